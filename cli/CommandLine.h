@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Direction.h"
+
+namespace tesmadil::cli {
+
+struct ConvertOptions {
+    tesmadil::Direction direction = tesmadil::Direction::JTF;
+    bool annotate = false;
+    std::optional<std::string> input;   // none or "-": standard input
+    std::optional<std::string> output;  // none: standard output
+    bool help = false;
+    bool version = false;
+};
+
+// A command line that cannot be understood; the message says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+ConvertOptions parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string usageText(const std::string& program);
+
+}  // namespace tesmadil::cli

@@ -1,0 +1,161 @@
+#include "core/FileBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "core/Errors.h"
+#include "core/GbkCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace tesmadil {
+namespace {
+
+// Closes the descriptor on every path out of a function.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and tells whether the close itself went wrong (late write errors show here).
+    int release() {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void throwFileError(std::string_view what, const fs::path& path, int errorNumber) {
+    throw FileError(fileErrorText(what, path, errorNumber));
+}
+
+// Writes all bytes; false with errno set when the system refuses, also part-way.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string fullPathText(const fs::path& path) {
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    if (ec) full = path;
+    return gbk::fromUtf8(full.lexically_normal().string());
+}
+
+std::string systemReasonText(int errorNumber) {
+    std::string reason = gbk::fromUtf8(std::strerror(errorNumber));
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
+    return reason;
+}
+
+std::string fileErrorText(std::string_view what, const fs::path& path, int errorNumber) {
+    return std::string(what) + " \"" + fullPathText(path) + "\". " + systemReasonText(errorNumber);
+}
+
+std::string readFileBytes(const fs::path& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throwFileError("Cannot open file", path, errno);
+
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) throwFileError("Cannot open file", path, errno);
+    if (S_ISDIR(info.st_mode)) throwFileError("Cannot open file", path, EISDIR);
+
+    // Regular files are read up to the size they had when opened; anything shorter is a
+    // failure. Other kinds (pipes, devices) report no size and are read to their end.
+    const bool sized = S_ISREG(info.st_mode);
+    const auto expected = static_cast<std::size_t>(info.st_size);
+    std::string bytes;
+    bytes.resize(sized ? expected : 0);
+    std::size_t got = 0;
+    for (;;) {
+        if (!sized && got == bytes.size()) bytes.resize(bytes.empty() ? 65536 : bytes.size() * 2);
+        if (sized && got == expected) break;
+        const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwFileError("Cannot open file", path, errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (sized && got < expected) {
+        throw FileError("Cannot read file \"" + fullPathText(path) + "\". Only " +
+                        std::to_string(got) + " of " + std::to_string(expected) +
+                        " bytes could be read");
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void writeFileBytes(const fs::path& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.get() < 0) throwFileError("Cannot create file", path, errno);
+    if (!writeAll(file.get(), bytes) || file.release() != 0) throw FileError("Stream write error");
+}
+
+void replaceFileBytes(const fs::path& path, std::string_view bytes) {
+    std::error_code ec;
+    fs::path target = fs::absolute(path, ec);
+    if (ec) throwFileError("Cannot create file", path, ec.value());
+    // Write through a link to the file it names, so the link itself stays.
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+
+    struct stat info {};
+    mode_t mode = newFileMode();
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) throwFileError("Cannot create file", path, EISDIR);
+        mode = info.st_mode & 07777;
+    }
+
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.get() < 0) throwFileError("Cannot create file", path, errno);
+
+    const bool written = writeAll(file.get(), bytes) && ::fchmod(file.get(), mode) == 0 &&
+                         ::fsync(file.get()) == 0 && file.release() == 0;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        throw FileError("Stream write error");
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temporary.c_str());
+        throwFileError("Cannot create file", path, renameError);
+    }
+}
+
+}  // namespace tesmadil

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tesmadil {
+
+// Whole-file reads and writes with the program's failure texts:
+//   "Cannot open file "%s". %s", "Cannot create file "%s". %s", "Stream write error",
+// the first placeholder the file's full path, the second the system's reason without
+// trailing spaces or full stops. All throw FileError.
+
+// The file's bytes. A read that yields fewer bytes than the file's size is a failure.
+std::string readFileBytes(const std::filesystem::path& path);
+
+// Creates the file anew (an existing one is truncated) and writes every byte.
+void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Replaces the file as a whole: the bytes go to a temporary file beside it, which is renamed
+// over the target only once every byte is written and flushed, so a failure leaves whatever
+// stood there before untouched. A new file gets the usual permissions; a replaced file keeps
+// its own.
+void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// The texts of the messages above, for callers that report the same situations themselves.
+std::string fullPathText(const std::filesystem::path& path);
+std::string systemReasonText(int errorNumber);
+std::string fileErrorText(std::string_view what, const std::filesystem::path& path,
+                          int errorNumber);
+
+}  // namespace tesmadil

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tesmadil::gbk {
+
+// Conversions between GBK and UTF-8, the encoding of this platform's file names, system
+// messages and terminals. They serve messages only: the texts being converted are never
+// re-encoded. What has no counterpart in the target encoding becomes "?", byte by byte, so a
+// message always comes out, if lossy.
+std::string fromUtf8(std::string_view utf8);
+std::string toUtf8(std::string_view gbk);
+
+}  // namespace tesmadil::gbk

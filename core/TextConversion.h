@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/CharDictionary.h"
+#include "core/Direction.h"
+
+namespace tesmadil {
+
+// What the immediate pass produces when nothing else touches the window: S and W both start
+// as `text`, and every entry is applied with ReplacePair in table order. Throws
+// ListIndexError when the traditional list is shorter than the simplified one.
+std::string convertEntryByEntry(const CharDictionary& dictionary, std::string_view text,
+                                Direction direction, bool annotate);
+
+}  // namespace tesmadil

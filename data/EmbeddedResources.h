@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/ResourceTable.h"
+
+namespace tesmadil {
+
+// The resources built into the program from the files in data/: the dictionary lists
+// "Jdic" and "Fdic" of type "txt".
+const ResourceTable& embeddedResources();
+
+}  // namespace tesmadil

@@ -1,0 +1,106 @@
+#include "core/ImmediatePass.h"
+
+#include <gtest/gtest.h>
+
+#include "core/SystemTexts.h"
+#include "support/FakeWindow.h"
+#include "support/Gbk.h"
+#include "support/ShippedDictionary.h"
+
+namespace tesmadil {
+namespace {
+
+using test::G;
+
+class ImmediatePassTest : public ::testing::Test {
+protected:
+    test::FakeWindow window;
+    ImmediatePass pass{window};
+};
+
+TEST_F(ImmediatePassTest, ConvertsShowingEveryEntryThenReportsCompletion) {
+    window.lists = test::shippedDictionary();
+    window.source = G("简体中文");
+    pass.ButtonhtopClick();
+
+    EXPECT_EQ(window.result, G("簡體中文"));
+    EXPECT_EQ(window.status, texts::completion());
+    EXPECT_EQ(window.shownJ, "");
+    EXPECT_EQ(window.shownF, "");
+    EXPECT_TRUE(window.messages.empty());
+    ASSERT_EQ(window.shown.size(), 2553u) << "entries that do not apply are shown too";
+    EXPECT_EQ(window.pumps, 2553);
+    for (std::size_t i = 0; i < window.shown.size(); ++i) {
+        ASSERT_EQ(window.shown[i].first, window.lists.simplified()[i]);
+        ASSERT_EQ(window.shown[i].second, window.lists.traditional()[i]);
+    }
+}
+
+TEST_F(ImmediatePassTest, FtjIsAnnotatedWhenChecked) {
+    window.lists = test::shippedDictionary();
+    window.source = G("國家");
+    window.jtf = false;
+    window.ftj = true;
+    window.annotate = true;
+    pass.ButtonhtopClick();
+    EXPECT_EQ(window.result, G("國(国) 家"));
+}
+
+TEST_F(ImmediatePassTest, EmptySourceStillCompletes) {
+    window.lists = test::shippedDictionary();
+    window.result = "old";
+    pass.ButtonhtopClick();
+    EXPECT_EQ(window.result, "");
+    EXPECT_EQ(window.status, texts::completion());
+}
+
+TEST_F(ImmediatePassTest, SizeComesFromSimplifiedListInBothDirections) {
+    window.lists = CharDictionary({"a", "b"}, {"A", "B", "C", "D"});
+    window.source = "abCD";
+    window.jtf = false;
+    window.ftj = true;
+    pass.ButtonhtopClick();
+    EXPECT_EQ(window.shown.size(), 2u);
+    EXPECT_EQ(window.result, "abCD");
+}
+
+TEST_F(ImmediatePassTest, ShortTraditionalListFailsWithFixedMessageAndKeepsEarlierEntries) {
+    window.lists = CharDictionary({"a", "b", "c"}, {"A"});
+    window.source = "abc";
+    window.shownJ = "stale";
+    pass.ButtonhtopClick();
+    EXPECT_EQ(window.messages, std::vector<std::string>{texts::unknownError()});
+    EXPECT_EQ(window.result, "Abc");
+    EXPECT_EQ(window.shownJ, "") << "the fields are cleared after a failure too";
+    EXPECT_EQ(window.shownF, "");
+    EXPECT_EQ(window.status, texts::completion());
+}
+
+// Everything is read from the window at each entry: what the user changes while the pass
+// pumps messages counts from the next entry on.
+TEST_F(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
+    window.lists = CharDictionary({"a", "b", "c"}, {"A", "B", "C"});
+    window.source = "abc";
+    window.onPump = [&] {
+        if (window.pumps == 2) window.annotate = true;
+        if (window.pumps == 3) window.source = "ab";
+    };
+    pass.JTOF();
+    EXPECT_EQ(window.result, "Ab(B) c");
+}
+
+TEST_F(ImmediatePassTest, NestedClickRebuildsAndOuterPassGoesOn) {
+    window.lists = CharDictionary({"a", "b"}, {"A", "B"});
+    window.source = "ab";
+    window.annotate = true;
+    window.onPump = [&] {
+        if (window.pumps == 2) pass.ButtonhtopClick();
+    };
+    pass.ButtonhtopClick();
+    // The nested pass converted the fresh copy fully; the outer one then applied entry 1 to it
+    // again, annotating the annotation.
+    EXPECT_EQ(window.result, "a(A) b(B) (B) ");
+}
+
+}  // namespace
+}  // namespace tesmadil

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/CharDictionary.h"
+#include "data/EmbeddedResources.h"
+
+namespace tesmadil::test {
+
+inline const CharDictionary& shippedDictionary() {
+    static const CharDictionary dictionary = CharDictionary::fromListBytes(
+        embeddedResources().load("Jdic", "txt"), embeddedResources().load("Fdic", "txt"));
+    return dictionary;
+}
+
+}  // namespace tesmadil::test
