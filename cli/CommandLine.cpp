@@ -4,8 +4,10 @@ namespace tesmadil::cli {
 namespace {
 
 tesmadil::Direction parseDirection(const std::string& value) {
-    if (value == "traditional") return tesmadil::Direction::JTF;
-    if (value == "simplified") return tesmadil::Direction::FTJ;
+    if (value == "traditional")
+        return tesmadil::Direction::JTF;
+    if (value == "simplified")
+        return tesmadil::Direction::FTJ;
     throw UsageError("--to takes 'traditional' or 'simplified', not '" + value + "'");
 }
 
@@ -18,10 +20,12 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         // The value of an option given as "--name=value" or as the next argument.
         const auto valueOf = [&](const std::string& name) -> std::string {
-            if (argument.size() > name.size() && argument.compare(0, name.size() + 1, name + "=") == 0) {
+            if (argument.size() > name.size() &&
+                argument.compare(0, name.size() + 1, name + "=") == 0) {
                 return argument.substr(name.size() + 1);
             }
-            if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
+            if (i + 1 >= arguments.size())
+                throw UsageError(name + " needs a value");
             return arguments[++i];
         };
         const auto is = [&](const char* shortName, const std::string& longName) {
@@ -30,17 +34,20 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         };
 
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-            if (options.input) throw UsageError("only one input file may be given");
+            if (options.input)
+                throw UsageError("only one input file may be given");
             options.input = argument;
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (is("-t", "--to")) {
-            options.direction = parseDirection(valueOf(argument.rfind("--", 0) == 0 ? "--to" : "-t"));
+            options.direction =
+                parseDirection(valueOf(argument.rfind("--", 0) == 0 ? "--to" : "-t"));
         } else if (argument == "-a" || argument == "--annotate") {
             options.annotate = true;
         } else if (is("-o", "--output")) {
             options.output = valueOf(argument.rfind("--", 0) == 0 ? "--output" : "-o");
-            if (options.output->empty()) throw UsageError("the output file name is empty");
+            if (options.output->empty())
+                throw UsageError("the output file name is empty");
         } else if (argument == "-h" || argument == "--help") {
             options.help = true;
         } else if (argument == "-V" || argument == "--version") {
@@ -53,7 +60,8 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText(const std::string& program) {
-    return "Usage: " + program + " [OPTION]... [FILE]\n"
+    return "Usage: " + program +
+           " [OPTION]... [FILE]\n"
            "Convert a GBK (code page 936) Chinese text between simplified and traditional\n"
            "characters with Tesmadil's table of 2,553 character pairs.\n"
            "With no FILE, or when FILE is -, read standard input.\n"

@@ -25,11 +25,13 @@ std::string readStandardInput() {
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw tesmadil::FileError("Cannot read standard input. " +
                                       tesmadil::systemReasonText(errno));
         }
-        if (n == 0) return bytes;
+        if (n == 0)
+            return bytes;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -37,8 +39,10 @@ std::string readStandardInput() {
 void writeStandardOutput(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw tesmadil::FileError("Stream write error");
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw tesmadil::FileError("Stream write error");
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }

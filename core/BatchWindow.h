@@ -11,7 +11,7 @@ namespace tesmadil {
 // What the paced batch needs of the window besides the conversion operations: the hidden
 // cursor field, the interval field and the timer.
 class BatchWindow : public ConversionWindow {
-public:
+  public:
     // The cursor's text. Writing a text different from the current one raises the cursor's
     // change event at once, inside the write, exactly once; writing the same text raises
     // nothing.

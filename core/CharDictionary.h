@@ -10,7 +10,7 @@ namespace tesmadil {
 // Neither list is sorted, deduplicated or checked against the other, so they may differ in
 // length; the size is always the simplified list's item count.
 class CharDictionary {
-public:
+  public:
     CharDictionary() = default;
     CharDictionary(std::vector<std::string> simplified, std::vector<std::string> traditional)
         : simplified_(std::move(simplified)), traditional_(std::move(traditional)) {}
@@ -29,7 +29,7 @@ public:
     void setSimplified(std::vector<std::string> items) { simplified_ = std::move(items); }
     void setTraditional(std::vector<std::string> items) { traditional_ = std::move(items); }
 
-private:
+  private:
     std::vector<std::string> simplified_;
     std::vector<std::string> traditional_;
 };

@@ -11,7 +11,7 @@ namespace tesmadil {
 // moment; nothing may be cached, since the user and other handlers change the window while a
 // conversion pumps messages. All texts are GBK bytes.
 class ConversionWindow {
-public:
+  public:
     virtual ~ConversionWindow() = default;
 
     virtual std::string sourceText() = 0;

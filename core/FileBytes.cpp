@@ -18,12 +18,13 @@ namespace {
 
 // Closes the descriptor on every path out of a function.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     int get() const { return fd_; }
     // Closes now and tells whether the close itself went wrong (late write errors show here).
@@ -33,7 +34,7 @@ public:
         return rc;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -46,7 +47,8 @@ bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         if (written == 0) {
@@ -69,13 +71,15 @@ mode_t newFileMode() {
 std::string fullPathText(const fs::path& path) {
     std::error_code ec;
     fs::path full = fs::absolute(path, ec);
-    if (ec) full = path;
+    if (ec)
+        full = path;
     return gbk::fromUtf8(full.lexically_normal().string());
 }
 
 std::string systemReasonText(int errorNumber) {
     std::string reason = gbk::fromUtf8(std::strerror(errorNumber));
-    while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.'))
+        reason.pop_back();
     return reason;
 }
 
@@ -85,11 +89,14 @@ std::string fileErrorText(std::string_view what, const fs::path& path, int error
 
 std::string readFileBytes(const fs::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throwFileError("Cannot open file", path, errno);
+    if (file.get() < 0)
+        throwFileError("Cannot open file", path, errno);
 
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) throwFileError("Cannot open file", path, errno);
-    if (S_ISDIR(info.st_mode)) throwFileError("Cannot open file", path, EISDIR);
+    if (::fstat(file.get(), &info) != 0)
+        throwFileError("Cannot open file", path, errno);
+    if (S_ISDIR(info.st_mode))
+        throwFileError("Cannot open file", path, EISDIR);
 
     // Regular files are read up to the size they had when opened; anything shorter is a
     // failure. Other kinds (pipes, devices) report no size and are read to their end.
@@ -99,14 +106,18 @@ std::string readFileBytes(const fs::path& path) {
     bytes.resize(sized ? expected : 0);
     std::size_t got = 0;
     for (;;) {
-        if (!sized && got == bytes.size()) bytes.resize(bytes.empty() ? 65536 : bytes.size() * 2);
-        if (sized && got == expected) break;
+        if (!sized && got == bytes.size())
+            bytes.resize(bytes.empty() ? 65536 : bytes.size() * 2);
+        if (sized && got == expected)
+            break;
         const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throwFileError("Cannot open file", path, errno);
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         got += static_cast<std::size_t>(n);
     }
     if (sized && got < expected) {
@@ -120,30 +131,37 @@ std::string readFileBytes(const fs::path& path) {
 
 void writeFileBytes(const fs::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0) throwFileError("Cannot create file", path, errno);
-    if (!writeAll(file.get(), bytes) || file.release() != 0) throw FileError("Stream write error");
+    if (file.get() < 0)
+        throwFileError("Cannot create file", path, errno);
+    if (!writeAll(file.get(), bytes) || file.release() != 0)
+        throw FileError("Stream write error");
 }
 
 void replaceFileBytes(const fs::path& path, std::string_view bytes) {
     std::error_code ec;
     fs::path target = fs::absolute(path, ec);
-    if (ec) throwFileError("Cannot create file", path, ec.value());
+    if (ec)
+        throwFileError("Cannot create file", path, ec.value());
     // Write through a link to the file it names, so the link itself stays.
     if (fs::is_symlink(target, ec)) {
         fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
+        if (!ec)
+            target = resolved;
     }
 
     struct stat info {};
     mode_t mode = newFileMode();
     if (::stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) throwFileError("Cannot create file", path, EISDIR);
+        if (S_ISDIR(info.st_mode))
+            throwFileError("Cannot create file", path, EISDIR);
         mode = info.st_mode & 07777;
     }
 
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) throwFileError("Cannot create file", path, errno);
+    if (file.get() < 0)
+        throwFileError("Cannot create file", path, errno);
 
     const bool written = writeAll(file.get(), bytes) && ::fchmod(file.get(), mode) == 0 &&
                          ::fsync(file.get()) == 0 && file.release() == 0;

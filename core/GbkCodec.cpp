@@ -14,7 +14,8 @@ std::string recode(std::string_view input, const char* to, const char* from) {
         // No converter on this system: keep ASCII, mark everything else.
         std::string out(input);
         for (char& c : out) {
-            if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+            if (static_cast<unsigned char>(c) >= 0x80)
+                c = '?';
         }
         return out;
     }
@@ -43,7 +44,11 @@ std::string recode(std::string_view input, const char* to, const char* from) {
 
 }  // namespace
 
-std::string fromUtf8(std::string_view utf8) { return recode(utf8, "GBK", "UTF-8"); }
-std::string toUtf8(std::string_view gbk) { return recode(gbk, "UTF-8", "GBK"); }
+std::string fromUtf8(std::string_view utf8) {
+    return recode(utf8, "GBK", "UTF-8");
+}
+std::string toUtf8(std::string_view gbk) {
+    return recode(gbk, "UTF-8", "GBK");
+}
 
 }  // namespace tesmadil::gbk

@@ -7,7 +7,9 @@ namespace tesmadil::gbk {
 
 // A byte from 0x81 to 0xFE starts a two-byte character and takes the next byte with it,
 // whatever that byte is; every other byte is a character of its own.
-constexpr bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+constexpr bool isLeadByte(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
 
 // Length in bytes of the character that starts at `pos` (pos < text.size()). A lead byte at
 // the very end has no partner and is a one-byte character.

@@ -8,7 +8,7 @@ namespace tesmadil {
 // The immediate conversion: the whole dictionary applied to the source text inside one
 // handler, entry after entry, showing each entry and pumping messages before it.
 class ImmediatePass {
-public:
+  public:
     explicit ImmediatePass(ConversionWindow& window) : window_(window) {}
 
     void JTOF() { run(Direction::JTF); }
@@ -18,7 +18,7 @@ public:
     // completion text, also after a pass that failed.
     void ButtonhtopClick();
 
-private:
+  private:
     void run(Direction direction);
 
     ConversionWindow& window_;

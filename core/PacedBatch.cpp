@@ -9,13 +9,13 @@ namespace {
 
 // Increments and decrements a counter over a scope, also when it is left by an exception.
 class ScopedCount {
-public:
+  public:
     explicit ScopedCount(int& count) : count_(count) { ++count_; }
     ScopedCount(const ScopedCount&) = delete;
     ScopedCount& operator=(const ScopedCount&) = delete;
     ~ScopedCount() { --count_; }
 
-private:
+  private:
     int& count_;
 };
 
@@ -32,7 +32,8 @@ void PacedBatch::startClick() {
 }
 
 void PacedBatch::TimerTimer() {
-    if (stepDepth_ > 0) return;
+    if (stepDepth_ > 0)
+        return;
     // The cursor is a 32-bit integer; adding one wraps as such arithmetic does.
     const auto next = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(parseIntegerText(window_.cursorText())) + 1u);
@@ -40,9 +41,12 @@ void PacedBatch::TimerTimer() {
 }
 
 void PacedBatch::numChange() {
-    if (window_.cursorText() != decimalText(static_cast<std::int64_t>(window_.dictionary().size()))) {
-        if (window_.jtfChecked()) Big_JTOF();
-        if (window_.ftjChecked()) Big_FTOJ();
+    if (window_.cursorText() !=
+        decimalText(static_cast<std::int64_t>(window_.dictionary().size()))) {
+        if (window_.jtfChecked())
+            Big_JTOF();
+        if (window_.ftjChecked())
+            Big_FTOJ();
     } else {
         window_.setTimerEnabled(false);
         window_.setTimerInterval(0);

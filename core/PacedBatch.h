@@ -8,7 +8,7 @@ namespace tesmadil {
 // The paced batch: one dictionary entry per timer tick. Its only state lives in the window,
 // the cursor's text and the timer; the two counts below keep steps from piling up.
 class PacedBatch {
-public:
+  public:
     explicit PacedBatch(BatchWindow& window) : window_(window) {}
 
     // "开始转换(大量)": start over from entry 0 on a fresh copy of the source.
@@ -22,7 +22,7 @@ public:
     // "停止": the timer stops, the partial result and the cursor stay.
     void ButtonstupClick();
 
-private:
+  private:
     void step(Direction direction);
 
     BatchWindow& window_;

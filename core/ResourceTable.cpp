@@ -9,8 +9,8 @@ namespace {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -26,7 +26,8 @@ std::optional<std::string_view> ResourceTable::find(std::string_view name,
 }
 
 std::string_view ResourceTable::load(std::string_view name, std::string_view type) const {
-    if (auto bytes = find(name, type)) return *bytes;
+    if (auto bytes = find(name, type))
+        return *bytes;
     throw ResourceNotFoundError(std::string(name));
 }
 

@@ -16,7 +16,7 @@ struct Resource {
 
 // Resources looked up by name and type, both without regard to ASCII case ("Jdic", "JDIC").
 class ResourceTable {
-public:
+  public:
     explicit ResourceTable(std::span<const Resource> resources) : resources_(resources) {}
 
     std::optional<std::string_view> find(std::string_view name, std::string_view type) const;
@@ -24,7 +24,7 @@ public:
     // Throws ResourceNotFoundError, naming the resource as asked for.
     std::string_view load(std::string_view name, std::string_view type) const;
 
-private:
+  private:
     std::span<const Resource> resources_;
 };
 

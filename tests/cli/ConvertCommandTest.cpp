@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -20,7 +20,7 @@ struct Outcome {
 };
 
 class ConvertCommand : public test::TempDirTest {
-protected:
+  protected:
     // Runs the converter with `input` on standard input.
     Outcome run(std::vector<std::string> arguments, std::string_view input = "") {
         const auto in = write("stdin", input);
@@ -28,11 +28,14 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         arguments.insert(arguments.begin(), TESMADIL_CONVERT_PATH);
         std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
         Outcome outcome;
@@ -70,10 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Conversion{"DefaultIsTraditional", {}, G("简体中文\r\n"), G("簡體中文\r\n")},
         Conversion{"Annotated", {"--annotate"}, G("简体中文"), G("简(簡) 体(體) 中文")},
-        Conversion{"AnnotatedDuplicates", {"-a", "--to=traditional"}, G("干部"), G("干(乾) (幹) 部")},
+        Conversion{
+            "AnnotatedDuplicates", {"-a", "--to=traditional"}, G("干部"), G("干(乾) (幹) 部")},
         Conversion{"Simplified", {"--to", "simplified"}, G("乾隆"), G("干隆")},
         Conversion{"StraddleUntouched", {"-t", "traditional"}, G("八俊"), G("八俊")},
-        Conversion{"BytesThatDoNotDecodeStay", {"-"}, std::string("\x80\xFF\x00z\xB9", 5),
+        Conversion{"BytesThatDoNotDecodeStay",
+                   {"-"},
+                   std::string("\x80\xFF\x00z\xB9", 5),
                    std::string("\x80\xFF\x00z\xB9", 5)},
         Conversion{"Empty", {}, "", ""}),
     [](const auto& info) { return info.param.name; });
@@ -105,11 +111,13 @@ class ConvertCommandFails : public ConvertCommand, public ::testing::WithParamIn
 
 TEST_P(ConvertCommandFails, WithMessageAndStatus) {
     const auto expand = [&](std::string text) {
-        if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir_.string());
+        if (auto at = text.find('@'); at != std::string::npos)
+            text.replace(at, 1, dir_.string());
         return text;
     };
     std::vector<std::string> arguments;
-    for (const auto& argument : GetParam().arguments) arguments.push_back(expand(argument));
+    for (const auto& argument : GetParam().arguments)
+        arguments.push_back(expand(argument));
     const auto outcome = run(arguments, "x");
     EXPECT_EQ(outcome.status, GetParam().status);
     EXPECT_NE(outcome.err.find(expand(GetParam().message)), std::string::npos) << outcome.err;
@@ -119,16 +127,20 @@ TEST_P(ConvertCommandFails, WithMessageAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertCommandFails,
-    ::testing::Values(
-        Failure{"MissingInput", {"@/none.txt"}, 1,
-                "Cannot open file \"@/none.txt\". No such file or directory"},
-        Failure{"DirectoryInput", {"@"}, 1, "Cannot open file \"@\". Is a directory"},
-        Failure{"OutputFolderMissing", {"-o", "@/missing/out.txt"}, 1,
-                "Cannot create file \"@/missing/out.txt\". No such file or directory"},
-        Failure{"UnknownOption", {"--fast"}, 2, "unknown option '--fast'"},
-        Failure{"BadDirection", {"--to", "klingon"}, 2, "--to takes"},
-        Failure{"MissingValue", {"-o"}, 2, "-o needs a value"},
-        Failure{"TwoInputs", {"a", "b"}, 2, "only one input file"}),
+    ::testing::Values(Failure{"MissingInput",
+                              {"@/none.txt"},
+                              1,
+                              "Cannot open file \"@/none.txt\". No such file or directory"},
+                      Failure{"DirectoryInput", {"@"}, 1, "Cannot open file \"@\". Is a directory"},
+                      Failure{
+                          "OutputFolderMissing",
+                          {"-o", "@/missing/out.txt"},
+                          1,
+                          "Cannot create file \"@/missing/out.txt\". No such file or directory"},
+                      Failure{"UnknownOption", {"--fast"}, 2, "unknown option '--fast'"},
+                      Failure{"BadDirection", {"--to", "klingon"}, 2, "--to takes"},
+                      Failure{"MissingValue", {"-o"}, 2, "-o needs a value"},
+                      Failure{"TwoInputs", {"a", "b"}, 2, "only one input file"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ConvertCommand, HelpAndVersion) {

@@ -30,7 +30,8 @@ TEST(ShippedDictionary, HasTheTableShape) {
 TEST(ShippedDictionary, EveryLineIsOneDoubleByteCharacterPairedWithAnother) {
     const auto& dictionary = shippedDictionary();
     for (std::size_t i = 0; i < dictionary.size(); ++i) {
-        for (const std::string* item : {&dictionary.simplified()[i], &dictionary.traditional()[i]}) {
+        for (const std::string* item :
+             {&dictionary.simplified()[i], &dictionary.traditional()[i]}) {
             ASSERT_EQ(item->size(), 2u) << "entry " << i;
             const auto lead = static_cast<unsigned char>((*item)[0]);
             const auto trail = static_cast<unsigned char>((*item)[1]);
@@ -45,10 +46,11 @@ TEST(ShippedDictionary, ListsAreCrLfJoinedWithoutFinalBreak) {
     for (const char* name : {"Jdic", "Fdic"}) {
         const std::string_view bytes = embeddedResources().load(name, "txt");
         const auto& items = std::string_view(name) == "Jdic" ? shippedDictionary().simplified()
-                                                              : shippedDictionary().traditional();
+                                                             : shippedDictionary().traditional();
         std::string joined;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i > 0) joined += "\r\n";
+            if (i > 0)
+                joined += "\r\n";
             joined += items[i];
         }
         EXPECT_EQ(bytes.size(), 10210u) << name;

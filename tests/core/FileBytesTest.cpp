@@ -15,7 +15,7 @@ namespace tesmadil {
 namespace {
 
 class FileBytes : public test::TempDirTest {
-protected:
+  protected:
     std::size_t entryCount() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_),
                                                       std::filesystem::directory_iterator()));

@@ -13,7 +13,7 @@ namespace {
 using test::G;
 
 class ImmediatePassTest : public ::testing::Test {
-protected:
+  protected:
     test::FakeWindow window;
     ImmediatePass pass{window};
 };
@@ -82,8 +82,10 @@ TEST_F(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
     window.lists = CharDictionary({"a", "b", "c"}, {"A", "B", "C"});
     window.source = "abc";
     window.onPump = [&] {
-        if (window.pumps == 2) window.annotate = true;
-        if (window.pumps == 3) window.source = "ab";
+        if (window.pumps == 2)
+            window.annotate = true;
+        if (window.pumps == 3)
+            window.source = "ab";
     };
     pass.JTOF();
     EXPECT_EQ(window.result, "Ab(B) c");
@@ -94,7 +96,8 @@ TEST_F(ImmediatePassTest, NestedClickRebuildsAndOuterPassGoesOn) {
     window.source = "ab";
     window.annotate = true;
     window.onPump = [&] {
-        if (window.pumps == 2) pass.ButtonhtopClick();
+        if (window.pumps == 2)
+            pass.ButtonhtopClick();
     };
     pass.ButtonhtopClick();
     // The nested pass converted the fresh copy fully; the outer one then applied entry 1 to it

@@ -21,16 +21,14 @@ TEST_P(IntegerTextAccepts, ReadsValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, IntegerTextAccepts,
-    ::testing::Values(Accepted{"50", 50}, Accepted{"0", 0}, Accepted{"-0", 0},
-                      Accepted{"007", 7}, Accepted{"   12", 12}, Accepted{"+5", 5},
-                      Accepted{"  -5", -5}, Accepted{"2147483647", 2147483647},
-                      Accepted{"-2147483648", -2147483647 - 1}, Accepted{"$10", 16},
-                      Accepted{"x1f", 31}, Accepted{"X1F", 31}, Accepted{"0x10", 16},
-                      Accepted{"0XfF", 255}, Accepted{"-$10", -16},
+    ::testing::Values(Accepted{"50", 50}, Accepted{"0", 0}, Accepted{"-0", 0}, Accepted{"007", 7},
+                      Accepted{"   12", 12}, Accepted{"+5", 5}, Accepted{"  -5", -5},
+                      Accepted{"2147483647", 2147483647}, Accepted{"-2147483648", -2147483647 - 1},
+                      Accepted{"$10", 16}, Accepted{"x1f", 31}, Accepted{"X1F", 31},
+                      Accepted{"0x10", 16}, Accepted{"0XfF", 255}, Accepted{"-$10", -16},
                       Accepted{"$FFFFFFFF", -1}, Accepted{"$7FFFFFFF", 2147483647},
                       Accepted{"$80000000", -2147483647 - 1},
-                      Accepted{"-$80000000", -2147483647 - 1},
-                      Accepted{"$000000001", 1}));
+                      Accepted{"-$80000000", -2147483647 - 1}, Accepted{"$000000001", 1}));
 
 class IntegerTextRejects : public ::testing::TestWithParam<const char*> {};
 
@@ -46,9 +44,9 @@ TEST_P(IntegerTextRejects, WithTheTextInTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, IntegerTextRejects,
                          ::testing::Values("", " ", "abc", "50 ", "5a", "+", "-", "+-5", "- 5",
-                                           "\t5", "$", "0x", "x", "$G", "$100000000",
-                                           "2147483648", "-2147483649", "99999999999",
-                                           "1e3", "5.0", "$-5", "0x-5"));
+                                           "\t5", "$", "0x", "x", "$G", "$100000000", "2147483648",
+                                           "-2147483649", "99999999999", "1e3", "5.0", "$-5",
+                                           "0x-5"));
 
 TEST(DecimalText, PlainDigits) {
     EXPECT_EQ(decimalText(0), "0");

@@ -13,12 +13,16 @@ using Lines = std::vector<std::string>;
 struct Case {
     std::string bytes;
     Lines lines;
-    friend void PrintTo(const Case& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes); }
+    friend void PrintTo(const Case& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.bytes);
+    }
 };
 
 class SplitListLines : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SplitListLines, GivesItemsInOrder) { EXPECT_EQ(splitListLines(GetParam().bytes), GetParam().lines); }
+TEST_P(SplitListLines, GivesItemsInOrder) {
+    EXPECT_EQ(splitListLines(GetParam().bytes), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, SplitListLines,
@@ -45,8 +49,8 @@ TEST_F(LoadListFromFile, MissingFileNamesFullPathAndReason) {
         loadListFromFile(path("none.txt"));
         FAIL();
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path("none.txt").string() + "\". No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path("none.txt").string() +
+                                                 "\". No such file or directory");
     }
 }
 
@@ -55,7 +59,8 @@ TEST_F(LoadListFromFile, DirectoryCannotBeOpened) {
         loadListFromFile(dir_);
         FAIL();
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + dir_.string() + "\". Is a directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file \"" + dir_.string() + "\". Is a directory");
     }
 }
 

@@ -40,24 +40,34 @@ INSTANTIATE_TEST_SUITE_P(
         OneEntry{"Plain", G("国家国"), G("国家国"), G("国"), G("國"), JTF, false, G("國家國")},
         OneEntry{"AnnotatedJtf", G("国"), G("国a"), G("国"), G("國"), JTF, true, G("国(國) a")},
         OneEntry{"AnnotatedFtj", G("國"), G("國"), G("国"), G("國"), FTJ, true, G("國(国) ")},
-        OneEntry{"FtjSearchesTraditional", G("国"), G("国"), G("国"), G("國"), FTJ, false, std::nullopt},
-        OneEntry{"InSourceNotInResult", G("国"), G("國"), G("国"), G("國"), JTF, false, std::nullopt},
-        OneEntry{"InResultNotInSource", G("家"), G("国"), G("国"), G("國"), JTF, false, std::nullopt},
+        OneEntry{"FtjSearchesTraditional", G("国"), G("国"), G("国"), G("國"), FTJ, false,
+                 std::nullopt},
+        OneEntry{"InSourceNotInResult", G("国"), G("國"), G("国"), G("國"), JTF, false,
+                 std::nullopt},
+        OneEntry{"InResultNotInSource", G("家"), G("国"), G("国"), G("國"), JTF, false,
+                 std::nullopt},
         OneEntry{"EmptySearched", "abc", "abc", "", "x", JTF, false, std::nullopt},
         OneEntry{"EmptySource", "", G("国"), G("国"), G("國"), JTF, false, std::nullopt},
         // 丝 (CB BF) straddles 八 (B0 CB) and 俊 (BF A1): present in S, no match in W.
-        OneEntry{"StraddleInWorkingText", G("八俊"), G("八俊"), G("丝"), G("絲"), JTF, false, std::nullopt},
+        OneEntry{"StraddleInWorkingText", G("八俊"), G("八俊"), G("丝"), G("絲"), JTF, false,
+                 std::nullopt},
         // The presence test ignores boundaries: a straddling copy in S lets a true one in W run.
         OneEntry{"StraddleInSourceRuns", G("八俊"), G("丝"), G("丝"), G("絲"), JTF, false, G("絲")},
         // After a match the rest is walked afresh: a one-byte X that is a lead byte matches
         // at 0, then at 1 (now a character start), then at 2.
         OneEntry{"WalkedAfreshAfterMatch", "\xB0", "\xB0\xB0\xB0", "\xB0", "y", JTF, false, "yyy"},
         // The 0xB0 at offset 1 is the second byte of a character, not a match.
-        OneEntry{"SecondByteIsPassedOver", "\xB0", "\xC1\xB0" "a\xB0", "\xB0", "y", JTF, false,
-                 "\xC1\xB0" "ay"},
+        OneEntry{"SecondByteIsPassedOver", "\xB0",
+                 "\xC1\xB0"
+                 "a\xB0",
+                 "\xB0", "y", JTF, false,
+                 "\xC1\xB0"
+                 "ay"},
         OneEntry{"LeadByteAtEndIsACharacter", "\xB9", "ab\xB9", "\xB9", "y", JTF, false, "aby"},
-        OneEntry{"HalfCharacterAtEndIsNoMatch", G("国"), "a\xB9", G("国"), G("國"), JTF, false, std::nullopt},
-        OneEntry{"ReplacementIsNotSearchedAgain", G("干"), G("干"), G("干"), G("干干"), JTF, false, G("干干")},
+        OneEntry{"HalfCharacterAtEndIsNoMatch", G("国"), "a\xB9", G("国"), G("國"), JTF, false,
+                 std::nullopt},
+        OneEntry{"ReplacementIsNotSearchedAgain", G("干"), G("干"), G("干"), G("干干"), JTF, false,
+                 G("干干")},
         OneEntry{"MatchesDoNotOverlap", "aa", "aaaaa", "aa", "b", JTF, false, "bba"},
         OneEntry{"ExactBytesNoCaseFolding", "A", "aA", "A", "b", JTF, false, "ab"}),
     [](const auto& info) { return info.param.name; });
@@ -77,7 +87,8 @@ class ReplacePairWholeTable : public ::testing::TestWithParam<WholeTable> {};
 
 TEST_P(ReplacePairWholeTable, Gives) {
     const auto& c = GetParam();
-    EXPECT_EQ(gbk::toUtf8(convertEntryByEntry(test::shippedDictionary(), c.text, c.direction, c.annotate)),
+    EXPECT_EQ(gbk::toUtf8(
+                  convertEntryByEntry(test::shippedDictionary(), c.text, c.direction, c.annotate)),
               gbk::toUtf8(c.expected));
 }
 
@@ -124,7 +135,8 @@ std::string referenceReplacePair(const std::string& s, const std::string& w, con
                                  const std::string& f, Direction direction, bool annotate) {
     const std::string& x = direction == JTF ? j : f;
     const std::string& y = direction == JTF ? f : j;
-    if (x.empty() || s.find(x) == std::string::npos) return w;
+    if (x.empty() || s.find(x) == std::string::npos)
+        return w;
     return referenceReplaceAll(w, x, annotate ? x + "(" + y + ") " : y);
 }
 
@@ -134,7 +146,8 @@ TEST(ReplacePairRandomised, MatchesPlainTranscription) {
     const std::string alphabet = "a(\x81\xB0\xCB\xBF\xFE\x40\r\n";
     const auto text = [&](std::size_t maxLength) {
         std::string t(std::uniform_int_distribution<std::size_t>(0, maxLength)(random), ' ');
-        for (char& c : t) c = alphabet[random() % alphabet.size()];
+        for (char& c : t)
+            c = alphabet[random() % alphabet.size()];
         return t;
     };
     for (int round = 0; round < 20000; ++round) {

@@ -14,7 +14,7 @@ namespace tesmadil::test {
 // The window as plain fields, with a log of what the conversion did to it. Writes compare
 // first, as the real controls do.
 class FakeWindow : public BatchWindow {
-public:
+  public:
     CharDictionary lists;
     std::string source, result, shownJ, shownF, status = "untouched", cursor, interval = "50";
     bool annotate = false, jtf = true, ftj = false;
@@ -31,7 +31,8 @@ public:
     std::string sourceText() override { return source; }
     std::string resultText() override { return result; }
     void setResultText(std::string_view text) override {
-        if (result == text) return;
+        if (result == text)
+            return;
         result = text;
         ++resultWrites;
     }
@@ -51,19 +52,23 @@ public:
     void setStatus(std::string_view text) override { status = text; }
     void pumpMessages() override {
         ++pumps;
-        if (onPump) onPump();
+        if (onPump)
+            onPump();
     }
     void showMessage(std::string_view text) override {
         messages.emplace_back(text);
-        if (onMessage) onMessage();
+        if (onMessage)
+            onMessage();
     }
 
     std::string cursorText() override { return cursor; }
     void setCursorText(std::string_view text) override {
-        if (cursor == text) return;
+        if (cursor == text)
+            return;
         cursor = text;
         ++changeEvents;
-        if (batch) batch->numChange();
+        if (batch)
+            batch->numChange();
     }
     std::string intervalText() override { return interval; }
     void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }

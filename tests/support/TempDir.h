@@ -11,7 +11,7 @@ namespace tesmadil::test {
 
 // A fresh folder for one test, removed afterwards.
 class TempDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "tesmadil-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
