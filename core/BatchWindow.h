@@ -15,10 +15,10 @@ class BatchWindow : public ConversionWindow {
     // The cursor's text. Writing a text different from the current one raises the cursor's
     // change event at once, inside the write, exactly once; writing the same text raises
     // nothing.
-    virtual std::string cursorText() = 0;
+    virtual const std::string& cursorText() = 0;
     virtual void setCursorText(std::string_view text) = 0;
 
-    virtual std::string intervalText() = 0;
+    virtual const std::string& intervalText() = 0;
 
     // Setting a different value restarts the timer's period; the same value changes nothing.
     // No tick comes while disabled or at interval 0.

@@ -14,8 +14,9 @@ class ConversionWindow {
   public:
     virtual ~ConversionWindow() = default;
 
-    virtual std::string sourceText() = 0;
-    virtual std::string resultText() = 0;
+    // Text reads return the window's own bytes, valid until the window is next changed.
+    virtual const std::string& sourceText() = 0;
+    virtual const std::string& resultText() = 0;
     // Writing the text the box already holds does nothing.
     virtual void setResultText(std::string_view text) = 0;
     virtual void clearResult() = 0;
@@ -23,8 +24,8 @@ class ConversionWindow {
     // The entry fields: the simplified and the traditional character being applied.
     virtual void setShownSimplified(std::string_view text) = 0;
     virtual void setShownTraditional(std::string_view text) = 0;
-    virtual std::string shownSimplified() = 0;
-    virtual std::string shownTraditional() = 0;
+    virtual const std::string& shownSimplified() = 0;
+    virtual const std::string& shownTraditional() = 0;
     virtual void clearEntryFields() = 0;
 
     virtual bool annotateChecked() = 0;

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only when some are missing.
-# Usage: scripts/install-deps.sh
+# Installs Debian packages, only those that are missing: what the build and the tests need,
+# and any extra package named on the command line.
+# Usage: scripts/install-deps.sh [PACKAGE]...
 set -euo pipefail
 
 packages=(
     cmake g++ ninja-build pkg-config
     libgtest-dev
+    qt6-base-dev libjpeg62-turbo-dev
+    fonts-wqy-microhei
+    "$@"
 )
 
 missing=()

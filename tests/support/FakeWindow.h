@@ -28,8 +28,8 @@ class FakeWindow : public BatchWindow {
     std::function<void()> onMessage;  // runs while a message box is open
     PacedBatch* batch = nullptr;      // receives the cursor's change event
 
-    std::string sourceText() override { return source; }
-    std::string resultText() override { return result; }
+    const std::string& sourceText() override { return source; }
+    const std::string& resultText() override { return result; }
     void setResultText(std::string_view text) override {
         if (result == text)
             return;
@@ -42,8 +42,8 @@ class FakeWindow : public BatchWindow {
         shownF = text;
         shown.emplace_back(shownJ, shownF);
     }
-    std::string shownSimplified() override { return shownJ; }
-    std::string shownTraditional() override { return shownF; }
+    const std::string& shownSimplified() override { return shownJ; }
+    const std::string& shownTraditional() override { return shownF; }
     void clearEntryFields() override { shownJ.clear(), shownF.clear(); }
     bool annotateChecked() override { return annotate; }
     bool jtfChecked() override { return jtf; }
@@ -61,7 +61,7 @@ class FakeWindow : public BatchWindow {
             onMessage();
     }
 
-    std::string cursorText() override { return cursor; }
+    const std::string& cursorText() override { return cursor; }
     void setCursorText(std::string_view text) override {
         if (cursor == text)
             return;
@@ -70,7 +70,7 @@ class FakeWindow : public BatchWindow {
         if (batch)
             batch->numChange();
     }
-    std::string intervalText() override { return interval; }
+    const std::string& intervalText() override { return interval; }
     void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
     void setTimerInterval(std::uint32_t milliseconds) override { timerInterval = milliseconds; }
 

@@ -1,0 +1,96 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "data/EmbeddedResources.h"
+#include "ui/GbkEdit.h"
+#include "ui/GbkMemo.h"
+#include "ui/JpegImage.h"
+#include "ui/PacedTimer.h"
+
+namespace {
+
+class GbkMemoBytes : public ::testing::TestWithParam<std::string> {};
+
+// What is written comes back byte for byte, whatever the widget makes of it.
+TEST_P(GbkMemoBytes, ComeBackAsWritten) {
+    GbkMemo memo;
+    memo.setBytes(GetParam());
+    EXPECT_EQ(memo.bytes(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GbkMemoBytes,
+                         ::testing::Values(std::string("Pellumo\r\n"), std::string("a\rb\n\rc"),
+                                           std::string("\x80\xFF\xB9", 3), std::string("x\0y", 3),
+                                           std::string("\xCA\xAE")));
+
+TEST(GbkMemo, UserEditGivesCrLfBetweenLines) {
+    GbkMemo memo;
+    memo.setBytes("old");
+    memo.setPlainText(QStringLiteral("国\n家"));
+    EXPECT_EQ(memo.bytes(), "\xB9\xFA\r\n\xBC\xD2");
+}
+
+TEST(GbkEdit, ChangedOnceInsideEachWriteThatChangesTheBytes) {
+    GbkEdit field;
+    int changes = 0;
+    std::string seen;
+    QObject::connect(&field, &GbkEdit::changed, [&] {
+        ++changes;
+        seen = field.bytes();
+    });
+    field.setBytes("0");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(seen, "0") << "the new text is there when the event runs";
+    field.setBytes("0");
+    EXPECT_EQ(changes, 1) << "the same text raises nothing";
+    // Bytes that decode alike are still different bytes.
+    field.setBytes("\x80");
+    field.setBytes("\xFF");
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(PacedTimer, TicksOnlyWhileEnabledAtNonZeroInterval) {
+    PacedTimer timer;
+    QSignalSpy ticks(&timer, &PacedTimer::tick);
+    timer.setEnabled(true);
+    QTest::qWait(20);
+    EXPECT_EQ(ticks.count(), 0) << "interval 0 never ticks";
+    timer.setInterval(5);
+    EXPECT_TRUE(timer.isTicking());
+    QTest::qWait(40);
+    EXPECT_GT(ticks.count(), 0);
+    timer.setEnabled(false);
+    const auto count = ticks.count();
+    QTest::qWait(20);
+    EXPECT_EQ(ticks.count(), count);
+    timer.setEnabled(true);
+    timer.setInterval(4294967295u);
+    EXPECT_FALSE(timer.isTicking()) << "longer than Qt's timers take: never";
+}
+
+TEST(PacedTimer, SameValueDoesNotRestartThePeriod) {
+    PacedTimer timer;
+    QSignalSpy ticks(&timer, &PacedTimer::tick);
+    timer.setInterval(60);
+    timer.setEnabled(true);
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(10);
+        timer.setInterval(60);
+        timer.setEnabled(true);
+    }
+    EXPECT_GE(ticks.count(), 1) << "re-setting the same values must not postpone the tick";
+}
+
+TEST(JpegImage, DecodesTheBannerAndRejectsOtherBytes) {
+    const QImage banner = decodeJpeg(tesmadil::embeddedResources().load("Banner", "jpeg"));
+    EXPECT_EQ(banner.size(), QSize(553, 65));
+    EXPECT_THROW(decodeJpeg("not a picture"), tesmadil::Error);
+    const auto bytes = tesmadil::embeddedResources().load("Banner", "jpeg");
+    EXPECT_THROW(decodeJpeg(bytes.substr(0, bytes.size() / 3)), tesmadil::Error)
+        << "a cut picture fails instead of ending the program";
+}
+
+}  // namespace

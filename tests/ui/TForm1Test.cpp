@@ -1,0 +1,271 @@
+#include "ui/Unit1.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FakeMessageBoxes.h"
+#include "core/SystemTexts.h"
+#include "data/EmbeddedResources.h"
+#include "support/Gbk.h"
+#include "support/TempDir.h"
+#include "ui/GbkEdit.h"
+#include "ui/GbkMemo.h"
+#include "ui/GbkText.h"
+#include "ui/PacedTimer.h"
+#include "ui/StatusPanels.h"
+
+namespace {
+
+using tesmadil::test::G;
+namespace texts = tesmadil::texts;
+
+// Runs the event loop until `done` holds or the time is up.
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+class TForm1Test : public tesmadil::test::TempDirTest {
+  protected:
+    void TearDown() override {
+        form.reset();
+        TempDirTest::TearDown();
+    }
+
+    TForm1& create() {
+        form = std::make_unique<TForm1>(
+            TForm1Services{boxes, [this] { return QString::fromStdString(folder().string()); }});
+        return *form;
+    }
+
+    std::filesystem::path folder() const { return dir_ / "Tesmadil"; }
+
+    // What a user's paste does: the box's text is replaced through the widget.
+    static void paste(GbkMemo* memo, const QString& text) {
+        memo->selectAll();
+        memo->insertPlainText(text);
+    }
+    static void typeInto(GbkEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(TForm1Test, StartsWithTheDesignedStateAndTheDictionaryInstalled) {
+    auto& f = create();
+    EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Tesmadil FOR：Windows XP 2000 2003"));
+    EXPECT_EQ(f.size(), QSize(553, 462));
+    EXPECT_EQ(f.minimumSize(), f.maximumSize()) << "fixed size";
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
+    EXPECT_TRUE(f.RadioButtonJTF->isChecked());
+    EXPECT_FALSE(f.RadioButtonFTJ->isChecked());
+    EXPECT_EQ(f.CheckBoxallJF->checkState(), Qt::Unchecked);
+    EXPECT_EQ(f.Tzhouqi->bytes(), "50");
+    EXPECT_EQ(f.MemoHZ->bytes(), "Pellumo\r\n");
+    for (GbkEdit* field : {f.EditJT, f.EditFT, f.num})
+        EXPECT_EQ(field->bytes(), "");
+    EXPECT_EQ(f.MemoEND->bytes(), "");
+    EXPECT_TRUE(f.num->isHidden());
+    EXPECT_FALSE(f.Timer->enabled());
+    EXPECT_EQ(f.Timer->interval(), 0u);
+    EXPECT_TRUE(f.Tzhouqi->toolTip().isEmpty()) << "the hint is never shown";
+    EXPECT_EQ(f.Image1->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_EQ(f.Label7->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_FALSE(f.Image1->pixmap().isNull());
+    EXPECT_EQ(f.Image1->pixmap().size(), QSize(553, 65));
+
+    ASSERT_EQ(f.ListBoxjdic->count(), 2553);
+    ASSERT_EQ(f.ListBoxFdic->count(), 2553);
+    EXPECT_EQ(f.ListBoxjdic->item(0)->text(), QStringLiteral("万"));
+    EXPECT_EQ(f.ListBoxFdic->item(0)->text(), QStringLiteral("萬"));
+    EXPECT_EQ(f.ListBoxFdic->item(2552)->text(), QStringLiteral("拚"));
+    EXPECT_EQ(f.Label3->text(), QStringLiteral("本字典可以识别2553（繁简体）的汉字。"));
+    EXPECT_EQ(f.GroupBoxJ->title(), QStringLiteral("汉字简体库：共2553条"));
+    EXPECT_EQ(f.GroupBoxF->title(), QStringLiteral("汉字繁体库：共2553条"));
+    EXPECT_EQ(f.StatusBar->panelText(0), G("繁简汉字库：共2553条"));
+    EXPECT_EQ(f.StatusBar->panelText(1), "");
+    EXPECT_EQ(f.StatusBar->panelText(2), G("当前版本：V1.03 20061225"));
+}
+
+TEST_F(TForm1Test, InstalledFilesAreTheEmbeddedBytesEvenOverOtherFiles) {
+    std::filesystem::create_directories(folder());
+    write("Tesmadil/Jdic.txt", std::string(20000, 'x'));
+    write("Tesmadil/Fdic.txt", "a\nb");
+    create();
+    EXPECT_EQ(read(folder() / "Jdic.txt"), tesmadil::embeddedResources().load("Jdic", "txt"));
+    EXPECT_EQ(read(folder() / "Fdic.txt"), tesmadil::embeddedResources().load("Fdic", "txt"));
+    EXPECT_EQ(form->ListBoxjdic->count(), 2553);
+}
+
+TEST_F(TForm1Test, UntouchedSampleCarriesItsLineBreakIntoTheResult) {
+    auto& f = create();
+    QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+    EXPECT_EQ(f.MemoEND->bytes(), "Pellumo\r\n");
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+}
+
+struct Typed {
+    const char* name;
+    QString source;
+    bool traditionalToSimplified, annotate;
+    QString result;
+    friend void PrintTo(const Typed& c, std::ostream* os) { *os << c.name; }
+};
+
+class TForm1Converts : public TForm1Test, public ::testing::WithParamInterface<Typed> {};
+
+TEST_P(TForm1Converts, TypedTextWithTheImmediatePass) {
+    auto& f = create();
+    paste(f.MemoHZ, GetParam().source);
+    if (GetParam().traditionalToSimplified)
+        QTest::mouseClick(f.RadioButtonFTJ, Qt::LeftButton);
+    if (GetParam().annotate)
+        QTest::mouseClick(f.CheckBoxallJF, Qt::LeftButton);
+    EXPECT_EQ(f.RadioButtonJTF->isChecked(), !GetParam().traditionalToSimplified);
+    QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), GetParam().result);
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+    EXPECT_EQ(f.EditJT->bytes(), "");
+    EXPECT_EQ(f.EditFT->bytes(), "");
+    EXPECT_TRUE(boxes->messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TForm1Converts,
+    ::testing::Values(Typed{"Plain", "简体中文\n第二行", false, false, "簡體中文\r\n第二行"},
+                      Typed{"Annotated", "简体中文", false, true, "简(簡) 体(體) 中文"},
+                      Typed{"TraditionalToSimplified", "乾隆", true, false, "干隆"},
+                      Typed{"Empty", "", false, false, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TForm1Test, BatchRunsToCompletionAtShortInterval) {
+    auto& f = create();
+    paste(f.MemoHZ, QStringLiteral("万与拼"));
+    typeInto(f.Tzhouqi, QStringLiteral("1"));
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    EXPECT_EQ(f.num->bytes(), "0");
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("萬与拼")) << "entry 0 at the click";
+    EXPECT_TRUE(f.Timer->isTicking());
+
+    ASSERT_TRUE(waitUntil([&] { return f.StatusBar->panelText(1) == texts::completion(); }))
+        << "cursor at " << f.num->bytes();
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("萬與拚"));
+    EXPECT_EQ(f.num->bytes(), "2553");
+    EXPECT_FALSE(f.Timer->enabled());
+    EXPECT_EQ(f.Timer->interval(), 0u);
+    EXPECT_EQ(decodeGbk(f.EditJT->bytes()), QStringLiteral("拼")) << "the last entry stays shown";
+    EXPECT_EQ(decodeGbk(f.EditFT->bytes()), QStringLiteral("拚"));
+}
+
+TEST_F(TForm1Test, StopKeepsPartialResultAndRestartBeginsFromTheSource) {
+    auto& f = create();
+    paste(f.MemoHZ, QStringLiteral("万拼"));
+    typeInto(f.Tzhouqi, QStringLiteral("2"));
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f.num->bytes().size() >= 2; }));
+    QTest::mouseClick(f.Buttonstup, Qt::LeftButton);
+    const std::string cursor = f.num->bytes();
+    EXPECT_FALSE(f.Timer->isTicking());
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("萬拼"));
+    EXPECT_EQ(f.EditJT->bytes(), "");
+    EXPECT_EQ(f.StatusBar->panelText(1), "");
+    QTest::qWait(30);
+    EXPECT_EQ(f.num->bytes(), cursor) << "no tick after stop";
+
+    paste(f.MemoHZ, QStringLiteral("拼万"));
+    typeInto(f.Tzhouqi, QStringLiteral("0"));
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("拼萬"));
+    QTest::qWait(30);
+    EXPECT_EQ(f.num->bytes(), "0") << "interval 0 never ticks";
+    EXPECT_EQ(f.StatusBar->panelText(1), "");
+}
+
+TEST_F(TForm1Test, InvalidIntervalIsReportedByTheDefaultHandler) {
+    auto& f = create();
+    typeInto(f.Tzhouqi, QStringLiteral("abc"));
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    EXPECT_EQ(boxes->failures, QStringList{QStringLiteral("'abc' is not a valid integer value.")});
+    EXPECT_TRUE(f.Timer->enabled());
+    EXPECT_FALSE(f.Timer->isTicking()) << "the interval stayed 0";
+}
+
+TEST_F(TForm1Test, FailingFormCreateIsReportedAndLeavesAUsableWindow) {
+    std::filesystem::create_directories(folder() / "Jdic.txt");
+    auto& f = create();
+    ASSERT_EQ(boxes->failures.size(), 1);
+    EXPECT_EQ(boxes->failures[0],
+              QStringLiteral("Cannot create file \"%1/Jdic.txt\". Is a directory.")
+                  .arg(QString::fromStdString(folder().string())));
+    EXPECT_EQ(f.ListBoxjdic->count(), 0);
+    EXPECT_EQ(f.Label3->text(), QStringLiteral("..."));
+    EXPECT_EQ(f.GroupBoxJ->title(), QStringLiteral("汉字简体库："));
+    EXPECT_EQ(f.StatusBar->panelText(0), "");
+
+    QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+    EXPECT_EQ(f.MemoEND->bytes(), "Pellumo\r\n");
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+}
+
+TEST_F(TForm1Test, FolderThatCannotBeMadeIsReported) {
+    write("Tesmadil", "a file where the folder should be");
+    create();
+    ASSERT_EQ(boxes->failures.size(), 1);
+    EXPECT_TRUE(boxes->failures[0].startsWith(QStringLiteral("Cannot create folder")))
+        << boxes->failures[0].toStdString();
+}
+
+TEST_F(TForm1Test, ClosingDuringAPassExitsOnlyAfterThePass) {
+    auto& f = create();
+    f.show();
+    paste(f.MemoHZ, QStringLiteral("简体中文"));
+    bool passEnded = false;
+    QTimer::singleShot(0, &f, [&] {
+        // The close is waiting when the pass starts, so its first pump handles it.
+        QMetaObject::invokeMethod(f.Buttonclose, &QPushButton::click, Qt::QueuedConnection);
+        QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+        passEnded = true;
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    safety.start(60000);
+    const int exitCode = QCoreApplication::exec();
+    safety.stop();
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(passEnded);
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("簡體中文"));
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+    EXPECT_TRUE(f.isVisible()) << "closing neither hides nor destroys the window";
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <string>
+#include <string_view>
+
+// A multi-line text box that holds GBK bytes. The bytes written to it come back exactly, also
+// CR LF and bytes that do not decode; only when the user edits the box do its bytes become the
+// encoding of what it shows, with CR LF between lines.
+class GbkMemo : public QPlainTextEdit {
+    Q_OBJECT
+
+  public:
+    explicit GbkMemo(QWidget* parent = nullptr);
+
+    const std::string& bytes();
+    // Writing the bytes the box already holds does nothing.
+    void setBytes(std::string_view bytes);
+
+  private:
+    void show(std::string_view bytes);
+
+    std::string bytes_;
+    bool userEdited_ = false;
+    bool writing_ = false;
+};

@@ -1,0 +1,13 @@
+// The program block: the application, its title, the main window, the message loop.
+#include <QApplication>
+
+#include "ui/Unit1.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // The title of the message boxes and the name of the per-user data folder.
+    QApplication::setApplicationName(QStringLiteral("Tesmadil"));
+    TForm1 Form1(TForm1Services::standard());
+    Form1.show();
+    return QApplication::exec();
+}
