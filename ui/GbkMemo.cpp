@@ -1,6 +1,28 @@
 #include "ui/GbkMemo.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <utility>
+#include <vector>
+
 #include "ui/GbkText.h"
+
+namespace {
+
+// What the box shows for the bytes: the widget keeps lines apart with its own breaks, and
+// CR LF and a lone CR show as one.
+QString displayText(std::string_view bytes) {
+    QString text = decodeGbk(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// Beyond this many separate changes a new layout of the whole text is cheaper.
+constexpr std::size_t kMaxInPlaceChanges = 20000;
+
+}  // namespace
 
 GbkMemo::GbkMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -14,7 +36,8 @@ GbkMemo::GbkMemo(QWidget* parent) : QPlainTextEdit(parent) {
 
 const std::string& GbkMemo::bytes() {
     if (userEdited_) {
-        QString text = toPlainText();
+        shown_ = toPlainText();
+        QString text = shown_;
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         bytes_ = encodeGbk(text);
         userEdited_ = false;
@@ -26,15 +49,43 @@ void GbkMemo::setBytes(std::string_view bytes) {
     if (this->bytes() == bytes)
         return;
     bytes_ = bytes;
-    show(bytes_);
+    QString next = displayText(bytes_);
+    writing_ = true;
+    if (!replaceInPlace(next))
+        setPlainText(next);
+    writing_ = false;
+    shown_ = std::move(next);
 }
 
-void GbkMemo::show(std::string_view bytes) {
-    // The widget keeps lines apart with its own breaks; CR LF and lone CR show as one.
-    QString text = decodeGbk(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    writing_ = true;
-    setPlainText(text);
-    writing_ = false;
+// A conversion entry mostly swaps characters one for one, all over the text. Editing just
+// those places keeps the layout of the rest, which for a long text is most of a write's cost.
+bool GbkMemo::replaceInPlace(const QString& next) {
+    if (shown_.isEmpty() || shown_.size() != next.size())
+        return false;
+    std::vector<std::pair<qsizetype, qsizetype>> changes;  // start, length
+    const QChar* before = shown_.constData();
+    const QChar* after = next.constData();
+    for (qsizetype i = 0, size = next.size(); i < size;) {
+        if (before[i] == after[i]) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < size && before[i] != after[i])
+            ++i;
+        changes.emplace_back(start, i - start);
+        if (changes.size() > kMaxInPlaceChanges)
+            return false;
+    }
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (const auto& [start, length] : changes) {
+        cursor.setPosition(static_cast<int>(start));
+        cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
+        cursor.insertText(next.mid(start, length));
+    }
+    cursor.endEditBlock();
+    // A program's write is no step the user can undo, as with a new text.
+    document()->clearUndoRedoStacks();
+    return true;
 }

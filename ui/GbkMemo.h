@@ -19,9 +19,10 @@ class GbkMemo : public QPlainTextEdit {
     void setBytes(std::string_view bytes);
 
   private:
-    void show(std::string_view bytes);
+    bool replaceInPlace(const QString& next);
 
     std::string bytes_;
+    QString shown_;  // what the widget holds, unless the user has edited it
     bool userEdited_ = false;
     bool writing_ = false;
 };

@@ -3,10 +3,68 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-// Stateless: without it a lead byte at the very end is held back for a next call and lost.
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// What Qt's GBK decoder makes of every single byte and every lead-trail pair, asked once.
+// Decoding a whole text through the table is many times faster than the decoder itself, and
+// the result boxes are redrawn on every entry a conversion applies.
+struct GbkTable {
+    std::array<char16_t, 256> single{};
+    std::vector<char16_t> pairs = std::vector<char16_t>(256 * 256, kReplacement);
+
+    GbkTable() {
+        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char text[1] = {static_cast<char>(byte)};
+            const QString decoded = decoder(QByteArrayView(text, 1));
+            single[static_cast<std::size_t>(byte)] =
+                decoded.size() == 1 ? decoded[0].unicode() : kReplacement;
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char text[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const QString decoded = decoder(QByteArrayView(text, 2));
+                if (decoded.size() == 1)
+                    pairs[static_cast<std::size_t>(lead << 8 | trail)] = decoded[0].unicode();
+            }
+        }
+    }
+};
+
+const GbkTable& table() {
+    static const GbkTable instance;
+    return instance;
+}
+
+}  // namespace
+
 QString decodeGbk(std::string_view bytes) {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const GbkTable& gbk = table();
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const begin = out;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    while (in < end) {
+        if (*in < 0x80) {
+            *out++ = *in++;
+        } else if (*in >= 0x81 && *in <= 0xFE && in + 1 < end &&
+                   gbk.pairs[static_cast<std::size_t>(in[0] << 8 | in[1])] != kReplacement) {
+            *out++ = gbk.pairs[static_cast<std::size_t>(in[0] << 8 | in[1])];
+            in += 2;
+        } else {
+            // A byte that starts no character here: one replacement, and the next byte is
+            // looked at afresh, as the decoder does.
+            *out++ = gbk.single[*in++];
+        }
+    }
+    text.truncate(out - begin);
+    return text;
 }
 
 std::string encodeGbk(const QString& text) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "core/GbkCodec.h"
 #include "data/EmbeddedResources.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"
@@ -91,6 +92,32 @@ TEST(JpegImage, DecodesTheBannerAndRejectsOtherBytes) {
     const auto bytes = tesmadil::embeddedResources().load("Banner", "jpeg");
     EXPECT_THROW(decodeJpeg(bytes.substr(0, bytes.size() / 3)), tesmadil::Error)
         << "a cut picture fails instead of ending the program";
+}
+
+}  // namespace
+
+namespace {
+
+// Writes that change a few characters edit the widget in place; what it shows must be what a
+// fresh text would show.
+TEST(GbkMemo, WritesThatChangeSomeCharactersShowTheWholeNewText) {
+    GbkMemo memo;
+    const std::string texts[] = {"\xB9\xFA\xBC\xD2\r\nab\xB9\xFA",
+                                 "\xB0\xA1\xBC\xD2\r\nab\xB0\xA1",
+                                 "\xB0\xA1\xBC\xD2\r\r\nb\xB0\xA1",
+                                 "\xB0\xA1\xBC\xD2\r\r\nb\xB0\xA1xyz",
+                                 "",
+                                 "q"};
+    for (const std::string& text : texts) {
+        memo.setBytes(text);
+        QString expected = QString::fromUtf8(tesmadil::gbk::toUtf8(text));
+        expected.replace("\r\n", "\n").replace('\r', '\n');
+        EXPECT_EQ(memo.toPlainText(), expected) << ::testing::PrintToString(text);
+        EXPECT_EQ(memo.bytes(), text);
+    }
+    memo.setPlainText(QStringLiteral("ab"));  // the user's edit in between
+    memo.setBytes("cb");
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("cb"));
 }
 
 }  // namespace
