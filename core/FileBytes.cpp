@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -87,7 +88,7 @@ std::string fileErrorText(std::string_view what, const fs::path& path, int error
     return std::string(what) + " \"" + fullPathText(path) + "\". " + systemReasonText(errorNumber);
 }
 
-std::string readFileBytes(const fs::path& path) {
+std::string readFileBytes(const fs::path& path, std::size_t maxBytes) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         throwFileError("Cannot open file", path, errno);
@@ -101,15 +102,20 @@ std::string readFileBytes(const fs::path& path) {
     // Regular files are read up to the size they had when opened; anything shorter is a
     // failure. Other kinds (pipes, devices) report no size and are read to their end.
     const bool sized = S_ISREG(info.st_mode);
-    const auto expected = static_cast<std::size_t>(info.st_size);
+    const std::size_t expected =
+        sized ? std::min(static_cast<std::size_t>(info.st_size), maxBytes) : 0;
     std::string bytes;
-    bytes.resize(sized ? expected : 0);
+    bytes.resize(expected);
     std::size_t got = 0;
     for (;;) {
-        if (!sized && got == bytes.size())
-            bytes.resize(bytes.empty() ? 65536 : bytes.size() * 2);
         if (sized && got == expected)
             break;
+        if (!sized) {
+            if (got >= maxBytes)
+                break;
+            if (got == bytes.size())
+                bytes.resize(std::min(maxBytes, std::max<std::size_t>(65536, got * 2)));
+        }
         const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR)

@@ -11,8 +11,10 @@ namespace tesmadil {
 // the first placeholder the file's full path, the second the system's reason without
 // trailing spaces or full stops. All throw FileError.
 
-// The file's bytes. A read that yields fewer bytes than the file's size is a failure.
-std::string readFileBytes(const std::filesystem::path& path);
+// The file's bytes, or its first `maxBytes` bytes when it is longer. A read that yields fewer
+// bytes than that is a failure.
+std::string readFileBytes(const std::filesystem::path& path,
+                          std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Creates the file anew (an existing one is truncated) and writes every byte.
 void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);

@@ -15,6 +15,9 @@ class GbkMemo : public QPlainTextEdit {
     explicit GbkMemo(QWidget* parent = nullptr);
 
     const std::string& bytes();
+    // The longest text a file may load into the box; conversions are not held to it.
+    std::size_t capacity() const { return capacity_; }
+    void setCapacity(std::size_t bytes) { capacity_ = bytes; }
     // Writing the bytes the box already holds does nothing.
     void setBytes(std::string_view bytes);
 
@@ -23,6 +26,7 @@ class GbkMemo : public QPlainTextEdit {
 
     std::string bytes_;
     QString shown_;  // what the widget holds, unless the user has edited it
+    std::size_t capacity_ = 64u << 20;
     bool userEdited_ = false;
     bool writing_ = false;
 };

@@ -20,8 +20,11 @@
 #include "core/FailureText.h"
 #include "core/FileBytes.h"
 #include "core/IntegerText.h"
+#include "core/LineBreaks.h"
 #include "core/ListLoader.h"
 #include "data/EmbeddedResources.h"
+#include "ui/ClickableLabel.h"
+#include "ui/FileDialogs.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"
 #include "ui/GbkText.h"
@@ -29,6 +32,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PacedTimer.h"
 #include "ui/StatusPanels.h"
+#include "ui/UrlOpener.h"
 #include "ui/res.h"
 
 namespace {
@@ -77,7 +81,8 @@ void fillList(QListWidget* list, const std::vector<std::string>& items) {
 
 TForm1Services TForm1Services::standard() {
     return {std::make_shared<QtMessageBoxes>(),
-            [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }};
+            [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); },
+            std::make_shared<QtFileDialogs>(), std::make_shared<DesktopUrlOpener>()};
 }
 
 TForm1::TForm1(TForm1Services services, QWidget* parent)
@@ -113,14 +118,16 @@ void TForm1::buildControls() {
     // Created first, so the tab control covers it.
     Label3 = label(this, QStringLiteral("..."), 11, 398, 18, 12);
 
-    Image1 = place(new QLabel(this), 0, 0, 553, 65);
+    Image1 = place(new ClickableLabel(this), 0, 0, 553, 65);
     Image1->setCursor(Qt::WhatsThisCursor);
     runHandler([this] {
         Image1->setPixmap(
             QPixmap::fromImage(decodeJpeg(tesmadil::embeddedResources().load("Banner", "jpeg"))));
     });
 
-    Label7 = label(this, QStringLiteral("捐助Pellumo(俺是穷学生一个)"), 8, 422, 180, 12);
+    Label7 = place(new ClickableLabel(QStringLiteral("捐助Pellumo(俺是穷学生一个)"), this), 8, 422,
+                   180, 12);
+    Label7->setTextFormat(Qt::PlainText);
     QPalette maroon = Label7->palette();
     maroon.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
     Label7->setPalette(maroon);
@@ -203,6 +210,11 @@ void TForm1::connectHandlers() {
     connect(start, &QPushButton::clicked, this, handle(&TForm1::startClick));
     connect(Buttonstup, &QPushButton::clicked, this, handle(&TForm1::ButtonstupClick));
     connect(Buttonclose, &QPushButton::clicked, this, handle(&TForm1::ButtoncloseClick));
+    connect(Buttonopen, &QPushButton::clicked, this, handle(&TForm1::ButtonopenClick));
+    connect(Buttonsave, &QPushButton::clicked, this, handle(&TForm1::ButtonsaveClick));
+    connect(Image1, &ClickableLabel::clicked, this, handle(&TForm1::Image1Click));
+    connect(Buttonabout, &QPushButton::clicked, this, handle(&TForm1::ButtonaboutClick));
+    connect(Label7, &ClickableLabel::clicked, this, handle(&TForm1::Label7Click));
     connect(Timer, &PacedTimer::tick, this, handle(&TForm1::TimerTimer));
     connect(num, &GbkEdit::changed, this, handle(&TForm1::numChange));
 }
@@ -278,6 +290,39 @@ void TForm1::ButtonstupClick() {
 }
 void TForm1::ButtoncloseClick() {
     close();
+}
+
+void TForm1::ButtonopenClick() {
+    const auto file = services_.fileDialogs->runOpenDialog();
+    if (!file)
+        return;
+    // Nothing past the box's capacity can be shown, so no more than that is read (the text is
+    // cut at its first NUL, which may lie early in a huge file).
+    const std::size_t capacity = MemoHZ->capacity();
+    std::string text =
+        tesmadil::adjustLineBreaks(tesmadil::readFileBytes(nativePath(*file), capacity + 1));
+    text.resize(std::min(text.size(), text.find('\0')));
+    if (text.size() > capacity)
+        throw tesmadil::Error("Text exceeds memo capacity");
+    MemoHZ->setBytes(text);
+}
+
+void TForm1::ButtonsaveClick() {
+    const auto file = services_.fileDialogs->runSaveDialog();
+    if (!file)
+        return;
+    // Replaced as a whole: a write that fails half-way leaves the old file as it was.
+    tesmadil::replaceFileBytes(nativePath(*file), MemoEND->bytes());
+}
+
+void TForm1::Image1Click() {
+    services_.urlOpener->openUrl(homePageAddress());
+}
+void TForm1::ButtonaboutClick() {
+    services_.urlOpener->openUrl(homePageAddress());
+}
+void TForm1::Label7Click() {
+    services_.urlOpener->openUrl(donationPageAddress());
 }
 void TForm1::JTOF() {
     pass_.JTOF();

@@ -18,19 +18,24 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class ClickableLabel;
+class FileDialogs;
 class GbkEdit;
 class GbkMemo;
 class MessageBoxes;
 class PacedTimer;
 class StatusPanels;
+class UrlOpener;
 
 // What the window takes from its surroundings, so that tests can stand in for it.
 struct TForm1Services {
     std::shared_ptr<MessageBoxes> messageBoxes;
     // The per-user folder for the dictionary files; an empty text when there is none.
     std::function<QString()> userDataFolder;
+    std::shared_ptr<FileDialogs> fileDialogs;
+    std::shared_ptr<UrlOpener> urlOpener;
 
-    // Qt's message boxes and the user's application data folder.
+    // Qt's message boxes and file dialogs, the user's application data folder and browser.
     static TForm1Services standard();
 };
 
@@ -45,8 +50,8 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     ~TForm1() override;
 
     QLabel* Label3;
-    QLabel* Image1;
-    QLabel* Label7;
+    ClickableLabel* Image1;
+    ClickableLabel* Label7;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QLabel* Label1;
@@ -86,6 +91,11 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     void numChange();
     void ButtonstupClick();
     void ButtoncloseClick();
+    void ButtonopenClick();
+    void ButtonsaveClick();
+    void Image1Click();
+    void ButtonaboutClick();
+    void Label7Click();
 
     // The conversions.
     void JTOF();

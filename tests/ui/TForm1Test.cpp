@@ -16,11 +16,12 @@
 
 #include <filesystem>
 
-#include "FakeMessageBoxes.h"
+#include "FormFixture.h"
 #include "core/SystemTexts.h"
 #include "data/EmbeddedResources.h"
 #include "support/Gbk.h"
 #include "support/TempDir.h"
+#include "ui/ClickableLabel.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"
 #include "ui/GbkText.h"
@@ -32,49 +33,7 @@ namespace {
 using tesmadil::test::G;
 namespace texts = tesmadil::texts;
 
-// Runs the event loop until `done` holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(1);
-    }
-    return true;
-}
-
-class TForm1Test : public tesmadil::test::TempDirTest {
-  protected:
-    void TearDown() override {
-        form.reset();
-        TempDirTest::TearDown();
-    }
-
-    TForm1& create() {
-        form = std::make_unique<TForm1>(
-            TForm1Services{boxes, [this] { return QString::fromStdString(folder().string()); }});
-        return *form;
-    }
-
-    std::filesystem::path folder() const { return dir_ / "Tesmadil"; }
-
-    // What a user's paste does: the box's text is replaced through the widget.
-    static void paste(GbkMemo* memo, const QString& text) {
-        memo->selectAll();
-        memo->insertPlainText(text);
-    }
-    static void typeInto(GbkEdit* field, const QString& text) {
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    }
-
-    std::shared_ptr<FakeMessageBoxes> boxes = std::make_shared<FakeMessageBoxes>();
-    std::unique_ptr<TForm1> form;
-};
-
-TEST_F(TForm1Test, StartsWithTheDesignedStateAndTheDictionaryInstalled) {
+TEST_F(FormTest, StartsWithTheDesignedStateAndTheDictionaryInstalled) {
     auto& f = create();
     EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
 
@@ -114,7 +73,7 @@ TEST_F(TForm1Test, StartsWithTheDesignedStateAndTheDictionaryInstalled) {
     EXPECT_EQ(f.StatusBar->panelText(2), G("当前版本：V1.03 20061225"));
 }
 
-TEST_F(TForm1Test, InstalledFilesAreTheEmbeddedBytesEvenOverOtherFiles) {
+TEST_F(FormTest, InstalledFilesAreTheEmbeddedBytesEvenOverOtherFiles) {
     std::filesystem::create_directories(folder());
     write("Tesmadil/Jdic.txt", std::string(20000, 'x'));
     write("Tesmadil/Fdic.txt", "a\nb");
@@ -124,7 +83,7 @@ TEST_F(TForm1Test, InstalledFilesAreTheEmbeddedBytesEvenOverOtherFiles) {
     EXPECT_EQ(form->ListBoxjdic->count(), 2553);
 }
 
-TEST_F(TForm1Test, UntouchedSampleCarriesItsLineBreakIntoTheResult) {
+TEST_F(FormTest, UntouchedSampleCarriesItsLineBreakIntoTheResult) {
     auto& f = create();
     QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
     EXPECT_EQ(f.MemoEND->bytes(), "Pellumo\r\n");
@@ -139,7 +98,7 @@ struct Typed {
     friend void PrintTo(const Typed& c, std::ostream* os) { *os << c.name; }
 };
 
-class TForm1Converts : public TForm1Test, public ::testing::WithParamInterface<Typed> {};
+class TForm1Converts : public FormTest, public ::testing::WithParamInterface<Typed> {};
 
 TEST_P(TForm1Converts, TypedTextWithTheImmediatePass) {
     auto& f = create();
@@ -166,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{"Empty", "", false, false, ""}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(TForm1Test, BatchRunsToCompletionAtShortInterval) {
+TEST_F(FormTest, BatchRunsToCompletionAtShortInterval) {
     auto& f = create();
     paste(f.MemoHZ, QStringLiteral("万与拼"));
     typeInto(f.Tzhouqi, QStringLiteral("1"));
@@ -185,7 +144,7 @@ TEST_F(TForm1Test, BatchRunsToCompletionAtShortInterval) {
     EXPECT_EQ(decodeGbk(f.EditFT->bytes()), QStringLiteral("拚"));
 }
 
-TEST_F(TForm1Test, StopKeepsPartialResultAndRestartBeginsFromTheSource) {
+TEST_F(FormTest, StopKeepsPartialResultAndRestartBeginsFromTheSource) {
     auto& f = create();
     paste(f.MemoHZ, QStringLiteral("万拼"));
     typeInto(f.Tzhouqi, QStringLiteral("2"));
@@ -209,7 +168,7 @@ TEST_F(TForm1Test, StopKeepsPartialResultAndRestartBeginsFromTheSource) {
     EXPECT_EQ(f.StatusBar->panelText(1), "");
 }
 
-TEST_F(TForm1Test, InvalidIntervalIsReportedByTheDefaultHandler) {
+TEST_F(FormTest, InvalidIntervalIsReportedByTheDefaultHandler) {
     auto& f = create();
     typeInto(f.Tzhouqi, QStringLiteral("abc"));
     QTest::mouseClick(f.start, Qt::LeftButton);
@@ -218,7 +177,7 @@ TEST_F(TForm1Test, InvalidIntervalIsReportedByTheDefaultHandler) {
     EXPECT_FALSE(f.Timer->isTicking()) << "the interval stayed 0";
 }
 
-TEST_F(TForm1Test, FailingFormCreateIsReportedAndLeavesAUsableWindow) {
+TEST_F(FormTest, FailingFormCreateIsReportedAndLeavesAUsableWindow) {
     std::filesystem::create_directories(folder() / "Jdic.txt");
     auto& f = create();
     ASSERT_EQ(boxes->failures.size(), 1);
@@ -235,7 +194,7 @@ TEST_F(TForm1Test, FailingFormCreateIsReportedAndLeavesAUsableWindow) {
     EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
 }
 
-TEST_F(TForm1Test, FolderThatCannotBeMadeIsReported) {
+TEST_F(FormTest, FolderThatCannotBeMadeIsReported) {
     write("Tesmadil", "a file where the folder should be");
     create();
     ASSERT_EQ(boxes->failures.size(), 1);
@@ -243,7 +202,7 @@ TEST_F(TForm1Test, FolderThatCannotBeMadeIsReported) {
         << boxes->failures[0].toStdString();
 }
 
-TEST_F(TForm1Test, ClosingDuringAPassExitsOnlyAfterThePass) {
+TEST_F(FormTest, ClosingDuringAPassExitsOnlyAfterThePass) {
     auto& f = create();
     f.show();
     paste(f.MemoHZ, QStringLiteral("简体中文"));

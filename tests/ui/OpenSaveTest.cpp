@@ -1,0 +1,172 @@
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "FormFixture.h"
+#include "ui/ClickableLabel.h"
+#include "ui/FileDialogs.h"
+
+namespace {
+
+class OpenSave : public FormTest {
+  protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        create();
+    }
+    QString name(const char* file) const { return QString::fromStdString(path(file).string()); }
+
+    void open(const std::filesystem::path& file) {
+        dialogs->openAnswers.push_back(QString::fromStdString(file.string()));
+        QTest::mouseClick(form->Buttonopen, Qt::LeftButton);
+    }
+    void save(const std::filesystem::path& file) {
+        dialogs->saveAnswers.push_back(QString::fromStdString(file.string()));
+        QTest::mouseClick(form->Buttonsave, Qt::LeftButton);
+    }
+};
+
+struct Opened {
+    const char* name;
+    std::string file, box;
+    friend void PrintTo(const Opened& c, std::ostream* os) { *os << c.name; }
+};
+
+class OpenGivesCrLf : public OpenSave, public ::testing::WithParamInterface<Opened> {};
+
+TEST_P(OpenGivesCrLf, AndCutsAtNul) {
+    form->MemoEND->setBytes("result");
+    open(write("in.txt", GetParam().file));
+    EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+    EXPECT_EQ(form->MemoHZ->bytes(), GetParam().box);
+    EXPECT_EQ(form->MemoEND->bytes(), "result") << "opening does not touch the result box";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenGivesCrLf,
+    ::testing::Values(Opened{"CrLf", "a\r\nb", "a\r\nb"}, Opened{"LfOnly", "a\nb\n", "a\r\nb\r\n"},
+                      Opened{"CrOnly", "a\rb", "a\r\nb"}, Opened{"LfCr", "a\n\rb", "a\r\n\r\nb"},
+                      Opened{"Mixed", "1\r\n2\n3\r4\n\r\n5", "1\r\n2\r\n3\r\n4\r\n\r\n5"},
+                      // A second byte of 0x0A or 0x0D belongs to its character.
+                      Opened{"SecondByteLf", "\xB0\x0A\x0A", "\xB0\x0A\r\n"},
+                      Opened{"SecondByteCr", "\xB0\x0D\x0D", "\xB0\x0D\r\n"},
+                      Opened{"Nul", std::string("ab\0cd\n", 6), "ab"},
+                      Opened{"BytesThatDoNotDecode", "\x80\xFF\xB9", "\x80\xFF\xB9"},
+                      Opened{"Empty", "", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(OpenSave, CancelledOpenChangesNothing) {
+    QTest::mouseClick(form->Buttonopen, Qt::LeftButton);
+    EXPECT_EQ(dialogs->openRuns, 1);
+    EXPECT_EQ(form->MemoHZ->bytes(), "Pellumo\r\n");
+}
+
+TEST_F(OpenSave, OpenFailuresAreReportedAndKeepTheBox) {
+    open(path("none.txt"));
+    open(dir_);
+    form->MemoHZ->setCapacity(4);
+    open(write("big.txt", "12345"));
+    open(write("cut.txt", std::string("1234\0"
+                                      "5678",
+                                      9)));  // cut at the NUL, it fits
+    EXPECT_EQ(boxes->failures,
+              QStringList({QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                               .arg(name("none.txt")),
+                           QStringLiteral("Cannot open file \"%1\". Is a directory.")
+                               .arg(QString::fromStdString(dir_.string())),
+                           QStringLiteral("Text exceeds memo capacity.")}));
+    EXPECT_EQ(form->MemoHZ->bytes(), "1234");
+}
+
+TEST_F(OpenSave, SaveWritesExactlyTheResultBytesOverAnyOldFile) {
+    const std::string result("\xB9\xFA\r\n\x80\xFF\0z\xB9", 9);
+    form->MemoEND->setBytes(result);
+    form->MemoHZ->setBytes("source");
+    const auto file = write("out.txt", std::string(5000, 'o'));
+    save(file);
+    EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+    EXPECT_EQ(read(file), result);
+    EXPECT_EQ(form->MemoHZ->bytes(), "source") << "saving does not touch the source box";
+
+    form->MemoEND->setBytes("");
+    save(file);
+    EXPECT_EQ(read(file), "") << "an empty box gives an empty file";
+}
+
+TEST_F(OpenSave, OpenConvertSaveEndToEnd) {
+    open(write("in.txt", "\xBC\xF2\xCC\xE5\n"));  // 简体, LF only
+    QTest::mouseClick(form->Buttonhtop, Qt::LeftButton);
+    save(path("out.txt"));
+    EXPECT_EQ(read(path("out.txt")), "\xBA\x86\xF3\x77\r\n");  // 簡體, CR LF
+}
+
+TEST_F(OpenSave, SaveFailuresAreReported) {
+    form->MemoEND->setBytes("x");
+    save(path("missing") / "out.txt");
+    EXPECT_EQ(
+        boxes->failures,
+        QStringList{
+            QStringLiteral("Cannot create file \"%1/missing/out.txt\". No such file or directory.")
+                .arg(QString::fromStdString(dir_.string()))});
+    QTest::mouseClick(form->Buttonsave, Qt::LeftButton);  // cancelled: nothing more
+    EXPECT_EQ(boxes->failures.size(), 1);
+}
+
+// A save cut short by the system (here a file size limit, as a full disk would) reports the
+// failure and leaves the old file as it was.
+TEST_F(OpenSave, FailedSaveKeepsTheOldFile) {
+    const std::string old(2000, 'o');
+    const auto file = write("keep.txt", old);
+    form->MemoEND->setBytes(std::string(200000, 'n'));
+    dialogs->saveAnswers.push_back(QString::fromStdString(file.string()));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        form->Buttonsave->click();
+        ::_exit(boxes->failures == QStringList{QStringLiteral("Stream write error.")} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "\"Stream write error.\" expected";
+    EXPECT_EQ(read(file), old);
+}
+
+TEST_F(OpenSave, LinksOpenTheMakersPages) {
+    QTest::mouseClick(form->Image1, Qt::LeftButton);
+    QTest::mouseClick(form->Buttonabout, Qt::LeftButton);
+    QTest::mouseClick(form->Label7, Qt::LeftButton);
+    ASSERT_EQ(opener->opened.size(), 3);
+    EXPECT_EQ(opener->opened[0], QStringLiteral("http://www.pellumo.com/?Tesmadil=Tesmadil"));
+    EXPECT_EQ(opener->opened[1], opener->opened[0]) << "banner and about open the same page";
+    EXPECT_EQ(
+        opener->opened[2],
+        QStringLiteral("http://www.pellumo.com/pellumoindex/onlinepay.asp?Tesmadil=Tesmadil"));
+    EXPECT_EQ(form->Buttonabout->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(QtFileDialogs, AreSetUpAsTheWindowExpects) {
+    EXPECT_EQ(qtNameFilters(QStringLiteral("txt|*.txt|所有文件|*.*")),
+              QStringList({QStringLiteral("txt (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+    EXPECT_EQ(qtNameFilters(QStringLiteral("Text|*.txt;*.text")),
+              QStringList{QStringLiteral("Text (*.txt *.text)")});
+    QtFileDialogs dialogs;
+    EXPECT_EQ(dialogs.openDialog().fileMode(), QFileDialog::AnyFile)
+        << "a missing name is accepted";
+    EXPECT_EQ(dialogs.saveDialog().nameFilters(),
+              QStringList({QStringLiteral("*.txt (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+    EXPECT_EQ(dialogs.saveDialog().defaultSuffix(), QStringLiteral("txt"));
+    EXPECT_TRUE(dialogs.saveDialog().testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+}  // namespace

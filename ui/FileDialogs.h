@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QFileDialog;
+
+// The open and save dialogs, behind an interface so that tests choose the files.
+class FileDialogs {
+  public:
+    virtual ~FileDialogs() = default;
+
+    // The chosen file, or nothing when the user cancels.
+    virtual std::optional<QString> runOpenDialog() = 0;
+    virtual std::optional<QString> runSaveDialog() = 0;
+};
+
+// Turns a filter of description and pattern pairs separated by "|" ("txt|*.txt|所有文件|*.*")
+// into Qt's name filters ("txt (*.txt)", "所有文件 (*.*)"). Patterns separated by ";" are kept
+// together in one filter.
+QStringList qtNameFilters(const QString& pairs);
+
+// Qt's dialogs. Each remembers, for the rest of the run, the file and the filter last chosen
+// in it; the first time the name is empty and the first filter is selected. The open dialog
+// takes a name that does not exist (opening it then fails and says so); the save dialog
+// appends ".txt" to a name typed without an extension and replaces a file without asking.
+class QtFileDialogs : public FileDialogs {
+  public:
+    QtFileDialogs();
+    ~QtFileDialogs() override;
+
+    std::optional<QString> runOpenDialog() override;
+    std::optional<QString> runSaveDialog() override;
+
+    QFileDialog& openDialog() { return *open_; }
+    QFileDialog& saveDialog() { return *save_; }
+
+  private:
+    struct Remembered {
+        QString file;
+        QString filter;
+    };
+    static std::optional<QString> run(QFileDialog& dialog, Remembered& remembered);
+
+    std::unique_ptr<QFileDialog> open_, save_;
+    Remembered openChoice_, saveChoice_;
+};
