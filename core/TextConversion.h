@@ -14,4 +14,9 @@ namespace tesmadil {
 std::string convertEntryByEntry(const CharDictionary& dictionary, std::string_view text,
                                 Direction direction, bool annotate);
 
+// The same result, byte for byte, in one pass over the text when the entries allow it (see
+// CharExpansion), entry by entry otherwise.
+std::string convertWholeText(const CharDictionary& dictionary, std::string_view text,
+                             Direction direction, bool annotate);
+
 }  // namespace tesmadil

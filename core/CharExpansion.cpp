@@ -1,0 +1,301 @@
+#include "core/CharExpansion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "core/Errors.h"
+#include "core/GbkWalk.h"
+
+namespace tesmadil {
+namespace {
+
+constexpr unsigned kCodes = 65536;
+
+// The code of the character at `pos`: a one-byte character is its byte, a two-byte one
+// lead << 8 | trail (leads start at 0x81, so the two kinds never meet).
+unsigned codeAt(std::string_view text, std::size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (gbk::charLength(text, pos) == 1)
+        return lead;
+    return lead << 8 | static_cast<unsigned char>(text[pos + 1]);
+}
+
+// A searched string that is exactly one character, whatever text surrounds it.
+bool isOneCharacter(std::string_view x) {
+    const auto first = static_cast<unsigned char>(x.empty() ? 0 : x[0]);
+    return (x.size() == 1 && !gbk::isLeadByte(first)) || (x.size() == 2 && gbk::isLeadByte(first));
+}
+
+// A replacement that ends on a character boundary: its last byte is no lone lead byte, which
+// would take the first byte of whatever follows it.
+bool endsOnBoundary(std::string_view r) {
+    if (r.empty())
+        return true;
+    const std::size_t last = gbk::lastCharStart(r);
+    return !(last + 1 == r.size() && gbk::isLeadByte(static_cast<unsigned char>(r[last])));
+}
+
+// Works out what a character becomes from a given entry on.
+class Expander {
+  public:
+    Expander(std::vector<std::vector<std::size_t>> entriesByCode,
+             std::vector<std::string> replacements)
+        : entriesByCode_(std::move(entriesByCode)), replacements_(std::move(replacements)) {}
+
+    bool replaced(unsigned code) const { return !entriesByCode_[code].empty(); }
+
+    // The form of character `code` after entries `from` onwards.
+    const std::string& expand(unsigned code, std::size_t from, std::string_view original) {
+        const auto key = static_cast<std::uint64_t>(from) << 32 | code;
+        if (auto known = memo_.find(key); known != memo_.end())
+            return known->second;
+        const auto& entries = entriesByCode_[code];
+        const auto next = std::lower_bound(entries.begin(), entries.end(), from);
+        std::string result;
+        if (next == entries.end()) {
+            result.assign(original);
+        } else {
+            const std::string& r = replacements_[*next];
+            for (std::size_t pos = 0; pos < r.size(); pos += gbk::charLength(r, pos)) {
+                result += expand(codeAt(r, pos), *next + 1,
+                                 std::string_view(r).substr(pos, gbk::charLength(r, pos)));
+            }
+        }
+        return memo_.emplace(key, std::move(result)).first->second;
+    }
+
+  private:
+    std::vector<std::vector<std::size_t>> entriesByCode_;  // the entries that apply, in order
+    std::vector<std::string> replacements_;                // by entry
+    std::unordered_map<std::uint64_t, std::string> memo_;
+};
+
+}  // namespace
+
+CharExpansion::CharExpansion() : slots_(kCodes) {
+    for (unsigned code = 0; code < kCodes; ++code) {
+        Slot& slot = slots_[code];
+        if (code < 256) {
+            slot.bytes[0] = static_cast<char>(code);
+            slot.length = 1;
+        } else {
+            slot.bytes[0] = static_cast<char>(code >> 8);
+            slot.bytes[1] = static_cast<char>(code & 0xFF);
+            slot.length = 2;
+        }
+    }
+}
+
+std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictionary,
+                                                  Direction direction, bool annotate,
+                                                  const Occurs& occurs) {
+    const std::size_t size = dictionary.size();
+    if (dictionary.traditional().size() < size) {
+        throw ListIndexError(static_cast<long long>(dictionary.traditional().size()));
+    }
+    std::vector<std::vector<std::size_t>> entriesByCode(kCodes);
+    std::vector<std::string> replacements(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::string& x =
+            direction == Direction::JTF ? dictionary.simplified()[i] : dictionary.traditional()[i];
+        const std::string& y =
+            direction == Direction::JTF ? dictionary.traditional()[i] : dictionary.simplified()[i];
+        if (x.empty())
+            continue;
+        const std::optional<bool> present = occurs(x);
+        if (!present)
+            return std::nullopt;
+        if (!*present)
+            continue;
+        std::string r = annotate ? x + "(" + y + ") " : y;
+        if (!isOneCharacter(x) || !endsOnBoundary(r))
+            return std::nullopt;
+        entriesByCode[codeAt(x, 0)].push_back(i);
+        replacements[i] = std::move(r);
+    }
+
+    Expander expander(std::move(entriesByCode), std::move(replacements));
+    CharExpansion expansion;
+    for (unsigned code = 0; code < kCodes; ++code) {
+        if (!expander.replaced(code))
+            continue;
+        const Slot& identity = expansion.slots_[code];
+        expansion.setSlot(
+            code, expander.expand(code, 0, std::string_view(identity.bytes, identity.length)));
+    }
+    if (expansion.sameLength_) {
+        // The first two bytes of every slot, in a table a quarter the size: the hot loop's
+        // lookups then mostly stay in the nearest caches.
+        expansion.sameLengthTable_.resize(kCodes);
+        for (unsigned code = 0; code < kCodes; ++code) {
+            std::memcpy(&expansion.sameLengthTable_[code], expansion.slots_[code].bytes, 2);
+        }
+    }
+    return expansion;
+}
+
+void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
+    Slot& slot = slots_[code];
+    const std::size_t codeLength = code < 256 ? 1 : 2;
+    if (expansion.size() < sizeof slot.bytes) {
+        std::memcpy(slot.bytes, expansion.data(), expansion.size());
+        slot.length = static_cast<std::uint8_t>(expansion.size());
+        growth_ = std::max(growth_, (expansion.size() + codeLength - 1) / codeLength);
+        if (expansion.size() != codeLength)
+            sameLength_ = false;
+    } else {
+        slot.length = kLong;
+        sameLength_ = false;
+        const auto index = static_cast<std::uint32_t>(long_.size());
+        std::memcpy(slot.bytes, &index, sizeof index);
+        long_.push_back(expansion);
+    }
+}
+
+namespace {
+
+// The code of a character from its first two bytes, without a branch: which kind of character
+// comes next is too irregular in real text for a branch to be guessed.
+inline unsigned codeOf(unsigned first, unsigned second, unsigned pair) {
+    const unsigned mask = 0u - pair;
+    return ((first << 8 | second) & mask) | (first & ~mask);
+}
+
+// One character of a piece whose characters all keep their length: two bytes are stored
+// whatever the length, which is safe while at least three bytes of the stream are left.
+struct SameLengthStream {
+    const unsigned char* in;
+    const unsigned char* end;
+    char* out;
+
+    bool step(const std::uint16_t* table) {
+        if (in + 2 >= end)
+            return false;
+        const unsigned first = in[0];
+        const unsigned pair = first - 0x81u < 0x7Eu;
+        std::memcpy(out, &table[codeOf(first, in[1], pair)], 2);
+        const unsigned length = 1u + pair;
+        in += length;
+        out += length;
+        return true;
+    }
+};
+
+// An offset at or after `from` where a character starts: right after any byte that is no
+// lead byte, since that byte ends its character whether it starts one or is a second byte.
+std::size_t characterStartFrom(const unsigned char* text, std::size_t from, std::size_t size) {
+    for (std::size_t pos = from; pos + 1 < size; ++pos) {
+        if (!gbk::isLeadByte(text[pos]))
+            return pos + 1;
+    }
+    return size;
+}
+
+}  // namespace
+
+std::size_t CharExpansion::convert(std::string_view piece, bool last, std::string& out) const {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t start = out.size();
+    // Room for every inline slot, with slack for the whole 8-byte copy of the last one.
+    out.resize(start + piece.size() * growth_ + sizeof(Slot));
+
+    std::size_t done = 0;  // bytes of the piece converted so far, a character start
+    char* o = out.data() + start;
+    if (sameLength_ && piece.size() >= 4096) {
+        // Every character comes out where it went in, so the piece can be cut at character
+        // starts into four streams that are converted side by side: the walk through one
+        // stream waits on each byte it reads, four walks keep the processor busy.
+        constexpr int kStreams = 6;
+        SameLengthStream streams[kStreams];
+        std::size_t cut = 0;
+        for (int i = 0; i < kStreams; ++i) {
+            const std::size_t next =
+                i + 1 == kStreams
+                    ? piece.size()
+                    : characterStartFrom(begin, piece.size() * (i + 1) / kStreams, piece.size());
+            streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
+            cut = std::max(cut, next);
+        }
+        const Slot* const slots = slots_.data();
+        const std::uint16_t* const table = sameLengthTable_.data();
+        const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return (streams[I].step(table) & ...);
+        };
+        while (stepAll(std::make_index_sequence<kStreams>())) {
+        }
+        // The last few bytes of each stream, with exact lengths so no stream writes into the
+        // next; the last stream ends where the piece does and goes on below.
+        for (int i = 0; i + 1 < kStreams; ++i) {
+            while (streams[i].step(table)) {
+            }
+            const auto* in = streams[i].in;
+            char* w = streams[i].out;
+            while (in < streams[i].end) {
+                const unsigned first = in[0];
+                const bool pair =
+                    gbk::isLeadByte(static_cast<unsigned char>(first)) && in + 1 < streams[i].end;
+                const Slot& slot = slots[pair ? (first << 8 | in[1]) : first];
+                std::memcpy(w, slot.bytes, slot.length);
+                w += slot.length;
+                in += 1 + pair;
+            }
+        }
+        done = static_cast<std::size_t>(streams[kStreams - 1].in - begin);
+        o = streams[kStreams - 1].out;
+    }
+
+    const auto* in = begin + done;
+    const auto* const end = begin + piece.size();
+    const Slot* const slots = slots_.data();
+    // Every character but a final byte.
+    while (in + 1 < end) {
+        const unsigned first = in[0];
+        const unsigned pair = first - 0x81u < 0x7Eu;
+        const Slot& slot = slots[codeOf(first, in[1], pair)];
+        const unsigned length = 1u + pair;
+        std::memcpy(o, &slot, sizeof slot);
+        // Most characters come out as long as they went in. Advancing by the input length
+        // then lets the next character's write go ahead before this slot's length is loaded.
+        if (slot.length == length) [[likely]] {
+            o += length;
+        } else if (slot.length != kLong) {
+            o += slot.length;
+        } else {
+            o = appendLong(slot, out, o, static_cast<std::size_t>(end - in));
+        }
+        in += length;
+    }
+    // A final byte is a character of its own; a lead byte there may belong to the next piece.
+    if (in < end && (last || !gbk::isLeadByte(*in))) {
+        const Slot& slot = slots[*in++];
+        if (slot.length != kLong) {
+            std::memcpy(o, &slot, sizeof slot);
+            o += slot.length;
+        } else {
+            o = appendLong(slot, out, o, 0);
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(in - begin);
+}
+
+char* CharExpansion::appendLong(const Slot& slot, std::string& out, char* o,
+                                std::size_t remaining) const {
+    std::uint32_t index;
+    std::memcpy(&index, slot.bytes, sizeof index);
+    const std::string& expansion = long_[index];
+    // A long form may outgrow the room made for inline ones.
+    const auto written = static_cast<std::size_t>(o - out.data());
+    const std::size_t needed = written + expansion.size() + remaining * growth_ + sizeof(Slot);
+    if (out.size() < needed) {
+        out.resize(needed + needed / 2);
+        o = out.data() + written;
+    }
+    std::memcpy(o, expansion.data(), expansion.size());
+    return o + expansion.size();
+}
+
+}  // namespace tesmadil

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CharDictionary.h"
+#include "core/Direction.h"
+
+namespace tesmadil {
+
+// The whole table applied to a text in one pass over it, with the result of convertEntryByEntry.
+//
+// Which entries apply is decided once, from the source text. When every entry that applies
+// searches for exactly one character of the GBK walk and its replacement ends on a character
+// boundary, the characters of the working text never merge or split, so each character goes
+// its own way through the entries after the one that replaced it. Its final form is then
+// worked out once per distinct character, and the text is converted by table lookup.
+class CharExpansion {
+  public:
+    // Whether a searched string occurs in the source text; nothing when that is not known.
+    using Occurs = std::function<std::optional<bool>(std::string_view)>;
+
+    // Nothing when an entry that applies is not of that shape, or when `occurs` cannot tell
+    // whether an entry applies: the entry-by-entry rule is needed then. Throws ListIndexError
+    // when the traditional list is shorter than the simplified one, as that rule does.
+    static std::optional<CharExpansion> build(const CharDictionary& dictionary, Direction direction,
+                                              bool annotate, const Occurs& occurs);
+
+    // Appends the conversion of `piece`, which starts at a character start, to `out`, and
+    // returns how many bytes it took. Unless `last`, a final lead byte is left for the next
+    // piece, since it may take that piece's first byte with it.
+    std::size_t convert(std::string_view piece, bool last, std::string& out) const;
+
+  private:
+    // The replacement of one character, inline when short; length kLong sends it to long_.
+    struct Slot {
+        char bytes[7];
+        std::uint8_t length;
+    };
+    static constexpr std::uint8_t kLong = 0xFF;
+
+    CharExpansion();
+    void setSlot(unsigned code, const std::string& expansion);
+    // Writes a long form at `o`, making room for it and `remaining` more input bytes.
+    char* appendLong(const Slot& slot, std::string& out, char* o, std::size_t remaining) const;
+
+    std::vector<Slot> slots_;  // by character code: a byte, or lead << 8 | trail
+    std::vector<std::string> long_;
+    std::vector<std::uint16_t> sameLengthTable_;  // the slots' first two bytes, when same length
+    std::size_t growth_ = 1;  // bound on bytes out per byte in, for inline slots
+    bool sameLength_ = true;  // every character comes out as long as it went in
+};
+
+}  // namespace tesmadil

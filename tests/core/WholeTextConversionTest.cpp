@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/BytePresence.h"
+#include "core/CharExpansion.h"
+#include "core/Errors.h"
+#include "core/GbkCodec.h"
+#include "core/TextConversion.h"
+#include "support/ShippedDictionary.h"
+
+namespace tesmadil {
+namespace {
+
+// What either conversion gives: the text, or the failure's message.
+std::string outcome(std::string (*convert)(const CharDictionary&, std::string_view, Direction,
+                                           bool),
+                    const CharDictionary& dictionary, const std::string& text, Direction direction,
+                    bool annotate) {
+    try {
+        return convert(dictionary, text, direction, annotate);
+    } catch (const ListIndexError& error) {
+        return std::string("failure: ") + error.what();
+    }
+}
+
+class Randomised : public ::testing::Test {
+  protected:
+    std::string randomText(const std::vector<std::string>& pieces, std::size_t maxPieces) {
+        std::string text;
+        for (std::size_t n = random() % (maxPieces + 1); n > 0; --n)
+            text += pieces[random() % pieces.size()];
+        return text;
+    }
+    void expectSame(const CharDictionary& dictionary, const std::string& text) {
+        for (Direction direction : {Direction::JTF, Direction::FTJ}) {
+            for (bool annotate : {false, true}) {
+                ASSERT_EQ(outcome(convertWholeText, dictionary, text, direction, annotate),
+                          outcome(convertEntryByEntry, dictionary, text, direction, annotate))
+                    << "text " << ::testing::PrintToString(text) << ", "
+                    << (direction == Direction::JTF ? "JTF" : "FTJ")
+                    << (annotate ? " annotated" : "");
+            }
+        }
+    }
+    std::mt19937 random{1225};
+};
+
+// Texts of table characters, their counterparts, ASCII, line breaks, lone lead bytes and
+// bytes that straddle characters, with the shipped table.
+TEST_F(Randomised, ShippedTableGivesTheEntryByEntryResult) {
+    const auto& dictionary = test::shippedDictionary();
+    std::vector<std::string> pieces = {"a",    "Z",    "0",    " ",    "(",    "\r\n", "\n",
+                                       "\xB0", "\xFE", "\x80", "\xFF", "\xCB", "\xBF", "\xA1"};
+    for (std::size_t i = 0; i < dictionary.size(); i += 7) {
+        pieces.push_back(dictionary.simplified()[i]);
+        pieces.push_back(dictionary.traditional()[i]);
+    }
+    // The chains and duplicates, often.
+    for (const char* utf8 :
+         {"碹", "镟", "鏇", "諮", "谘", "咨", "干", "乾", "幹", "里", "尝", "八", "俊"}) {
+        for (std::size_t i = 0; i < dictionary.size(); ++i) {
+            for (const auto* list : {&dictionary.simplified(), &dictionary.traditional()}) {
+                if (gbk::toUtf8((*list)[i]) == utf8)
+                    pieces.push_back((*list)[i]);
+            }
+        }
+    }
+    for (int round = 0; round < 300; ++round)
+        expectSame(dictionary, randomText(pieces, 40));
+}
+
+// Small dictionaries of arbitrary entries: several characters, single lead bytes, empty
+// strings, replacements that end in a lead byte, duplicates, lists of unequal length.
+TEST_F(Randomised, SmallDictionariesGiveTheEntryByEntryResult) {
+    const std::vector<std::string> bytes = {"a",    "b",    "(",    "\r",   "\n",
+                                            "\xB0", "\xB1", "\xCB", "\xFE", "\x80"};
+    int fastPaths = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::string> simplified, traditional;
+        const std::size_t size = random() % 6;
+        const std::size_t other = random() % 4 == 0 ? random() % 8 : size;
+        const auto entry = [&] { return randomText(bytes, random() % 3 == 0 ? 3 : 2); };
+        for (std::size_t i = 0; i < size; ++i)
+            simplified.push_back(entry());
+        for (std::size_t i = 0; i < other; ++i)
+            traditional.push_back(entry());
+        const CharDictionary dictionary(simplified, traditional);
+        const std::string text = randomText(bytes, 12);
+        expectSame(dictionary, text);
+
+        BytePresence presence;
+        presence.feed(text);
+        try {
+            if (CharExpansion::build(dictionary, Direction::JTF, false,
+                                     [&](std::string_view x) { return presence.contains(x); })) {
+                ++fastPaths;
+            }
+        } catch (const ListIndexError&) {
+        }
+    }
+    EXPECT_GT(fastPaths, 400) << "the one-pass path is exercised, not only the fallback";
+}
+
+// A text converted in pieces cut anywhere, also inside a two-byte character, gives the same
+// bytes as in one piece.
+TEST_F(Randomised, PiecesCutAnywhereGiveTheSameResult) {
+    const auto& dictionary = test::shippedDictionary();
+    std::vector<std::string> pieces = {"a", "\r\n", "\xB0", "\xFE"};
+    for (std::size_t i = 0; i < dictionary.size(); i += 11)
+        pieces.push_back(dictionary.simplified()[i]);
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = randomText(pieces, 60);
+        BytePresence presence;
+        for (std::size_t pos = 0; pos < text.size(); pos += 3)
+            presence.feed(std::string_view(text).substr(pos, 3));
+        const bool annotate = round % 2 == 1;
+        const auto expansion =
+            CharExpansion::build(dictionary, Direction::JTF, annotate,
+                                 [&](std::string_view x) { return presence.contains(x); });
+        ASSERT_TRUE(expansion);
+        std::string out, carry;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t cut = std::min(text.size() - pos, std::size_t{1} + random() % 7);
+            const std::string piece = carry + text.substr(pos, cut);
+            pos += cut;
+            const std::size_t taken = expansion->convert(piece, pos == text.size(), out);
+            carry = piece.substr(taken);
+        }
+        EXPECT_EQ(carry, "");
+        ASSERT_EQ(out, convertEntryByEntry(dictionary, text, Direction::JTF, annotate))
+            << ::testing::PrintToString(text);
+    }
+}
+
+// Long texts are converted in several streams cut at character starts; runs of lead bytes
+// make those cuts hard to place.
+TEST_F(Randomised, LongTextsGiveTheEntryByEntryResult) {
+    const auto& dictionary = test::shippedDictionary();
+    std::vector<std::string> pieces = {"a", "\r\n", "\xB0", "\xB0\xB0\xB0", "\xFE", "\x80"};
+    for (std::size_t i = 0; i < dictionary.size(); i += 5)
+        pieces.push_back(dictionary.simplified()[i]);
+    for (int round = 0; round < 12; ++round) {
+        std::string text = randomText(pieces, 6000);
+        if (round % 3 == 0)
+            text.insert(text.size() / 2, std::string(3001, '\xB0'));
+        for (Direction direction : {Direction::JTF, Direction::FTJ}) {
+            ASSERT_EQ(convertWholeText(dictionary, text, direction, false),
+                      convertEntryByEntry(dictionary, text, direction, false))
+                << "round " << round;
+        }
+    }
+}
+
+TEST(BytePresence, SeesPairsAcrossPieces) {
+    BytePresence presence;
+    presence.feed("ab");
+    presence.feed("c");
+    EXPECT_EQ(presence.contains("bc"), true);
+    EXPECT_EQ(presence.contains("ca"), false);
+    EXPECT_EQ(presence.contains("c"), true);
+    EXPECT_EQ(presence.contains("d"), false);
+    EXPECT_EQ(presence.contains(""), false);
+    EXPECT_EQ(presence.contains("abc"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tesmadil
