@@ -11,6 +11,16 @@ tesmadil::Direction parseDirection(const std::string& value) {
     throw UsageError("--to takes 'traditional' or 'simplified', not '" + value + "'");
 }
 
+tesmadil::TextEncoding parseEncoding(const std::string& value) {
+    if (value == "gbk")
+        return tesmadil::TextEncoding::Gbk;
+    if (value == "gb18030")
+        return tesmadil::TextEncoding::Gb18030;
+    if (value == "utf-8" || value == "utf8")
+        return tesmadil::TextEncoding::Utf8;
+    throw UsageError("--encoding takes 'gbk', 'gb18030' or 'utf-8', not '" + value + "'");
+}
+
 }  // namespace
 
 ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
@@ -42,6 +52,9 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (is("-t", "--to")) {
             options.direction =
                 parseDirection(valueOf(argument.rfind("--", 0) == 0 ? "--to" : "-t"));
+        } else if (is("-e", "--encoding")) {
+            options.encoding =
+                parseEncoding(valueOf(argument.rfind("--", 0) == 0 ? "--encoding" : "-e"));
         } else if (argument == "-a" || argument == "--annotate") {
             options.annotate = true;
         } else if (is("-o", "--output")) {
@@ -67,6 +80,9 @@ std::string usageText(const std::string& program) {
            "With no FILE, or when FILE is -, read standard input.\n"
            "\n"
            "  -t, --to=DIRECTION   traditional (the default) or simplified\n"
+           "  -e, --encoding=NAME  the text's encoding: gbk (the default, as the window's\n"
+           "                       files), gb18030 or utf-8; characters the table does not\n"
+           "                       convert come out unchanged, also those outside GBK\n"
            "  -a, --annotate       write each converted character with its counterpart,\n"
            "                       as 国(國) followed by a space\n"
            "  -o, --output=FILE    write to FILE (replaced as a whole) instead of\n"
@@ -74,8 +90,8 @@ std::string usageText(const std::string& program) {
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"
-           "Exit status: 0 on success, 1 when a file cannot be read or written,\n"
-           "2 when the command line is wrong.\n";
+           "Exit status: 0 on success, 1 when a file cannot be read or written or the\n"
+           "text is not valid in its encoding, 2 when the command line is wrong.\n";
 }
 
 }  // namespace tesmadil::cli

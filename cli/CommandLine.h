@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "core/Direction.h"
+#include "core/Transcoder.h"
 
 namespace tesmadil::cli {
 
 struct ConvertOptions {
     tesmadil::Direction direction = tesmadil::Direction::JTF;
     bool annotate = false;
+    tesmadil::TextEncoding encoding = tesmadil::TextEncoding::Gbk;
     std::optional<std::string> input;   // none or "-": standard input
     std::optional<std::string> output;  // none: standard output
     bool help = false;

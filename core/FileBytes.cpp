@@ -143,43 +143,58 @@ void writeFileBytes(const fs::path& path, std::string_view bytes) {
         throw FileError("Stream write error");
 }
 
-void replaceFileBytes(const fs::path& path, std::string_view bytes) {
+FileReplacement::FileReplacement(const fs::path& path) : path_(path) {
     std::error_code ec;
-    fs::path target = fs::absolute(path, ec);
+    target_ = fs::absolute(path, ec);
     if (ec)
         throwFileError("Cannot create file", path, ec.value());
     // Write through a link to the file it names, so the link itself stays.
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
+    if (fs::is_symlink(target_, ec)) {
+        fs::path resolved = fs::canonical(target_, ec);
         if (!ec)
-            target = resolved;
+            target_ = resolved;
     }
-
     struct stat info {};
-    mode_t mode = newFileMode();
-    if (::stat(target.c_str(), &info) == 0) {
+    mode_ = newFileMode();
+    if (::stat(target_.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             throwFileError("Cannot create file", path, EISDIR);
-        mode = info.st_mode & 07777;
+        mode_ = info.st_mode & 07777;
     }
-
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0)
+    temporary_ = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0)
         throwFileError("Cannot create file", path, errno);
+}
 
-    const bool written = writeAll(file.get(), bytes) && ::fchmod(file.get(), mode) == 0 &&
-                         ::fsync(file.get()) == 0 && file.release() == 0;
-    if (!written) {
-        ::unlink(temporary.c_str());
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+void FileReplacement::write(std::string_view bytes) {
+    if (fd_ < 0 || !writeAll(fd_, bytes))
         throw FileError("Stream write error");
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        throwFileError("Cannot create file", path, renameError);
-    }
+}
+
+void FileReplacement::commit() {
+    const bool flushed =
+        fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && ::fsync(fd_) == 0;
+    const int closed = fd_ >= 0 ? ::close(fd_) : -1;
+    fd_ = -1;
+    if (!flushed || closed != 0)
+        throw FileError("Stream write error");
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        throwFileError("Cannot create file", path_, errno);
+    temporary_.clear();
+}
+
+void replaceFileBytes(const fs::path& path, std::string_view bytes) {
+    FileReplacement file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 }  // namespace tesmadil

@@ -25,6 +25,27 @@ void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 // its own.
 void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// A file being replaced as a whole, written piece by piece: the pieces go to a temporary file
+// beside it, which commit() renames over the target once all is written and flushed. A
+// replacement that is not committed leaves the target as it was and removes its temporary
+// file.
+class FileReplacement {
+  public:
+    explicit FileReplacement(const std::filesystem::path& path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+  private:
+    std::filesystem::path path_, target_;
+    std::string temporary_;
+    int fd_ = -1;
+    unsigned mode_ = 0;
+};
+
 // The texts of the messages above, for callers that report the same situations themselves.
 std::string fullPathText(const std::filesystem::path& path);
 std::string systemReasonText(int errorNumber);

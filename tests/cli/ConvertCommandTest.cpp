@@ -3,8 +3,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <random>
+
 #include "cli/CommandLine.h"
+#include "core/TextConversion.h"
 #include "support/Gbk.h"
+#include "support/ShippedDictionary.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -81,7 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-"},
                    std::string("\x80\xFF\x00z\xB9", 5),
                    std::string("\x80\xFF\x00z\xB9", 5)},
-        Conversion{"Empty", {}, "", ""}),
+        Conversion{"Empty", {}, "", ""},
+        // Other encodings: what the table does not convert comes out unchanged, also characters
+        // outside GBK, and a byte-order mark stays.
+        Conversion{"Utf8", {"--encoding", "utf-8"}, "简体中文😀𠀀\r\n", "簡體中文😀𠀀\r\n"},
+        Conversion{"Utf8Simplified", {"-e", "utf8", "--to=simplified"}, "乾隆 € é", "干隆 € é"},
+        Conversion{"Utf8Annotated", {"--encoding=utf-8", "-a"}, "干部", "干(乾) (幹) 部"},
+        Conversion{"Utf8ByteOrderMark", {"-e", "utf-8"}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
+        Conversion{"Gb18030FourByte",
+                   {"-e", "gb18030"},
+                   "\xB9\xFA\x81\x30\x81\x30\x95\x32\x82\x36",
+                   "\x87\xF8\x81\x30\x81\x30\x95\x32\x82\x36"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ConvertCommand, ReadsFileAndReplacesOutputFile) {
@@ -140,8 +154,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"UnknownOption", {"--fast"}, 2, "unknown option '--fast'"},
                       Failure{"BadDirection", {"--to", "klingon"}, 2, "--to takes"},
                       Failure{"MissingValue", {"-o"}, 2, "-o needs a value"},
-                      Failure{"TwoInputs", {"a", "b"}, 2, "only one input file"}),
+                      Failure{"TwoInputs", {"a", "b"}, 2, "only one input file"},
+                      Failure{"UnknownEncoding", {"-e", "big5"}, 2, "--encoding takes"}),
     [](const auto& info) { return info.param.name; });
+
+struct Refused {
+    const char* name;
+    std::string encoding, input, message;
+    friend void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConvertCommandRefuses : public ConvertCommand,
+                              public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(ConvertCommandRefuses, InvalidTextNamingTheOffsetAndWritesNothing) {
+    const auto input = write("in.txt", GetParam().input);
+    const auto outcome =
+        run({"-e", GetParam().encoding, input.string(), "-o", path("out.txt").string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
+    // The input and the three files of run(), nothing else.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              4)
+        << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertCommandRefuses,
+                         ::testing::Values(Refused{"Utf8Invalid", "utf-8", "ab\xFF\xE5\x9B\xBD",
+                                                   "not valid UTF-8 at byte offset 2"},
+                                           Refused{"Utf8Surrogate", "utf-8", "\xED\xA0\x80",
+                                                   "not valid UTF-8 at byte offset 0"},
+                                           Refused{"Utf8CutAtEnd", "utf-8", "\xE5\x9B\xBD\xE5\x9B",
+                                                   "not valid UTF-8 at byte offset 3"},
+                                           Refused{"Gb18030Invalid", "gb18030", "\xB9\xFA\x81\x30z",
+                                                   "not valid GB18030 at byte offset 2"},
+                                           Refused{"Gb18030Invalid80", "gb18030", "a\x80",
+                                                   "not valid GB18030 at byte offset 1"}),
+                         [](const auto& info) { return info.param.name; });
+
+// Texts longer than one piece, with characters cut at the pieces' ends, from a file and from a
+// pipe (which the converter keeps in a temporary file to read it twice).
+TEST_F(ConvertCommand, LongTextsGiveTheWholeTextResult) {
+    std::mt19937 random(7);
+    const auto& dictionary = test::shippedDictionary();
+    std::string gbk;
+    while (gbk.size() < (3u << 20) + 1) {
+        const unsigned pick = random() % 10;
+        gbk += pick < 6   ? dictionary.simplified()[random() % dictionary.size()]
+               : pick < 8 ? dictionary.traditional()[random() % dictionary.size()]
+                          : std::string(pick == 8 ? "\r\n" : "\xB5\xC4");
+    }
+    const auto input = write("long.txt", gbk);
+    const std::string expected = convertWholeText(dictionary, gbk, Direction::JTF, false);
+    EXPECT_EQ(run({input.string(), "-o", path("out.txt").string()}).status, 0);
+    EXPECT_TRUE(read(path("out.txt")) == expected);
+
+    const std::string piped = "cat '" + input.string() + "' | '" + TESMADIL_CONVERT_PATH +
+                              "' -a > '" + path("piped.txt").string() + "'";
+    EXPECT_EQ(std::system(piped.c_str()), 0);
+    EXPECT_TRUE(read(path("piped.txt")) == convertWholeText(dictionary, gbk, Direction::JTF, true));
+
+    const auto utf8 = write("long-utf8.txt", gbk::toUtf8(gbk));
+    EXPECT_EQ(run({"-e", "utf-8", utf8.string(), "-o", path("out8.txt").string()}).status, 0);
+    EXPECT_TRUE(read(path("out8.txt")) == gbk::toUtf8(expected));
+}
 
 TEST_F(ConvertCommand, HelpAndVersion) {
     const auto help = run({"--help"});

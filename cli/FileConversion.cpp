@@ -1,0 +1,236 @@
+#include "cli/FileConversion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "core/BytePresence.h"
+#include "core/CharDictionary.h"
+#include "core/CharExpansion.h"
+#include "core/Errors.h"
+#include "core/FileBytes.h"
+#include "core/TextConversion.h"
+#include "core/Transcoder.h"
+#include "data/EmbeddedResources.h"
+
+namespace fs = std::filesystem;
+
+namespace tesmadil::cli {
+namespace {
+
+constexpr std::size_t kPieceBytes = 1 << 20;
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The input, read from its start twice.
+class InputSource {
+  public:
+    explicit InputSource(const std::optional<std::string>& path) {
+        if (path && *path != "-") {
+            path_ = *path;
+            fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                throw FileError(fileErrorText("Cannot open file", *path, errno));
+            owned_ = true;
+        }
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0)
+            fail(errno);
+        if (S_ISDIR(info.st_mode))
+            throw FileError(fileErrorText("Cannot open file", path_, EISDIR));
+        if (S_ISREG(info.st_mode)) {
+            start_ = ::lseek(fd_, 0, SEEK_CUR);
+        } else {
+            // A pipe or a terminal cannot be read again: what comes is kept in a temporary
+            // file, removed as soon as it is made, so it goes when the program does.
+            const char* folder = std::getenv("TMPDIR");
+            std::string name =
+                std::string(folder && *folder ? folder : "/tmp") + "/tesmadil-input-XXXXXX";
+            spool_ = ::mkostemp(name.data(), O_CLOEXEC);
+            if (spool_ < 0)
+                throw FileError(fileErrorText("Cannot create file", name, errno));
+            ::unlink(name.c_str());
+        }
+    }
+    ~InputSource() {
+        if (owned_)
+            ::close(fd_);
+        if (spool_ >= 0)
+            ::close(spool_);
+    }
+    InputSource(const InputSource&) = delete;
+    InputSource& operator=(const InputSource&) = delete;
+
+    // The next piece, or false at the end.
+    bool read(std::string& piece) {
+        piece.resize(kPieceBytes);
+        const int from = second_ && spool_ >= 0 ? spool_ : fd_;
+        ssize_t n;
+        do {
+            n = ::read(from, piece.data(), piece.size());
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            fail(errno);
+        piece.resize(static_cast<std::size_t>(n));
+        if (!second_ && spool_ >= 0 && !writeAll(spool_, piece)) {
+            throw FileError("Cannot keep standard input in a temporary file. " +
+                            systemReasonText(errno));
+        }
+        (second_ ? secondBytes_ : firstBytes_) += piece.size();
+        return n > 0;
+    }
+
+    void rewind() {
+        second_ = true;
+        const int from = spool_ >= 0 ? spool_ : fd_;
+        if (::lseek(from, spool_ >= 0 ? 0 : start_, SEEK_SET) < 0)
+            fail(errno);
+    }
+
+    // Both readings must have seen the same text.
+    void checkUnchanged() const {
+        if (firstBytes_ != secondBytes_) {
+            throw FileError("The input changed while it was being converted (" +
+                            std::to_string(firstBytes_) + " bytes, then " +
+                            std::to_string(secondBytes_) + ")");
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(int error) const {
+        if (path_.empty())
+            throw FileError("Cannot read standard input. " + systemReasonText(error));
+        throw FileError(fileErrorText("Cannot read file", path_, error));
+    }
+
+    std::string path_;
+    int fd_ = STDIN_FILENO;
+    bool owned_ = false;
+    off_t start_ = 0;
+    int spool_ = -1;
+    bool second_ = false;
+    std::uint64_t firstBytes_ = 0, secondBytes_ = 0;
+};
+
+// Standard output, or a file replaced once everything is written.
+class OutputSink {
+  public:
+    explicit OutputSink(const std::optional<std::string>& path) {
+        if (path)
+            file_ = std::make_unique<FileReplacement>(*path);
+    }
+    void write(std::string_view bytes) {
+        if (file_) {
+            file_->write(bytes);
+        } else if (!writeAll(STDOUT_FILENO, bytes)) {
+            throw FileError("Stream write error");
+        }
+    }
+    void commit() {
+        if (file_)
+            file_->commit();
+    }
+
+  private:
+    std::unique_ptr<FileReplacement> file_;
+};
+
+}  // namespace
+
+void convertFile(const ConvertOptions& options) {
+    const auto& resources = embeddedResources();
+    const auto dictionary =
+        CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
+    const TextEncoding encoding = options.encoding;
+    const bool utf8 = encoding == TextEncoding::Utf8;
+    InputSource source(options.input);
+
+    // First reading: which bytes the text holds, in the form the table is applied to, GBK
+    // bytes or GB18030 bytes (which agree on every GBK character), and whether it is valid.
+    BytePresence presence;
+    {
+        std::unique_ptr<Transcoder> check;
+        if (encoding != TextEncoding::Gbk) {
+            check = utf8 ? std::make_unique<Transcoder>("UTF-8", "GB18030", "UTF-8")
+                         : std::make_unique<Transcoder>("GB18030", "UTF-8", "GB18030");
+        }
+        std::string piece, converted;
+        bool more = true;
+        while (more) {
+            more = source.read(piece);
+            if (check) {
+                converted.clear();
+                check->feed(piece, !more, converted);
+            }
+            presence.feed(utf8 ? converted : piece);
+        }
+    }
+
+    const auto occurs = [&](std::string_view x) { return presence.contains(x); };
+    const auto expansion =
+        CharExpansion::build(dictionary, options.direction, options.annotate, occurs);
+    OutputSink sink(options.output);
+    source.rewind();
+
+    std::unique_ptr<Transcoder> toTable, fromTable;
+    if (utf8) {
+        toTable = std::make_unique<Transcoder>("UTF-8", "GB18030", "UTF-8");
+        fromTable = std::make_unique<Transcoder>("GB18030", "UTF-8", "GB18030");
+    }
+    std::string piece, tableBytes, converted, out, carry;
+    if (!expansion) {
+        // Entries the one-pass conversion cannot take: the whole text, entry by entry.
+        while (source.read(piece))
+            tableBytes += piece;
+        if (toTable) {
+            std::string whole;
+            toTable->feed(tableBytes, true, whole);
+            tableBytes.swap(whole);
+        }
+        converted =
+            convertEntryByEntry(dictionary, tableBytes, options.direction, options.annotate);
+        if (fromTable)
+            fromTable->feed(converted, true, out);
+        sink.write(fromTable ? out : converted);
+    } else {
+        bool more = true;
+        while (more) {
+            more = source.read(piece);
+            tableBytes.assign(carry);
+            if (toTable) {
+                toTable->feed(piece, !more, tableBytes);
+            } else {
+                tableBytes += piece;
+            }
+            converted.clear();
+            const std::size_t taken = expansion->convert(tableBytes, !more, converted);
+            carry.assign(tableBytes, taken);
+            if (fromTable) {
+                out.clear();
+                fromTable->feed(converted, !more, out);
+                sink.write(out);
+            } else {
+                sink.write(converted);
+            }
+        }
+    }
+    source.checkUnchanged();
+    sink.commit();
+}
+
+}  // namespace tesmadil::cli
