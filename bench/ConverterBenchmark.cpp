@@ -92,13 +92,11 @@ std::pair<double, long> runCommand(std::vector<std::string> arguments) {
 
 bool onPath(const char* program) {
     const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
+    if (!path) return false;
     std::string entries = path;
     for (std::size_t start = 0; start <= entries.size();) {
         const std::size_t end = std::min(entries.find(':', start), entries.size());
-        if (fs::exists(fs::path(entries.substr(start, end - start)) / program))
-            return true;
+        if (fs::exists(fs::path(entries.substr(start, end - start)) / program)) return true;
         start = end + 1;
     }
     return false;
@@ -175,12 +173,10 @@ int main(int argc, char** argv) {
     std::printf("%-40s %12s %10s %10s\n", "", "MB/s", "/ceiling", "/opencc");
     for (const Row& row : rows) {
         std::printf("%-40s %12.1f %10.3f", row.name.c_str(), row.rate, row.rate / ceiling);
-        if (opencc > 0)
-            std::printf(" %10.1f", row.rate / opencc);
+        if (opencc > 0) std::printf(" %10.1f", row.rate / opencc);
         std::printf("\n");
     }
-    if (opencc <= 0)
-        std::printf("(opencc is not installed: apt-get install opencc)\n");
+    if (opencc <= 0) std::printf("(opencc is not installed: apt-get install opencc)\n");
     std::printf("\none pass / entry by entry: %.0f times\n", engine / entryByEntry);
 
     if (hugeMegabytes > 0 && fs::exists(converter)) {
@@ -192,15 +188,23 @@ int main(int argc, char** argv) {
                                             text.size(), (hugeMegabytes << 20) - written)));
             }
         }
-        const auto [time, memory] = runCommand(
-            {converter.string(), huge.string(), "-o", (folder / "huge-out.txt").string()});
+        // Peak memory is read by /usr/bin/time, a small process of its own: a child forked
+        // from this one would count this benchmark's memory as its own.
+        const fs::path report = folder / "memory.txt";
+        const auto [time, memory] =
+            runCommand({"/usr/bin/time", "-f", "%M", "-o", report.string(), converter.string(),
+                        huge.string(), "-o", (folder / "huge-out.txt").string()});
+        long peak = 0;
+        std::ifstream(report) >> peak;
         if (time > 0) {
             std::printf(
                 "tesmadil-convert on %zu MB: %.1f s, %.0f MB/s end to end, peak memory %.1f MB\n",
-                hugeMegabytes, time, megabytesPerSecond(hugeMegabytes << 20, time),
-                memory / 1024.0);
+                hugeMegabytes, time, megabytesPerSecond(hugeMegabytes << 20, time), peak / 1024.0);
         } else {
-            std::printf("tesmadil-convert on %zu MB failed\n", hugeMegabytes);
+            std::printf(
+                "tesmadil-convert on %zu MB could not run (it needs /usr/bin/time: apt-get install "
+                "time)\n",
+                hugeMegabytes);
         }
     }
     fs::remove_all(folder);

@@ -4,20 +4,15 @@ namespace tesmadil::cli {
 namespace {
 
 tesmadil::Direction parseDirection(const std::string& value) {
-    if (value == "traditional")
-        return tesmadil::Direction::JTF;
-    if (value == "simplified")
-        return tesmadil::Direction::FTJ;
+    if (value == "traditional") return tesmadil::Direction::JTF;
+    if (value == "simplified") return tesmadil::Direction::FTJ;
     throw UsageError("--to takes 'traditional' or 'simplified', not '" + value + "'");
 }
 
 tesmadil::TextEncoding parseEncoding(const std::string& value) {
-    if (value == "gbk")
-        return tesmadil::TextEncoding::Gbk;
-    if (value == "gb18030")
-        return tesmadil::TextEncoding::Gb18030;
-    if (value == "utf-8" || value == "utf8")
-        return tesmadil::TextEncoding::Utf8;
+    if (value == "gbk") return tesmadil::TextEncoding::Gbk;
+    if (value == "gb18030") return tesmadil::TextEncoding::Gb18030;
+    if (value == "utf-8" || value == "utf8") return tesmadil::TextEncoding::Utf8;
     throw UsageError("--encoding takes 'gbk', 'gb18030' or 'utf-8', not '" + value + "'");
 }
 
@@ -34,8 +29,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
                 argument.compare(0, name.size() + 1, name + "=") == 0) {
                 return argument.substr(name.size() + 1);
             }
-            if (i + 1 >= arguments.size())
-                throw UsageError(name + " needs a value");
+            if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
             return arguments[++i];
         };
         const auto is = [&](const char* shortName, const std::string& longName) {
@@ -44,8 +38,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         };
 
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-            if (options.input)
-                throw UsageError("only one input file may be given");
+            if (options.input) throw UsageError("only one input file may be given");
             options.input = argument;
         } else if (argument == "--") {
             optionsEnded = true;
@@ -59,8 +52,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
             options.annotate = true;
         } else if (is("-o", "--output")) {
             options.output = valueOf(argument.rfind("--", 0) == 0 ? "--output" : "-o");
-            if (options.output->empty())
-                throw UsageError("the output file name is empty");
+            if (options.output->empty()) throw UsageError("the output file name is empty");
         } else if (argument == "-h" || argument == "--help") {
             options.help = true;
         } else if (argument == "-V" || argument == "--version") {

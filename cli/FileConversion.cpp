@@ -28,10 +28,8 @@ constexpr std::size_t kPieceBytes = 1 << 20;
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -44,13 +42,11 @@ class InputSource {
         if (path && *path != "-") {
             path_ = *path;
             fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ < 0)
-                throw FileError(fileErrorText("Cannot open file", *path, errno));
+            if (fd_ < 0) throw FileError(fileErrorText("Cannot open file", *path, errno));
             owned_ = true;
         }
         struct stat info {};
-        if (::fstat(fd_, &info) != 0)
-            fail(errno);
+        if (::fstat(fd_, &info) != 0) fail(errno);
         if (S_ISDIR(info.st_mode))
             throw FileError(fileErrorText("Cannot open file", path_, EISDIR));
         if (S_ISREG(info.st_mode)) {
@@ -62,16 +58,13 @@ class InputSource {
             std::string name =
                 std::string(folder && *folder ? folder : "/tmp") + "/tesmadil-input-XXXXXX";
             spool_ = ::mkostemp(name.data(), O_CLOEXEC);
-            if (spool_ < 0)
-                throw FileError(fileErrorText("Cannot create file", name, errno));
+            if (spool_ < 0) throw FileError(fileErrorText("Cannot create file", name, errno));
             ::unlink(name.c_str());
         }
     }
     ~InputSource() {
-        if (owned_)
-            ::close(fd_);
-        if (spool_ >= 0)
-            ::close(spool_);
+        if (owned_) ::close(fd_);
+        if (spool_ >= 0) ::close(spool_);
     }
     InputSource(const InputSource&) = delete;
     InputSource& operator=(const InputSource&) = delete;
@@ -84,8 +77,7 @@ class InputSource {
         do {
             n = ::read(from, piece.data(), piece.size());
         } while (n < 0 && errno == EINTR);
-        if (n < 0)
-            fail(errno);
+        if (n < 0) fail(errno);
         piece.resize(static_cast<std::size_t>(n));
         if (!second_ && spool_ >= 0 && !writeAll(spool_, piece)) {
             throw FileError("Cannot keep standard input in a temporary file. " +
@@ -98,8 +90,7 @@ class InputSource {
     void rewind() {
         second_ = true;
         const int from = spool_ >= 0 ? spool_ : fd_;
-        if (::lseek(from, spool_ >= 0 ? 0 : start_, SEEK_SET) < 0)
-            fail(errno);
+        if (::lseek(from, spool_ >= 0 ? 0 : start_, SEEK_SET) < 0) fail(errno);
     }
 
     // Both readings must have seen the same text.
@@ -131,8 +122,7 @@ class InputSource {
 class OutputSink {
   public:
     explicit OutputSink(const std::optional<std::string>& path) {
-        if (path)
-            file_ = std::make_unique<FileReplacement>(*path);
+        if (path) file_ = std::make_unique<FileReplacement>(*path);
     }
     void write(std::string_view bytes) {
         if (file_) {
@@ -142,8 +132,7 @@ class OutputSink {
         }
     }
     void commit() {
-        if (file_)
-            file_->commit();
+        if (file_) file_->commit();
     }
 
   private:
@@ -204,8 +193,7 @@ void convertFile(const ConvertOptions& options) {
         }
         converted =
             convertEntryByEntry(dictionary, tableBytes, options.direction, options.annotate);
-        if (fromTable)
-            fromTable->feed(converted, true, out);
+        if (fromTable) fromTable->feed(converted, true, out);
         sink.write(fromTable ? out : converted);
     } else {
         bool more = true;

@@ -5,21 +5,18 @@
 namespace tesmadil {
 
 void BytePresence::feed(std::string_view piece) {
-    if (piece.empty())
-        return;
+    if (piece.empty()) return;
     const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* const end = p + piece.size();
     std::uint8_t* const pairs = pairs_.data();
-    if (previous_ >= 0)
-        pairs[static_cast<unsigned>(previous_) << 8 | *p] = 1;
+    if (previous_ >= 0) pairs[static_cast<unsigned>(previous_) << 8 | *p] = 1;
     for (; p + 1 < end; ++p)
         pairs[static_cast<unsigned>(p[0]) << 8 | p[1]] = 1;
     previous_ = *p;
 }
 
 std::optional<bool> BytePresence::contains(std::string_view bytes) const {
-    if (bytes.empty())
-        return false;
+    if (bytes.empty()) return false;
     const auto first = static_cast<unsigned char>(bytes[0]);
     if (bytes.size() == 1) {
         // A byte occurs when it starts a pair, or when it is the very last one.
@@ -27,8 +24,7 @@ std::optional<bool> BytePresence::contains(std::string_view bytes) const {
         return previous_ == first ||
                std::any_of(row, row + 256, [](std::uint8_t seen) { return seen != 0; });
     }
-    if (bytes.size() == 2)
-        return pairs_[first << 8 | static_cast<unsigned char>(bytes[1])] != 0;
+    if (bytes.size() == 2) return pairs_[first << 8 | static_cast<unsigned char>(bytes[1])] != 0;
     return std::nullopt;
 }
 

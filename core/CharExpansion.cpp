@@ -18,8 +18,7 @@ constexpr unsigned kCodes = 65536;
 // lead << 8 | trail (leads start at 0x81, so the two kinds never meet).
 unsigned codeAt(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    if (gbk::charLength(text, pos) == 1)
-        return lead;
+    if (gbk::charLength(text, pos) == 1) return lead;
     return lead << 8 | static_cast<unsigned char>(text[pos + 1]);
 }
 
@@ -32,35 +31,40 @@ bool isOneCharacter(std::string_view x) {
 // A replacement that ends on a character boundary: its last byte is no lone lead byte, which
 // would take the first byte of whatever follows it.
 bool endsOnBoundary(std::string_view r) {
-    if (r.empty())
-        return true;
+    if (r.empty()) return true;
     const std::size_t last = gbk::lastCharStart(r);
     return !(last + 1 == r.size() && gbk::isLeadByte(static_cast<unsigned char>(r[last])));
 }
 
+// An entry that applies, under the code of the character it searches for.
+struct Applying {
+    unsigned code;
+    std::size_t entry;
+    bool operator<(const Applying& other) const {
+        return code != other.code ? code < other.code : entry < other.entry;
+    }
+};
+
 // Works out what a character becomes from a given entry on.
 class Expander {
   public:
-    Expander(std::vector<std::vector<std::size_t>> entriesByCode,
-             std::vector<std::string> replacements)
-        : entriesByCode_(std::move(entriesByCode)), replacements_(std::move(replacements)) {}
-
-    bool replaced(unsigned code) const { return !entriesByCode_[code].empty(); }
+    // `applying` sorted by code, then entry.
+    Expander(std::vector<Applying> applying, std::vector<std::string> replacements)
+        : applying_(std::move(applying)), replacements_(std::move(replacements)) {}
 
     // The form of character `code` after entries `from` onwards.
     const std::string& expand(unsigned code, std::size_t from, std::string_view original) {
         const auto key = static_cast<std::uint64_t>(from) << 32 | code;
-        if (auto known = memo_.find(key); known != memo_.end())
-            return known->second;
-        const auto& entries = entriesByCode_[code];
-        const auto next = std::lower_bound(entries.begin(), entries.end(), from);
+        if (auto known = memo_.find(key); known != memo_.end()) return known->second;
+        const auto next =
+            std::lower_bound(applying_.begin(), applying_.end(), Applying{code, from});
         std::string result;
-        if (next == entries.end()) {
+        if (next == applying_.end() || next->code != code) {
             result.assign(original);
         } else {
-            const std::string& r = replacements_[*next];
+            const std::string& r = replacements_[next->entry];
             for (std::size_t pos = 0; pos < r.size(); pos += gbk::charLength(r, pos)) {
-                result += expand(codeAt(r, pos), *next + 1,
+                result += expand(codeAt(r, pos), next->entry + 1,
                                  std::string_view(r).substr(pos, gbk::charLength(r, pos)));
             }
         }
@@ -68,8 +72,8 @@ class Expander {
     }
 
   private:
-    std::vector<std::vector<std::size_t>> entriesByCode_;  // the entries that apply, in order
-    std::vector<std::string> replacements_;                // by entry
+    std::vector<Applying> applying_;
+    std::vector<std::string> replacements_;  // by entry
     std::unordered_map<std::uint64_t, std::string> memo_;
 };
 
@@ -96,32 +100,31 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     if (dictionary.traditional().size() < size) {
         throw ListIndexError(static_cast<long long>(dictionary.traditional().size()));
     }
-    std::vector<std::vector<std::size_t>> entriesByCode(kCodes);
+    std::vector<Applying> applying;
     std::vector<std::string> replacements(size);
     for (std::size_t i = 0; i < size; ++i) {
         const std::string& x =
             direction == Direction::JTF ? dictionary.simplified()[i] : dictionary.traditional()[i];
         const std::string& y =
             direction == Direction::JTF ? dictionary.traditional()[i] : dictionary.simplified()[i];
-        if (x.empty())
-            continue;
+        if (x.empty()) continue;
         const std::optional<bool> present = occurs(x);
-        if (!present)
-            return std::nullopt;
-        if (!*present)
-            continue;
+        if (!present) return std::nullopt;
+        if (!*present) continue;
         std::string r = annotate ? x + "(" + y + ") " : y;
-        if (!isOneCharacter(x) || !endsOnBoundary(r))
-            return std::nullopt;
-        entriesByCode[codeAt(x, 0)].push_back(i);
+        if (!isOneCharacter(x) || !endsOnBoundary(r)) return std::nullopt;
+        applying.push_back({codeAt(x, 0), i});
         replacements[i] = std::move(r);
     }
 
-    Expander expander(std::move(entriesByCode), std::move(replacements));
+    std::sort(applying.begin(), applying.end());
+    std::vector<unsigned> codes;
+    for (const Applying& a : applying) {
+        if (codes.empty() || codes.back() != a.code) codes.push_back(a.code);
+    }
+    Expander expander(std::move(applying), std::move(replacements));
     CharExpansion expansion;
-    for (unsigned code = 0; code < kCodes; ++code) {
-        if (!expander.replaced(code))
-            continue;
+    for (unsigned code : codes) {
         const Slot& identity = expansion.slots_[code];
         expansion.setSlot(
             code, expander.expand(code, 0, std::string_view(identity.bytes, identity.length)));
@@ -144,8 +147,7 @@ void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
         std::memcpy(slot.bytes, expansion.data(), expansion.size());
         slot.length = static_cast<std::uint8_t>(expansion.size());
         growth_ = std::max(growth_, (expansion.size() + codeLength - 1) / codeLength);
-        if (expansion.size() != codeLength)
-            sameLength_ = false;
+        if (expansion.size() != codeLength) sameLength_ = false;
     } else {
         slot.length = kLong;
         sameLength_ = false;
@@ -171,16 +173,16 @@ struct SameLengthStream {
     const unsigned char* end;
     char* out;
 
-    bool step(const std::uint16_t* table) {
-        if (in + 2 >= end)
-            return false;
+    // 1 when a character was converted, 0 when the stream is too near its end.
+    unsigned step(const std::uint16_t* table) {
+        if (in + 2 >= end) return 0;
         const unsigned first = in[0];
         const unsigned pair = first - 0x81u < 0x7Eu;
         std::memcpy(out, &table[codeOf(first, in[1], pair)], 2);
         const unsigned length = 1u + pair;
         in += length;
         out += length;
-        return true;
+        return 1;
     }
 };
 
@@ -188,8 +190,7 @@ struct SameLengthStream {
 // lead byte, since that byte ends its character whether it starts one or is a second byte.
 std::size_t characterStartFrom(const unsigned char* text, std::size_t from, std::size_t size) {
     for (std::size_t pos = from; pos + 1 < size; ++pos) {
-        if (!gbk::isLeadByte(text[pos]))
-            return pos + 1;
+        if (!gbk::isLeadByte(text[pos])) return pos + 1;
     }
     return size;
 }
@@ -222,6 +223,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
         const Slot* const slots = slots_.data();
         const std::uint16_t* const table = sameLengthTable_.data();
         const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
+            // Every stream steps each round (no short cut), until one is near its end.
             return (streams[I].step(table) & ...);
         };
         while (stepAll(std::make_index_sequence<kStreams>())) {

@@ -14,8 +14,7 @@ std::string recode(std::string_view input, const char* to, const char* from) {
         // No converter on this system: keep ASCII, mark everything else.
         std::string out(input);
         for (char& c : out) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                c = '?';
+            if (static_cast<unsigned char>(c) >= 0x80) c = '?';
         }
         return out;
     }

@@ -16,8 +16,7 @@ std::vector<std::string> splitListLines(std::string_view bytes) {
         }
         lines.emplace_back(bytes.substr(pos, end - pos));
         pos = end + 1;
-        if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
-            ++pos;
+        if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
     }
     return lines;
 }

@@ -32,8 +32,7 @@ void PacedBatch::startClick() {
 }
 
 void PacedBatch::TimerTimer() {
-    if (stepDepth_ > 0)
-        return;
+    if (stepDepth_ > 0) return;
     // The cursor is a 32-bit integer; adding one wraps as such arithmetic does.
     const auto next = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(parseIntegerText(window_.cursorText())) + 1u);
@@ -43,10 +42,8 @@ void PacedBatch::TimerTimer() {
 void PacedBatch::numChange() {
     if (window_.cursorText() !=
         decimalText(static_cast<std::int64_t>(window_.dictionary().size()))) {
-        if (window_.jtfChecked())
-            Big_JTOF();
-        if (window_.ftjChecked())
-            Big_FTOJ();
+        if (window_.jtfChecked()) Big_JTOF();
+        if (window_.ftjChecked()) Big_FTOJ();
     } else {
         window_.setTimerEnabled(false);
         window_.setTimerInterval(0);

@@ -10,8 +10,7 @@ std::optional<std::string> ReplacePair(std::string_view S, std::string_view W, s
                                        std::string_view F, Direction direction, bool annotate) {
     const std::string_view X = direction == Direction::JTF ? J : F;
     const std::string_view Y = direction == Direction::JTF ? F : J;
-    if (X.empty() || S.find(X) == std::string_view::npos)
-        return std::nullopt;
+    if (X.empty() || S.find(X) == std::string_view::npos) return std::nullopt;
 
     std::string R;
     if (annotate) {
@@ -27,8 +26,7 @@ std::optional<std::string> ReplacePair(std::string_view S, std::string_view W, s
     while (pos < W.size()) {
         if (W.size() - pos >= X.size() && W[pos] == X[0] &&
             std::memcmp(W.data() + pos, X.data(), X.size()) == 0) {
-            if (!changed)
-                result.reserve(W.size() + R.size());
+            if (!changed) result.reserve(W.size() + R.size());
             result.append(W, copied, pos - copied).append(R);
             changed = true;
             pos += X.size();
@@ -37,8 +35,7 @@ std::optional<std::string> ReplacePair(std::string_view S, std::string_view W, s
             pos += gbk::charLength(W, pos);
         }
     }
-    if (!changed)
-        return std::nullopt;
+    if (!changed) return std::nullopt;
     result.append(W, copied);
     return result;
 }

@@ -26,8 +26,7 @@ std::optional<std::string_view> ResourceTable::find(std::string_view name,
 }
 
 std::string_view ResourceTable::load(std::string_view name, std::string_view type) const {
-    if (auto bytes = find(name, type))
-        return *bytes;
+    if (auto bytes = find(name, type)) return *bytes;
     throw ResourceNotFoundError(std::string(name));
 }
 

@@ -24,13 +24,11 @@ std::string convertWholeText(const CharDictionary& dictionary, std::string_view 
     BytePresence presence;
     presence.feed(text);
     const auto occurs = [&](std::string_view x) -> std::optional<bool> {
-        if (auto known = presence.contains(x))
-            return known;
+        if (auto known = presence.contains(x)) return known;
         return text.find(x) != std::string_view::npos;
     };
     const auto expansion = CharExpansion::build(dictionary, direction, annotate, occurs);
-    if (!expansion)
-        return convertEntryByEntry(dictionary, text, direction, annotate);
+    if (!expansion) return convertEntryByEntry(dictionary, text, direction, annotate);
     std::string out;
     expansion->convert(text, true, out);
     return out;

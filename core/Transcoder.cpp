@@ -37,8 +37,7 @@ void Transcoder::feed(std::string_view piece, bool last, std::string& out) {
     std::size_t outLeft = out.size() - start;
     while (inLeft > 0) {
         const std::size_t rc = iconv(static_cast<iconv_t>(descriptor_), &in, &inLeft, &o, &outLeft);
-        if (rc != static_cast<std::size_t>(-1))
-            break;
+        if (rc != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) {
             const auto written = static_cast<std::size_t>(o - out.data());
             out.resize(out.size() * 2);
@@ -47,8 +46,7 @@ void Transcoder::feed(std::string_view piece, bool last, std::string& out) {
             continue;
         }
         const std::uint64_t offset = consumed_ + static_cast<std::uint64_t>(in - piece.data());
-        if (errno == EINVAL && !last)
-            break;  // cut off: the rest comes with the next piece
+        if (errno == EINVAL && !last) break;  // cut off: the rest comes with the next piece
         throw EncodingError(name_, offset);
     }
     out.resize(static_cast<std::size_t>(o - out.data()));

@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(
     cmake g++ ninja-build pkg-config
-    libgtest-dev
+    libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     qt6-base-dev libjpeg62-turbo-dev
     fonts-wqy-microhei
     "$@"

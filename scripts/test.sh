@@ -4,3 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The core, the converter and their tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the fuzz targets run for a fixed number of inputs.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTESMADIL_FUZZ=ON -DTESMADIL_BUILD_WINDOW=OFF -DTESMADIL_BUILD_BENCHMARKS=OFF
+cmake --build build-fuzz -j"$(nproc)"
+ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)"

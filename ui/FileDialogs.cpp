@@ -40,11 +40,9 @@ std::optional<QString> QtFileDialogs::runSaveDialog() {
 }
 
 std::optional<QString> QtFileDialogs::run(QFileDialog& dialog, Remembered& remembered) {
-    if (!remembered.filter.isEmpty())
-        dialog.selectNameFilter(remembered.filter);
+    if (!remembered.filter.isEmpty()) dialog.selectNameFilter(remembered.filter);
     dialog.selectFile(remembered.file);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     remembered.file = dialog.selectedFiles().first();
     remembered.filter = dialog.selectedNameFilter();
     return remembered.file;

@@ -18,8 +18,7 @@ const std::string& GbkEdit::bytes() {
 }
 
 void GbkEdit::setBytes(std::string_view bytes) {
-    if (this->bytes() == bytes)
-        return;
+    if (this->bytes() == bytes) return;
     bytes_ = bytes;
     setText(decodeGbk(bytes_));
     emit changed();

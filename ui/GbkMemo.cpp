@@ -29,8 +29,7 @@ GbkMemo::GbkMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!writing_)
-            userEdited_ = true;
+        if (!writing_) userEdited_ = true;
     });
 }
 
@@ -46,13 +45,11 @@ const std::string& GbkMemo::bytes() {
 }
 
 void GbkMemo::setBytes(std::string_view bytes) {
-    if (this->bytes() == bytes)
-        return;
+    if (this->bytes() == bytes) return;
     bytes_ = bytes;
     QString next = displayText(bytes_);
     writing_ = true;
-    if (!replaceInPlace(next))
-        setPlainText(next);
+    if (!replaceInPlace(next)) setPlainText(next);
     writing_ = false;
     shown_ = std::move(next);
 }
@@ -60,8 +57,7 @@ void GbkMemo::setBytes(std::string_view bytes) {
 // A conversion entry mostly swaps characters one for one, all over the text. Editing just
 // those places keeps the layout of the rest, which for a long text is most of a write's cost.
 bool GbkMemo::replaceInPlace(const QString& next) {
-    if (shown_.isEmpty() || shown_.size() != next.size())
-        return false;
+    if (shown_.isEmpty() || shown_.size() != next.size()) return false;
     std::vector<std::pair<qsizetype, qsizetype>> changes;  // start, length
     const QChar* before = shown_.constData();
     const QChar* after = next.constData();
@@ -74,8 +70,7 @@ bool GbkMemo::replaceInPlace(const QString& next) {
         while (i < size && before[i] != after[i])
             ++i;
         changes.emplace_back(start, i - start);
-        if (changes.size() > kMaxInPlaceChanges)
-            return false;
+        if (changes.size() > kMaxInPlaceChanges) return false;
     }
     QTextCursor cursor(document());
     cursor.beginEditBlock();

@@ -34,15 +34,13 @@ void onError(j_common_ptr info) {
 // Level -1 is a warning about damaged data (a cut file, a bad marker), which libjpeg would
 // paper over with grey; a damaged picture is a failure here. Trace messages are ignored.
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0)
-        onError(info);
+    if (level < 0) onError(info);
 }
 
 // Every libjpeg call happens in these two functions, which hold nothing with a destructor, so
 // that a jump back to their setjmp skips no C++ object.
 bool startDecoding(Decoder& decoder, const unsigned char* data, unsigned long size) {
-    if (setjmp(decoder.errors.jump) != 0)
-        return false;
+    if (setjmp(decoder.errors.jump) != 0) return false;
     jpeg_create_decompress(&decoder.info);
     jpeg_mem_src(&decoder.info, data, size);
     jpeg_read_header(&decoder.info, TRUE);
@@ -52,8 +50,7 @@ bool startDecoding(Decoder& decoder, const unsigned char* data, unsigned long si
 }
 
 bool readRows(Decoder& decoder, unsigned char* pixels, std::size_t stride) {
-    if (setjmp(decoder.errors.jump) != 0)
-        return false;
+    if (setjmp(decoder.errors.jump) != 0) return false;
     while (decoder.info.output_scanline < decoder.info.output_height) {
         JSAMPROW row = pixels + decoder.info.output_scanline * stride;
         jpeg_read_scanlines(&decoder.info, &row, 1);
@@ -78,8 +75,7 @@ QImage decodeJpeg(std::string_view bytes) {
                        static_cast<int>(decoder.info.output_height), QImage::Format_RGB888);
         decoded = !image.isNull() &&
                   readRows(decoder, image.bits(), static_cast<std::size_t>(image.bytesPerLine()));
-        if (image.isNull())
-            std::snprintf(decoder.errors.message, JMSG_LENGTH_MAX, "out of memory");
+        if (image.isNull()) std::snprintf(decoder.errors.message, JMSG_LENGTH_MAX, "out of memory");
     }
     jpeg_destroy_decompress(&decoder.info);
     if (!decoded) {

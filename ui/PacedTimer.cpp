@@ -10,15 +10,13 @@ PacedTimer::PacedTimer(QObject* parent) : QObject(parent) {
 }
 
 void PacedTimer::setEnabled(bool enabled) {
-    if (enabled_ == enabled)
-        return;
+    if (enabled_ == enabled) return;
     enabled_ = enabled;
     restart();
 }
 
 void PacedTimer::setInterval(std::uint32_t milliseconds) {
-    if (interval_ == milliseconds)
-        return;
+    if (interval_ == milliseconds) return;
     interval_ = milliseconds;
     restart();
 }
@@ -31,6 +29,5 @@ void PacedTimer::restart() {
         return;
     }
     timer_.start(static_cast<int>(interval_));
-    if (!timer_.isActive())
-        throw tesmadil::Error("Not enough timers available");
+    if (!timer_.isActive()) throw tesmadil::Error("Not enough timers available");
 }

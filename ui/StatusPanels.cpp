@@ -26,8 +26,7 @@ const std::string& StatusPanels::panelText(int index) const {
 
 void StatusPanels::setPanelText(int index, std::string_view bytes) {
     auto& text = texts_.at(static_cast<std::size_t>(index));
-    if (text == bytes)
-        return;
+    if (text == bytes) return;
     text = bytes;
     labels_[static_cast<std::size_t>(index)]->setText(decodeGbk(text));
 }

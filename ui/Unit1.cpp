@@ -294,23 +294,20 @@ void TForm1::ButtoncloseClick() {
 
 void TForm1::ButtonopenClick() {
     const auto file = services_.fileDialogs->runOpenDialog();
-    if (!file)
-        return;
+    if (!file) return;
     // Nothing past the box's capacity can be shown, so no more than that is read (the text is
     // cut at its first NUL, which may lie early in a huge file).
     const std::size_t capacity = MemoHZ->capacity();
     std::string text =
         tesmadil::adjustLineBreaks(tesmadil::readFileBytes(nativePath(*file), capacity + 1));
     text.resize(std::min(text.size(), text.find('\0')));
-    if (text.size() > capacity)
-        throw tesmadil::Error("Text exceeds memo capacity");
+    if (text.size() > capacity) throw tesmadil::Error("Text exceeds memo capacity");
     MemoHZ->setBytes(text);
 }
 
 void TForm1::ButtonsaveClick() {
     const auto file = services_.fileDialogs->runSaveDialog();
-    if (!file)
-        return;
+    if (!file) return;
     // Replaced as a whole: a write that fails half-way leaves the old file as it was.
     tesmadil::replaceFileBytes(nativePath(*file), MemoEND->bytes());
 }

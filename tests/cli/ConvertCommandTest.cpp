@@ -125,8 +125,7 @@ class ConvertCommandFails : public ConvertCommand, public ::testing::WithParamIn
 
 TEST_P(ConvertCommandFails, WithMessageAndStatus) {
     const auto expand = [&](std::string text) {
-        if (auto at = text.find('@'); at != std::string::npos)
-            text.replace(at, 1, dir_.string());
+        if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir_.string());
         return text;
     };
     std::vector<std::string> arguments;

@@ -49,8 +49,7 @@ TEST(ShippedDictionary, ListsAreCrLfJoinedWithoutFinalBreak) {
                                                              : shippedDictionary().traditional();
         std::string joined;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i > 0)
-                joined += "\r\n";
+            if (i > 0) joined += "\r\n";
             joined += items[i];
         }
         EXPECT_EQ(bytes.size(), 10210u) << name;

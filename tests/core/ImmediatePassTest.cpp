@@ -82,10 +82,8 @@ TEST_F(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
     window.lists = CharDictionary({"a", "b", "c"}, {"A", "B", "C"});
     window.source = "abc";
     window.onPump = [&] {
-        if (window.pumps == 2)
-            window.annotate = true;
-        if (window.pumps == 3)
-            window.source = "ab";
+        if (window.pumps == 2) window.annotate = true;
+        if (window.pumps == 3) window.source = "ab";
     };
     pass.JTOF();
     EXPECT_EQ(window.result, "Ab(B) c");
@@ -96,8 +94,7 @@ TEST_F(ImmediatePassTest, NestedClickRebuildsAndOuterPassGoesOn) {
     window.source = "ab";
     window.annotate = true;
     window.onPump = [&] {
-        if (window.pumps == 2)
-            pass.ButtonhtopClick();
+        if (window.pumps == 2) pass.ButtonhtopClick();
     };
     pass.ButtonhtopClick();
     // The nested pass converted the fresh copy fully; the outer one then applied entry 1 to it

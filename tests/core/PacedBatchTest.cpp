@@ -19,8 +19,7 @@ class PacedBatchTest : public ::testing::Test {
 
     // What the timer would do: a tick only while enabled at a non-zero interval.
     void tick() {
-        if (window.timerTicks())
-            batch.TimerTimer();
+        if (window.timerTicks()) batch.TimerTimer();
     }
 
     test::FakeWindow window;
@@ -114,8 +113,7 @@ TEST_F(PacedBatchTest, TickWhileStepPumpsIsDroppedSoEachEntryIsAppliedOnce) {
     batch.startClick();
     int nestedTicks = 0;
     window.onPump = [&] {
-        if (nestedTicks++ == 0)
-            tick();
+        if (nestedTicks++ == 0) tick();
     };
     tick();
     EXPECT_EQ(window.cursor, "1");
@@ -126,8 +124,7 @@ TEST_F(PacedBatchTest, ClickWaitingDuringStepIsHandledBeforeTheEntry) {
     batch.startClick();
     tick();
     window.onPump = [&] {
-        if (window.pumps == 3)
-            batch.ButtonstupClick();
+        if (window.pumps == 3) batch.ButtonstupClick();
     };
     tick();
     EXPECT_EQ(window.result, "ABC") << "the step still applies its entry";

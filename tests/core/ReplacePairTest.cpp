@@ -135,8 +135,7 @@ std::string referenceReplacePair(const std::string& s, const std::string& w, con
                                  const std::string& f, Direction direction, bool annotate) {
     const std::string& x = direction == JTF ? j : f;
     const std::string& y = direction == JTF ? f : j;
-    if (x.empty() || s.find(x) == std::string::npos)
-        return w;
+    if (x.empty() || s.find(x) == std::string::npos) return w;
     return referenceReplaceAll(w, x, annotate ? x + "(" + y + ") " : y);
 }
 

@@ -12,6 +12,20 @@
 namespace tesmadil {
 namespace {
 
+// Fewer under the sanitizers, where every dictionary's 512 KB table costs far more; the fuzz
+// target for the same comparison runs there too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSmallDictionaryRounds = 1000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSmallDictionaryRounds = 1000;
+#else
+constexpr int kSmallDictionaryRounds = 4000;
+#endif
+#else
+constexpr int kSmallDictionaryRounds = 4000;
+#endif
+
 // What either conversion gives: the text, or the failure's message.
 std::string outcome(std::string (*convert)(const CharDictionary&, std::string_view, Direction,
                                            bool),
@@ -61,8 +75,7 @@ TEST_F(Randomised, ShippedTableGivesTheEntryByEntryResult) {
          {"碹", "镟", "鏇", "諮", "谘", "咨", "干", "乾", "幹", "里", "尝", "八", "俊"}) {
         for (std::size_t i = 0; i < dictionary.size(); ++i) {
             for (const auto* list : {&dictionary.simplified(), &dictionary.traditional()}) {
-                if (gbk::toUtf8((*list)[i]) == utf8)
-                    pieces.push_back((*list)[i]);
+                if (gbk::toUtf8((*list)[i]) == utf8) pieces.push_back((*list)[i]);
             }
         }
     }
@@ -76,7 +89,7 @@ TEST_F(Randomised, SmallDictionariesGiveTheEntryByEntryResult) {
     const std::vector<std::string> bytes = {"a",    "b",    "(",    "\r",   "\n",
                                             "\xB0", "\xB1", "\xCB", "\xFE", "\x80"};
     int fastPaths = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < kSmallDictionaryRounds; ++round) {
         std::vector<std::string> simplified, traditional;
         const std::size_t size = random() % 6;
         const std::size_t other = random() % 4 == 0 ? random() % 8 : size;
@@ -99,7 +112,8 @@ TEST_F(Randomised, SmallDictionariesGiveTheEntryByEntryResult) {
         } catch (const ListIndexError&) {
         }
     }
-    EXPECT_GT(fastPaths, 400) << "the one-pass path is exercised, not only the fallback";
+    EXPECT_GT(fastPaths, kSmallDictionaryRounds / 10)
+        << "the one-pass path is exercised, not only the fallback";
 }
 
 // A text converted in pieces cut anywhere, also inside a two-byte character, gives the same
@@ -142,8 +156,7 @@ TEST_F(Randomised, LongTextsGiveTheEntryByEntryResult) {
         pieces.push_back(dictionary.simplified()[i]);
     for (int round = 0; round < 12; ++round) {
         std::string text = randomText(pieces, 6000);
-        if (round % 3 == 0)
-            text.insert(text.size() / 2, std::string(3001, '\xB0'));
+        if (round % 3 == 0) text.insert(text.size() / 2, std::string(3001, '\xB0'));
         for (Direction direction : {Direction::JTF, Direction::FTJ}) {
             ASSERT_EQ(convertWholeText(dictionary, text, direction, false),
                       convertEntryByEntry(dictionary, text, direction, false))

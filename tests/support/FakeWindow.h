@@ -31,8 +31,7 @@ class FakeWindow : public BatchWindow {
     const std::string& sourceText() override { return source; }
     const std::string& resultText() override { return result; }
     void setResultText(std::string_view text) override {
-        if (result == text)
-            return;
+        if (result == text) return;
         result = text;
         ++resultWrites;
     }
@@ -52,23 +51,19 @@ class FakeWindow : public BatchWindow {
     void setStatus(std::string_view text) override { status = text; }
     void pumpMessages() override {
         ++pumps;
-        if (onPump)
-            onPump();
+        if (onPump) onPump();
     }
     void showMessage(std::string_view text) override {
         messages.emplace_back(text);
-        if (onMessage)
-            onMessage();
+        if (onMessage) onMessage();
     }
 
     const std::string& cursorText() override { return cursor; }
     void setCursorText(std::string_view text) override {
-        if (cursor == text)
-            return;
+        if (cursor == text) return;
         cursor = text;
         ++changeEvents;
-        if (batch)
-            batch->numChange();
+        if (batch) batch->numChange();
     }
     const std::string& intervalText() override { return interval; }
     void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }

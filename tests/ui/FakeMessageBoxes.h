@@ -15,12 +15,10 @@ class FakeMessageBoxes : public MessageBoxes {
 
     void showMessage(const QString& text) override {
         messages.append(text);
-        if (whileOpen)
-            whileOpen();
+        if (whileOpen) whileOpen();
     }
     void showFailure(const QString& text) override {
         failures.append(text);
-        if (whileOpen)
-            whileOpen();
+        if (whileOpen) whileOpen();
     }
 };

@@ -33,8 +33,7 @@ class FakeFileDialogs : public FileDialogs {
   private:
     static std::optional<QString> answer(std::deque<QString>& answers, int& runs) {
         ++runs;
-        if (answers.empty())
-            return std::nullopt;
+        if (answers.empty()) return std::nullopt;
         QString file = answers.front();
         answers.pop_front();
         return file;
@@ -52,8 +51,7 @@ inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 3000
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
+        if (clock.elapsed() > milliseconds) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qWait(1);
     }

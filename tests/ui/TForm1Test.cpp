@@ -103,10 +103,8 @@ class TForm1Converts : public FormTest, public ::testing::WithParamInterface<Typ
 TEST_P(TForm1Converts, TypedTextWithTheImmediatePass) {
     auto& f = create();
     paste(f.MemoHZ, GetParam().source);
-    if (GetParam().traditionalToSimplified)
-        QTest::mouseClick(f.RadioButtonFTJ, Qt::LeftButton);
-    if (GetParam().annotate)
-        QTest::mouseClick(f.CheckBoxallJF, Qt::LeftButton);
+    if (GetParam().traditionalToSimplified) QTest::mouseClick(f.RadioButtonFTJ, Qt::LeftButton);
+    if (GetParam().annotate) QTest::mouseClick(f.CheckBoxallJF, Qt::LeftButton);
     EXPECT_EQ(f.RadioButtonJTF->isChecked(), !GetParam().traditionalToSimplified);
     QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
 
