@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -102,17 +101,29 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     }
     std::vector<Applying> applying;
     std::vector<std::string> replacements(size);
+    // Characters some earlier entry may write into the working text.
+    std::vector<bool> producible(kCodes);
     for (std::size_t i = 0; i < size; ++i) {
         const std::string& x =
             direction == Direction::JTF ? dictionary.simplified()[i] : dictionary.traditional()[i];
         const std::string& y =
             direction == Direction::JTF ? dictionary.traditional()[i] : dictionary.simplified()[i];
         if (x.empty()) continue;
-        const std::optional<bool> present = occurs(x);
-        if (!present) return std::nullopt;
-        if (!*present) continue;
         std::string r = annotate ? x + "(" + y + ") " : y;
-        if (!isOneCharacter(x) || !endsOnBoundary(r)) return std::nullopt;
+        const bool shaped = isOneCharacter(x) && endsOnBoundary(r);
+        // Whether x occurs in the source matters only when the working text can hold it
+        // without the source doing so, that is when an earlier entry may have written it:
+        // otherwise an entry whose x is absent finds nothing to replace anyway. So the source
+        // is asked about those entries alone (and about any the one pass cannot take).
+        if (!shaped || producible[codeAt(x, 0)]) {
+            const std::optional<bool> present = occurs(x);
+            if (!present) return std::nullopt;
+            if (!*present) continue;
+            if (!shaped) return std::nullopt;
+        }
+        for (std::size_t pos = 0; pos < r.size(); pos += gbk::charLength(r, pos)) {
+            producible[codeAt(r, pos)] = true;
+        }
         applying.push_back({codeAt(x, 0), i});
         replacements[i] = std::move(r);
     }
@@ -213,10 +224,13 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
         SameLengthStream streams[kStreams];
         std::size_t cut = 0;
         for (int i = 0; i < kStreams; ++i) {
-            const std::size_t next =
-                i + 1 == kStreams
-                    ? piece.size()
-                    : characterStartFrom(begin, piece.size() * (i + 1) / kStreams, piece.size());
+            std::size_t next = piece.size();
+            if (i + 1 < kStreams) {
+                next = characterStartFrom(begin, piece.size() * (i + 1) / kStreams, piece.size());
+                // No start found before the end: the rest goes to the last stream, which alone
+                // knows what to do with a lead byte at the end of the piece.
+                if (next == piece.size()) next = cut;
+            }
             streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
             cut = std::max(cut, next);
         }

@@ -19,7 +19,8 @@ namespace tesmadil {
 // searches for exactly one character of the GBK walk and its replacement ends on a character
 // boundary, the characters of the working text never merge or split, so each character goes
 // its own way through the entries after the one that replaced it. Its final form is then
-// worked out once per distinct character, and the text is converted by table lookup.
+// worked out once per distinct character, and the text is converted by table lookup. The
+// source is asked only about the entries whose character an earlier entry may write.
 class CharExpansion {
   public:
     // Whether a searched string occurs in the source text; nothing when that is not known.

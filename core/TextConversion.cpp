@@ -1,6 +1,5 @@
 #include "core/TextConversion.h"
 
-#include "core/BytePresence.h"
 #include "core/CharExpansion.h"
 #include "core/ReplacePair.h"
 
@@ -21,10 +20,7 @@ std::string convertEntryByEntry(const CharDictionary& dictionary, std::string_vi
 
 std::string convertWholeText(const CharDictionary& dictionary, std::string_view text,
                              Direction direction, bool annotate) {
-    BytePresence presence;
-    presence.feed(text);
     const auto occurs = [&](std::string_view x) -> std::optional<bool> {
-        if (auto known = presence.contains(x)) return known;
         return text.find(x) != std::string_view::npos;
     };
     const auto expansion = CharExpansion::build(dictionary, direction, annotate, occurs);

@@ -165,6 +165,24 @@ TEST_F(Randomised, LongTextsGiveTheEntryByEntryResult) {
     }
 }
 
+// A long piece that ends in a run of lead bytes, the last of which belongs to the next piece.
+TEST(CharExpansion, LongPieceEndingInLeadBytesLeavesTheLastOne) {
+    const auto& dictionary = test::shippedDictionary();
+    const std::string text = "a" + std::string(6001, '\xB0') + "\xA1" + dictionary.simplified()[0];
+    BytePresence presence;
+    presence.feed(text);
+    const auto expansion =
+        CharExpansion::build(dictionary, Direction::JTF, false,
+                             [&](std::string_view x) { return presence.contains(x); });
+    ASSERT_TRUE(expansion);
+    std::string out;
+    const std::string first = text.substr(0, 6002);
+    const std::size_t taken = expansion->convert(first, false, out);
+    EXPECT_EQ(taken, 6001u) << "the final lead byte waits for its partner";
+    expansion->convert(first.substr(taken) + text.substr(6002), true, out);
+    EXPECT_EQ(out, convertEntryByEntry(dictionary, text, Direction::JTF, false));
+}
+
 TEST(BytePresence, SeesPairsAcrossPieces) {
     BytePresence presence;
     presence.feed("ab");
