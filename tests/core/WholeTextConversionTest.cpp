@@ -158,10 +158,23 @@ TEST_F(Randomised, LongTextsGiveTheEntryByEntryResult) {
         std::string text = randomText(pieces, 6000);
         if (round % 3 == 0) text.insert(text.size() / 2, std::string(3001, '\xB0'));
         for (Direction direction : {Direction::JTF, Direction::FTJ}) {
-            ASSERT_EQ(convertWholeText(dictionary, text, direction, false),
-                      convertEntryByEntry(dictionary, text, direction, false))
+            // Annotated forms outgrow the room first made for them: the buffer grows mid-way.
+            const bool annotate = round % 2 == 1;
+            ASSERT_EQ(convertWholeText(dictionary, text, direction, annotate),
+                      convertEntryByEntry(dictionary, text, direction, annotate))
                 << "round " << round;
         }
+    }
+}
+
+// Forms longer than the inline slots, on every character of a long text: the output buffer
+// must grow while the text is converted.
+TEST(CharExpansion, LongFormsOnEveryCharacterGrowTheOutput) {
+    const CharDictionary dictionary({"a", "b"}, {"0123456789AB", "\xB0\xA1"});
+    const std::string text = std::string(5000, 'a') + "b" + std::string(5000, 'a');
+    for (bool annotate : {false, true}) {
+        EXPECT_EQ(convertWholeText(dictionary, text, Direction::JTF, annotate),
+                  convertEntryByEntry(dictionary, text, Direction::JTF, annotate));
     }
 }
 
