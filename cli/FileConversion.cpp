@@ -35,15 +35,26 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A descriptor closed with its owner, also when the owner's constructor throws.
+struct OwnedDescriptor {
+    int fd = -1;
+    OwnedDescriptor() = default;
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    ~OwnedDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // The input, read from its start twice.
 class InputSource {
   public:
     explicit InputSource(const std::optional<std::string>& path) {
         if (path && *path != "-") {
             path_ = *path;
-            fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ < 0) throw FileError(fileErrorText("Cannot open file", *path, errno));
-            owned_ = true;
+            file_.fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+            if (file_.fd < 0) throw FileError(fileErrorText("Cannot open file", *path, errno));
+            fd_ = file_.fd;
         }
         struct stat info {};
         if (::fstat(fd_, &info) != 0) fail(errno);
@@ -57,18 +68,13 @@ class InputSource {
             const char* folder = std::getenv("TMPDIR");
             std::string name =
                 std::string(folder && *folder ? folder : "/tmp") + "/tesmadil-input-XXXXXX";
-            spool_ = ::mkostemp(name.data(), O_CLOEXEC);
-            if (spool_ < 0) throw FileError(fileErrorText("Cannot create file", name, errno));
+            spoolFile_.fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (spoolFile_.fd < 0)
+                throw FileError(fileErrorText("Cannot create file", name, errno));
+            spool_ = spoolFile_.fd;
             ::unlink(name.c_str());
         }
     }
-    ~InputSource() {
-        if (owned_) ::close(fd_);
-        if (spool_ >= 0) ::close(spool_);
-    }
-    InputSource(const InputSource&) = delete;
-    InputSource& operator=(const InputSource&) = delete;
-
     // The next piece, or false at the end.
     bool read(std::string& piece) {
         piece.resize(kPieceBytes);
@@ -110,8 +116,8 @@ class InputSource {
     }
 
     std::string path_;
+    OwnedDescriptor file_, spoolFile_;
     int fd_ = STDIN_FILENO;
-    bool owned_ = false;
     off_t start_ = 0;
     int spool_ = -1;
     bool second_ = false;
