@@ -273,11 +273,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
         const Slot& slot = slots[codeOf(first, in[1], pair)];
         const unsigned length = 1u + pair;
         std::memcpy(o, &slot, sizeof slot);
-        // Most characters come out as long as they went in. Advancing by the input length
-        // then lets the next character's write go ahead before this slot's length is loaded.
-        if (slot.length == length) [[likely]] {
-            o += length;
-        } else if (slot.length != kLong) {
+        if (slot.length != kLong) [[likely]] {
             o += slot.length;
         } else {
             o = appendLong(slot, out, o, static_cast<std::size_t>(end - in));
