@@ -32,18 +32,16 @@ QtFileDialogs::QtFileDialogs()
 
 QtFileDialogs::~QtFileDialogs() = default;
 
+// The dialogs live as long as the window, and each keeps the file and the filter last chosen
+// in it for its next run.
 std::optional<QString> QtFileDialogs::runOpenDialog() {
-    return run(*open_, openChoice_);
+    return run(*open_);
 }
 std::optional<QString> QtFileDialogs::runSaveDialog() {
-    return run(*save_, saveChoice_);
+    return run(*save_);
 }
 
-std::optional<QString> QtFileDialogs::run(QFileDialog& dialog, Remembered& remembered) {
-    if (!remembered.filter.isEmpty()) dialog.selectNameFilter(remembered.filter);
-    dialog.selectFile(remembered.file);
+std::optional<QString> QtFileDialogs::run(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    remembered.file = dialog.selectedFiles().first();
-    remembered.filter = dialog.selectedNameFilter();
-    return remembered.file;
+    return dialog.selectedFiles().first();
 }

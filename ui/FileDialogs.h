@@ -39,12 +39,7 @@ class QtFileDialogs : public FileDialogs {
     QFileDialog& saveDialog() { return *save_; }
 
   private:
-    struct Remembered {
-        QString file;
-        QString filter;
-    };
-    static std::optional<QString> run(QFileDialog& dialog, Remembered& remembered);
+    static std::optional<QString> run(QFileDialog& dialog);
 
     std::unique_ptr<QFileDialog> open_, save_;
-    Remembered openChoice_, saveChoice_;
 };

@@ -1,6 +1,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -153,6 +154,44 @@ TEST_F(OpenSave, LinksOpenTheMakersPages) {
         opener->opened[2],
         QStringLiteral("http://www.pellumo.com/pellumoindex/onlinepay.asp?Tesmadil=Tesmadil"));
     EXPECT_EQ(form->Buttonabout->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Runs a dialog whose answer `answer` gives from inside its own loop.
+std::optional<QString> runAnswered(QtFileDialogs& dialogs, QFileDialog& dialog, bool open,
+                                   const std::function<void(QFileDialog&)>& answer) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QTimer::singleShot(0, &dialog, [&] { answer(dialog); });
+    return open ? dialogs.runOpenDialog() : dialogs.runSaveDialog();
+}
+
+TEST(QtFileDialogs, RememberTheFileAndFilterAndAppendTxtOnSave) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const QString typed = QString::fromStdString((folder / "tesmadil-not-there").string());
+    QtFileDialogs dialogs;
+    QString firstFilter, remembered;
+    const auto chosen = runAnswered(dialogs, dialogs.openDialog(), true, [&](QFileDialog& d) {
+        firstFilter = d.selectedNameFilter();
+        d.selectNameFilter(d.nameFilters().at(1));
+        d.selectFile(typed + ".txt");
+        static_cast<QDialog&>(d).accept();  // as the OK button does
+    });
+    EXPECT_EQ(firstFilter, QStringLiteral("txt (*.txt)")) << "the first filter at first";
+    EXPECT_EQ(chosen, typed + ".txt") << "a name that does not exist is taken";
+    QString filterAgain;
+    const auto cancelled = runAnswered(dialogs, dialogs.openDialog(), true, [&](QFileDialog& d) {
+        filterAgain = d.selectedNameFilter();
+        remembered = d.selectedFiles().value(0);
+        d.reject();
+    });
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(filterAgain, QStringLiteral("所有文件 (*.*)"));
+    EXPECT_EQ(remembered, typed + ".txt");
+
+    const auto saved = runAnswered(dialogs, dialogs.saveDialog(), false, [&](QFileDialog& d) {
+        d.selectFile(typed);
+        static_cast<QDialog&>(d).accept();  // as the OK button does
+    });
+    EXPECT_EQ(saved, typed + ".txt");
 }
 
 TEST(QtFileDialogs, AreSetUpAsTheWindowExpects) {
