@@ -25,36 +25,15 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 20;
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A descriptor closed with its owner, also when the owner's constructor throws.
-struct OwnedDescriptor {
-    int fd = -1;
-    OwnedDescriptor() = default;
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-    ~OwnedDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // The input, read from its start twice.
 class InputSource {
   public:
     explicit InputSource(const std::optional<std::string>& path) {
         if (path && *path != "-") {
             path_ = *path;
-            file_.fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-            if (file_.fd < 0) throw FileError(fileErrorText("Cannot open file", *path, errno));
-            fd_ = file_.fd;
+            file_.reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+            if (file_.get() < 0) throw FileError(fileErrorText("Cannot open file", *path, errno));
+            fd_ = file_.get();
         }
         struct stat info {};
         if (::fstat(fd_, &info) != 0) fail(errno);
@@ -68,10 +47,10 @@ class InputSource {
             const char* folder = std::getenv("TMPDIR");
             std::string name =
                 std::string(folder && *folder ? folder : "/tmp") + "/tesmadil-input-XXXXXX";
-            spoolFile_.fd = ::mkostemp(name.data(), O_CLOEXEC);
-            if (spoolFile_.fd < 0)
+            spoolFile_.reset(::mkostemp(name.data(), O_CLOEXEC));
+            if (spoolFile_.get() < 0)
                 throw FileError(fileErrorText("Cannot create file", name, errno));
-            spool_ = spoolFile_.fd;
+            spool_ = spoolFile_.get();
             ::unlink(name.c_str());
         }
     }
@@ -116,7 +95,7 @@ class InputSource {
     }
 
     std::string path_;
-    OwnedDescriptor file_, spoolFile_;
+    FileDescriptor file_, spoolFile_;
     int fd_ = STDIN_FILENO;
     off_t start_ = 0;
     int spool_ = -1;

@@ -17,32 +17,33 @@ namespace fs = std::filesystem;
 namespace tesmadil {
 namespace {
 
-// Closes the descriptor on every path out of a function.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and tells whether the close itself went wrong (late write errors show here).
-    int release() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-  private:
-    int fd_;
-};
-
 [[noreturn]] void throwFileError(std::string_view what, const fs::path& path, int errorNumber) {
     throw FileError(fileErrorText(what, path, errorNumber));
 }
 
-// Writes all bytes; false with errno set when the system refuses, also part-way.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void FileDescriptor::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+int FileDescriptor::release() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+}
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -58,14 +59,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
 
 std::string fullPathText(const fs::path& path) {
     std::error_code ec;

@@ -25,6 +25,27 @@ void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 // its own.
 void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// Closes the descriptor it holds on every path out of its scope.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return fd_; }
+    void reset(int fd);
+    // Closes now and tells whether the close itself went wrong (late write errors show here).
+    int release();
+
+  private:
+    int fd_;
+};
+
+// Writes all bytes, going on after short writes; false with errno set when the system
+// refuses, also part-way.
+bool writeAll(int fd, std::string_view bytes);
+
 // A file being replaced as a whole, written piece by piece: the pieces go to a temporary file
 // beside it, which commit() renames over the target once all is written and flushed. A
 // replacement that is not committed leaves the target as it was and removes its temporary
