@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <getopt.h>
+
 namespace tesmadil::cli {
 namespace {
 
@@ -16,50 +18,76 @@ tesmadil::TextEncoding parseEncoding(const std::string& value) {
     throw UsageError("--encoding takes 'gbk', 'gb18030' or 'utf-8', not '" + value + "'");
 }
 
+// The name of an option that lacks its value: the long name as written, or the letter.
+std::string optionName(const std::string& written, int letter) {
+    if (written.rfind("--", 0) == 0) return written.substr(0, written.find('='));
+    return "-" + std::string(1, static_cast<char>(letter));
+}
+
 }  // namespace
 
 ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
-    ConvertOptions options;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        // The value of an option given as "--name=value" or as the next argument.
-        const auto valueOf = [&](const std::string& name) -> std::string {
-            if (argument.size() > name.size() &&
-                argument.compare(0, name.size() + 1, name + "=") == 0) {
-                return argument.substr(name.size() + 1);
-            }
-            if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
-            return arguments[++i];
-        };
-        const auto is = [&](const char* shortName, const std::string& longName) {
-            return argument == shortName || argument == longName ||
-                   argument.rfind(longName + "=", 0) == 0;
-        };
+    // The usual forms, as getopt_long reads them: "-tsimplified", "-ae", "--enc=utf-8",
+    // options after the file, and "--" before a file whose name starts with "-".
+    static const option longOptions[] = {
+        {"to", required_argument, nullptr, 't'},     {"encoding", required_argument, nullptr, 'e'},
+        {"annotate", no_argument, nullptr, 'a'},     {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> words;
+    words.reserve(arguments.size() + 1);
+    words.emplace_back("tesmadil-convert");
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
 
-        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
-            if (options.input) throw UsageError("only one input file may be given");
-            options.input = argument;
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (is("-t", "--to")) {
-            options.direction =
-                parseDirection(valueOf(argument.rfind("--", 0) == 0 ? "--to" : "-t"));
-        } else if (is("-e", "--encoding")) {
-            options.encoding =
-                parseEncoding(valueOf(argument.rfind("--", 0) == 0 ? "--encoding" : "-e"));
-        } else if (argument == "-a" || argument == "--annotate") {
+    ConvertOptions options;
+    opterr = 0;
+    optind = 0;  // a fresh scan, also when called more than once
+    for (;;) {
+        int index = -1;
+        const int c = getopt_long(argc, argv.data(), ":t:e:ao:hV", longOptions, &index);
+        if (c == -1) break;
+        // The option as the user wrote it, for the messages.
+        const std::string written = argv[static_cast<std::size_t>(optind - 1)];
+        switch (c) {
+        case 't':
+            options.direction = parseDirection(optarg);
+            break;
+        case 'e':
+            options.encoding = parseEncoding(optarg);
+            break;
+        case 'a':
             options.annotate = true;
-        } else if (is("-o", "--output")) {
-            options.output = valueOf(argument.rfind("--", 0) == 0 ? "--output" : "-o");
+            break;
+        case 'o':
+            options.output = optarg;
             if (options.output->empty()) throw UsageError("the output file name is empty");
-        } else if (argument == "-h" || argument == "--help") {
+            // "-" is standard output, as it is standard input for the input file.
+            if (*options.output == "-") options.output.reset();
+            break;
+        case 'h':
             options.help = true;
-        } else if (argument == "-V" || argument == "--version") {
+            break;
+        case 'V':
             options.version = true;
-        } else {
-            throw UsageError("unknown option '" + argument + "'");
+            break;
+        case ':':
+            throw UsageError("option '" + optionName(written, optopt) + "' needs a value");
+        default:
+            if (optopt != 0 && written.rfind("--", 0) != 0)
+                throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) +
+                                 "'");
+            throw UsageError("unknown option '" + written.substr(0, written.find('=')) + "'");
         }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (options.input) throw UsageError("only one input file may be given");
+        options.input = argv[static_cast<std::size_t>(i)];
     }
     return options;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/StandardStreams.h"
 #include "core/BytePresence.h"
 #include "core/CharDictionary.h"
 #include "core/CharExpansion.h"
@@ -32,13 +33,13 @@ class InputSource {
         if (path && *path != "-") {
             path_ = *path;
             file_.reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-            if (file_.get() < 0) throw FileError(fileErrorText("Cannot open file", *path, errno));
+            if (file_.get() < 0) throw fileError("Cannot open file", *path, errno);
             fd_ = file_.get();
         }
+        if (path_.empty() && standardDescriptorClosed(STDIN_FILENO)) fail(EBADF);
         struct stat info {};
         if (::fstat(fd_, &info) != 0) fail(errno);
-        if (S_ISDIR(info.st_mode))
-            throw FileError(fileErrorText("Cannot open file", path_, EISDIR));
+        if (S_ISDIR(info.st_mode)) throw fileError("Cannot open file", path_, EISDIR);
         if (S_ISREG(info.st_mode)) {
             start_ = ::lseek(fd_, 0, SEEK_CUR);
         } else {
@@ -48,8 +49,7 @@ class InputSource {
             std::string name =
                 std::string(folder && *folder ? folder : "/tmp") + "/tesmadil-input-XXXXXX";
             spoolFile_.reset(::mkostemp(name.data(), O_CLOEXEC));
-            if (spoolFile_.get() < 0)
-                throw FileError(fileErrorText("Cannot create file", name, errno));
+            if (spoolFile_.get() < 0) throw fileError("Cannot create file", name, errno);
             spool_ = spoolFile_.get();
             ::unlink(name.c_str());
         }
@@ -65,8 +65,11 @@ class InputSource {
         if (n < 0) fail(errno);
         piece.resize(static_cast<std::size_t>(n));
         if (!second_ && spool_ >= 0 && !writeAll(spool_, piece)) {
+            const int error = errno;
             throw FileError("Cannot keep standard input in a temporary file. " +
-                            systemReasonText(errno));
+                                systemReasonText(error),
+                            "Cannot keep standard input in a temporary file", "",
+                            nativeReasonText(error));
         }
         (second_ ? secondBytes_ : firstBytes_) += piece.size();
         return n > 0;
@@ -89,9 +92,11 @@ class InputSource {
 
   private:
     [[noreturn]] void fail(int error) const {
-        if (path_.empty())
-            throw FileError("Cannot read standard input. " + systemReasonText(error));
-        throw FileError(fileErrorText("Cannot read file", path_, error));
+        if (path_.empty()) {
+            throw FileError("Cannot read standard input. " + systemReasonText(error),
+                            "Cannot read standard input", "", nativeReasonText(error));
+        }
+        throw fileError("Cannot read file", path_, error);
     }
 
     std::string path_;
@@ -112,8 +117,8 @@ class OutputSink {
     void write(std::string_view bytes) {
         if (file_) {
             file_->write(bytes);
-        } else if (!writeAll(STDOUT_FILENO, bytes)) {
-            throw FileError("Stream write error");
+        } else {
+            writeStandardOutput(bytes);
         }
     }
     void commit() {

@@ -1,10 +1,11 @@
 // tesmadil-convert: the window's conversion, from a file or standard input.
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/FileConversion.h"
+#include "cli/StandardStreams.h"
+#include "core/Errors.h"
 #include "core/GbkCodec.h"
 
 namespace {
@@ -12,30 +13,43 @@ namespace {
 constexpr int kFileFailure = 1;
 constexpr int kUsageFailure = 2;
 
+// What the terminal shows for a failure: a file is named as the user typed it, byte for byte,
+// and everything else comes from the core's GB18030 text.
+std::string failureText(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const tesmadil::FileError*>(&error);
+        file != nullptr && !file->operation().empty()) {
+        std::string text = file->operation();
+        if (!file->path().empty()) text += " \"" + file->path() + "\"";
+        return text + ". " + file->reason();
+    }
+    return tesmadil::gbk::gb18030ToUtf8(error.what());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    tesmadil::cli::takeStandardDescriptors();
+    tesmadil::cli::handleTerminationSignals();
     const std::string program = "tesmadil-convert";
     try {
         const auto options =
             tesmadil::cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
-            std::cout << tesmadil::cli::usageText(program);
+            tesmadil::cli::writeStandardOutput(tesmadil::cli::usageText(program));
             return 0;
         }
         if (options.version) {
-            std::cout << program << " 1.03\n";
+            tesmadil::cli::writeStandardOutput(program + " 1.03\n");
             return 0;
         }
         tesmadil::cli::convertFile(options);
         return 0;
     } catch (const tesmadil::cli::UsageError& error) {
-        std::cerr << program << ": " << error.what() << "\n"
-                  << "Try '" << program << " --help' for more information.\n";
+        tesmadil::cli::writeStandardError(program + ": " + error.what() + "\nTry '" + program +
+                                          " --help' for more information.\n");
         return kUsageFailure;
     } catch (const std::exception& error) {
-        // Core messages are GBK; the terminal is not.
-        std::cerr << program << ": " << tesmadil::gbk::toUtf8(error.what()) << "\n";
+        tesmadil::cli::writeStandardError(program + ": " + failureText(error) + "\n");
         return kFileFailure;
     }
 }

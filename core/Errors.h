@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tesmadil {
 
@@ -30,11 +31,27 @@ class ListIndexError : public Error {
     explicit ListIndexError(long long index);
 };
 
-// A file that cannot be opened, created, read or written. The message names the file's full
-// path and the system's reason, as the factory functions below compose it.
+// A file that cannot be opened, created, read or written. what() is the window's message,
+// naming the file's full path and the system's reason. The parts are kept too, so that the
+// converter can name the file as the user typed it, in the terminal's own encoding.
 class FileError : public Error {
   public:
-    using Error::Error;
+    explicit FileError(const std::string& message) : Error(message) {}
+    // `operation` is "Cannot open file" and the like, `path` the name as given (native bytes),
+    // `reason` the system's description in the platform's encoding.
+    FileError(const std::string& message, std::string operation, std::string path,
+              std::string reason)
+        : Error(message),
+          operation_(std::move(operation)),
+          path_(std::move(path)),
+          reason_(std::move(reason)) {}
+
+    const std::string& operation() const { return operation_; }
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::string operation_, path_, reason_;
 };
 
 }  // namespace tesmadil

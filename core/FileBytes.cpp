@@ -1,15 +1,20 @@
 #include "core/FileBytes.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
-#include "core/Errors.h"
 #include "core/GbkCodec.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +23,7 @@ namespace tesmadil {
 namespace {
 
 [[noreturn]] void throwFileError(std::string_view what, const fs::path& path, int errorNumber) {
-    throw FileError(fileErrorText(what, path, errorNumber));
+    throw fileError(what, path, errorNumber);
 }
 
 mode_t newFileMode() {
@@ -26,6 +31,92 @@ mode_t newFileMode() {
     ::umask(mask);
     return 0666 & ~mask;
 }
+
+// Short, fixed-length temporary names: a target whose own name is near the limit still gets
+// one, and a reader of the folder can tell what they are.
+constexpr const char* kTemporaryName = ".tesmadil-XXXXXX";
+
+// The temporary files open at this moment, for removeTemporaryFiles() to find from a signal
+// handler: fixed slots, each claimed and released with an atomic flag.
+struct TemporarySlot {
+    std::atomic<bool> used{false};
+    std::atomic<bool> ready{false};
+    char path[PATH_MAX]{};
+};
+TemporarySlot temporarySlots[8];
+
+int registerTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < 8; ++i) {
+        bool expected = false;
+        if (temporarySlots[i].used.compare_exchange_strong(expected, true)) {
+            std::memcpy(temporarySlots[i].path, path.c_str(), path.size() + 1);
+            temporarySlots[i].ready.store(true);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unregisterTemporary(int& slot) {
+    if (slot < 0) return;
+    temporarySlots[slot].ready.store(false);
+    temporarySlots[slot].used.store(false);
+    slot = -1;
+}
+
+// The file a path names once every symbolic link on its last part is followed; a dangling
+// link gives the path where its target would be.
+fs::path followLinks(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(info.st_size, 255)) + 1);
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return path;
+        const fs::path link(std::string(buffer.data(), static_cast<std::size_t>(n)));
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    errno = ELOOP;
+    throw std::system_error(ELOOP, std::generic_category());
+}
+
+// Flushes a folder, so that a name just renamed into it survives a crash. Not every file
+// system can flush a folder; that is no failure of the save.
+void flushFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A scratch file that nobody can see, for bytes kept until they can be written in place.
+int openSpool() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/tesmadil-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+// Blocks the signals that end the program while a file is being written over in place, so that
+// they land once it is whole again.
+class TerminationSignalsBlocked {
+  public:
+    TerminationSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
+            sigaddset(&set, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~TerminationSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
+    TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
+
+  private:
+    sigset_t previous_;
+};
 
 }  // namespace
 
@@ -64,44 +155,52 @@ std::string fullPathText(const fs::path& path) {
     std::error_code ec;
     fs::path full = fs::absolute(path, ec);
     if (ec) full = path;
-    return gbk::fromUtf8(full.lexically_normal().string());
+    return gbk::gb18030FromUtf8(full.lexically_normal().string());
 }
 
-std::string systemReasonText(int errorNumber) {
-    std::string reason = gbk::fromUtf8(std::strerror(errorNumber));
+std::string nativeReasonText(int errorNumber) {
+    std::string reason = std::strerror(errorNumber);
     while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.'))
         reason.pop_back();
     return reason;
+}
+
+std::string systemReasonText(int errorNumber) {
+    return gbk::gb18030FromUtf8(nativeReasonText(errorNumber));
 }
 
 std::string fileErrorText(std::string_view what, const fs::path& path, int errorNumber) {
     return std::string(what) + " \"" + fullPathText(path) + "\". " + systemReasonText(errorNumber);
 }
 
+FileError fileError(std::string_view what, const fs::path& path, int errorNumber) {
+    return FileError(fileErrorText(what, path, errorNumber), std::string(what), path.string(),
+                     nativeReasonText(errorNumber));
+}
+
+FileError writeError(const fs::path& path, int errorNumber) {
+    return FileError("Stream write error", "Cannot write file", path.string(),
+                     nativeReasonText(errorNumber));
+}
+
 std::string readFileBytes(const fs::path& path, std::size_t maxBytes) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) throwFileError("Cannot open file", path, errno);
 
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throwFileError("Cannot open file", path, errno);
     if (S_ISDIR(info.st_mode)) throwFileError("Cannot open file", path, EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+        throw FileError("Cannot open file \"" + fullPathText(path) + "\". Not a regular file",
+                        "Cannot open file", path.string(), "Not a regular file");
+    }
 
-    // Regular files are read up to the size they had when opened; anything shorter is a
-    // failure. Other kinds (pipes, devices) report no size and are read to their end.
-    const bool sized = S_ISREG(info.st_mode);
-    const std::size_t expected =
-        sized ? std::min(static_cast<std::size_t>(info.st_size), maxBytes) : 0;
-    std::string bytes;
-    bytes.resize(expected);
+    // Read up to the size the file had when opened; anything shorter is a failure.
+    const std::size_t expected = std::min(static_cast<std::size_t>(info.st_size), maxBytes);
+    std::string bytes(expected, '\0');
     std::size_t got = 0;
-    for (;;) {
-        if (sized && got == expected) break;
-        if (!sized) {
-            if (got >= maxBytes) break;
-            if (got == bytes.size())
-                bytes.resize(std::min(maxBytes, std::max<std::size_t>(65536, got * 2)));
-        }
-        const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+    while (got < expected) {
+        const ssize_t n = ::read(file.get(), bytes.data() + got, expected - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             throwFileError("Cannot open file", path, errno);
@@ -109,65 +208,228 @@ std::string readFileBytes(const fs::path& path, std::size_t maxBytes) {
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    if (sized && got < expected) {
+    if (got < expected) {
         throw FileError("Cannot read file \"" + fullPathText(path) + "\". Only " +
                         std::to_string(got) + " of " + std::to_string(expected) +
                         " bytes could be read");
     }
-    bytes.resize(got);
     return bytes;
 }
 
-void writeFileBytes(const fs::path& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0) throwFileError("Cannot create file", path, errno);
-    if (!writeAll(file.get(), bytes) || file.release() != 0) throw FileError("Stream write error");
+void installFileBytes(const fs::path& path, std::string_view bytes) {
+    std::string temporary = (path.parent_path() / kTemporaryName).string();
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.get() < 0) {
+        // No file can be made beside it; writing the file itself may still work.
+        FileDescriptor direct(
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666));
+        if (direct.get() < 0) throwFileError("Cannot create file", path, errno);
+        if (!writeAll(direct.get(), bytes) || direct.release() != 0)
+            throw writeError(path, errno);
+        return;
+    }
+    int slot = registerTemporary(temporary);
+    const bool written = writeAll(file.get(), bytes) &&
+                         ::fchmod(file.get(), newFileMode()) == 0 && file.release() == 0;
+    const int writeFailure = errno;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = written ? errno : writeFailure;
+        ::unlink(temporary.c_str());
+        unregisterTemporary(slot);
+        if (!written) throw writeError(path, error);
+        throwFileError("Cannot create file", path, error);
+    }
+    unregisterTemporary(slot);
 }
 
 FileReplacement::FileReplacement(const fs::path& path) : path_(path) {
     std::error_code ec;
     target_ = fs::absolute(path, ec);
     if (ec) throwFileError("Cannot create file", path, ec.value());
-    // Write through a link to the file it names, so the link itself stays.
-    if (fs::is_symlink(target_, ec)) {
-        fs::path resolved = fs::canonical(target_, ec);
-        if (!ec) target_ = resolved;
+    const std::string& full = target_.native();
+    if (full.rfind("/dev/", 0) == 0 || full.rfind("/proc/", 0) == 0) {
+        // The system's own names (/dev/null, /dev/stdout, /proc/self/fd/1): what they stand for
+        // is written to as it is, never replaced by a file.
+        regular_ = false;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) throwFileError("Cannot create file", path, errno);
+        method_ = Method::Direct;
+        return;
     }
+    try {
+        target_ = followLinks(target_);
+    } catch (const std::system_error& error) {
+        throwFileError("Cannot create file", path, error.code().value());
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        sizeLimit_ = limit.rlim_cur;
+
     struct stat info {};
-    mode_ = newFileMode();
-    if (::stat(target_.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) throwFileError("Cannot create file", path, EISDIR);
-        mode_ = info.st_mode & 07777;
+    if (::stat(target_.c_str(), &info) != 0) {
+        if (errno != ENOENT) throwFileError("Cannot create file", path, errno);
+        mode_ = newFileMode();
+        if (openTemporaryBeside(nullptr)) return;
+        // No temporary file can be made beside it; the new file itself is written, and removed
+        // again if that fails, since nothing stood there before.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd_ < 0) throwFileError("Cannot create file", path, errno);
+        created_ = true;
+        temporarySlot_ = registerTemporary(target_.string());
+        method_ = Method::Direct;
+        return;
     }
-    temporary_ = (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (S_ISDIR(info.st_mode)) throwFileError("Cannot create file", path, EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+        // A device, a pipe, a terminal: what is written goes straight to it.
+        regular_ = false;
+        sizeLimit_ = UINT64_MAX;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) throwFileError("Cannot create file", path, errno);
+        method_ = Method::Direct;
+        return;
+    }
+    mode_ = info.st_mode & 07777;
+    // A rename gives the name a new file: right only for the saving user's own file that no
+    // other name shares, and only when the new one can have the old one's group. Anyone else's
+    // file (root saving a user's file included) keeps its inode and owner by being written over.
+    if (info.st_nlink == 1 && info.st_uid == ::geteuid() && openTemporaryBeside(&info)) return;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) throwFileError("Cannot create file", path, errno);
+    spool_ = openSpool();
+    if (spool_ < 0) {
+        const int error = errno;
+        throw FileError("Cannot create a temporary file. " + systemReasonText(error),
+                        "Cannot create a temporary file", "", nativeReasonText(error));
+    }
+    method_ = Method::InPlace;
+}
+
+bool FileReplacement::openTemporaryBeside(const struct stat* existing) {
+    std::string name = (target_.parent_path() / kTemporaryName).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const int slot = registerTemporary(name);
+    if (existing != nullptr) {
+        struct stat made {};
+        const bool owned =
+            ::fstat(fd, &made) == 0 &&
+            ((made.st_uid == existing->st_uid && made.st_gid == existing->st_gid) ||
+             ::fchown(fd, existing->st_uid, existing->st_gid) == 0);
+        if (!owned) {
+            ::close(fd);
+            ::unlink(name.c_str());
+            int released = slot;
+            unregisterTemporary(released);
+            return false;
+        }
+    }
+    fd_ = fd;
+    temporary_ = std::move(name);
+    temporarySlot_ = slot;
+    method_ = Method::Rename;
+    return true;
 }
 
 FileReplacement::~FileReplacement() {
     if (fd_ >= 0) ::close(fd_);
+    if (spool_ >= 0) ::close(spool_);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (created_) ::unlink(target_.c_str());
+    unregisterTemporary(temporarySlot_);
+}
+
+void FileReplacement::failWrite(int errorNumber) const {
+    throw writeError(path_, errorNumber);
+}
+
+void FileReplacement::checkSizeLimit(std::uint64_t size) {
+    // Past the limit the system would stop the program; a save that cannot fit is refused.
+    if (size > sizeLimit_) failWrite(EFBIG);
 }
 
 void FileReplacement::write(std::string_view bytes) {
-    if (fd_ < 0 || !writeAll(fd_, bytes)) throw FileError("Stream write error");
+    if (regular_) checkSizeLimit(size_ + bytes.size());
+    const int to = method_ == Method::InPlace ? spool_ : fd_;
+    if (to < 0 || !writeAll(to, bytes)) failWrite(errno);
+    size_ += bytes.size();
 }
 
 void FileReplacement::commit() {
-    const bool flushed =
-        fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && ::fsync(fd_) == 0;
-    const int closed = fd_ >= 0 ? ::close(fd_) : -1;
+    switch (method_) {
+    case Method::Rename: {
+        const bool flushed = ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && ::fsync(fd_) == 0;
+        const int error = errno;
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (!flushed || closed != 0) failWrite(flushed ? errno : error);
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+            throwFileError("Cannot create file", path_, errno);
+        temporary_.clear();
+        unregisterTemporary(temporarySlot_);
+        flushFolder(target_.parent_path());
+        return;
+    }
+    case Method::Direct: {
+        const bool flushed = !regular_ || ::fsync(fd_) == 0;
+        const int error = errno;
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (!flushed || closed != 0) failWrite(flushed ? errno : error);
+        created_ = false;
+        unregisterTemporary(temporarySlot_);
+        if (regular_) flushFolder(target_.parent_path());
+        return;
+    }
+    case Method::InPlace:
+        commitInPlace();
+        return;
+    }
+}
+
+void FileReplacement::commitInPlace() {
+    // Room for the whole new text first: a full disk shows here, with the old bytes untouched.
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) failWrite(errno);
+    const auto size = static_cast<off_t>(size_);
+    if (size > 0) {
+        int rc = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size);
+        if (rc != 0 && (errno == EOPNOTSUPP || errno == ENOSYS)) {
+            rc = size > info.st_size ? ::posix_fallocate(fd_, info.st_size, size - info.st_size)
+                                     : 0;
+            if (rc == EOPNOTSUPP || rc == EINVAL) rc = 0;  // nothing to reserve with here
+            errno = rc;
+        }
+        if (rc != 0) failWrite(errno);
+    }
+    if (::lseek(spool_, 0, SEEK_SET) < 0 || ::lseek(fd_, 0, SEEK_SET) < 0) failWrite(errno);
+
+    const TerminationSignalsBlocked whole;
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+        const ssize_t n = ::read(spool_, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWrite(errno);
+        if (n == 0) break;
+        if (!writeAll(fd_, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            failWrite(errno);
+    }
+    if (::ftruncate(fd_, size) != 0 || ::fsync(fd_) != 0) failWrite(errno);
+    const int closed = ::close(fd_);
     fd_ = -1;
-    if (!flushed || closed != 0) throw FileError("Stream write error");
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throwFileError("Cannot create file", path_, errno);
-    temporary_.clear();
+    if (closed != 0) failWrite(errno);
 }
 
 void replaceFileBytes(const fs::path& path, std::string_view bytes) {
     FileReplacement file(path);
     file.write(bytes);
     file.commit();
+}
+
+void removeTemporaryFiles() noexcept {
+    for (auto& slot : temporarySlots) {
+        if (slot.used.load() && slot.ready.load()) ::unlink(slot.path);
+    }
 }
 
 }  // namespace tesmadil

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "core/Errors.h"
 
 namespace tesmadil {
 
@@ -11,18 +16,18 @@ namespace tesmadil {
 // the first placeholder the file's full path, the second the system's reason without
 // trailing spaces or full stops. All throw FileError.
 
-// The file's bytes, or its first `maxBytes` bytes when it is longer. A read that yields fewer
-// bytes than that is a failure.
+// The bytes of a regular file, or its first `maxBytes` bytes when it is longer. A read that
+// yields fewer bytes than that is a failure. Anything that is not a regular file (a pipe, a
+// device) is refused without waiting on it: opening a pipe would wait for a writer.
 std::string readFileBytes(const std::filesystem::path& path,
                           std::size_t maxBytes = static_cast<std::size_t>(-1));
 
-// Creates the file anew (an existing one is truncated) and writes every byte.
-void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// Puts the program's own file in place: the bytes go to a temporary file in the same folder,
+// renamed over the target, so that another copy of the program reading it meanwhile sees the
+// old file or the new one, never a part of either.
+void installFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
-// Replaces the file as a whole: the bytes go to a temporary file beside it, which is renamed
-// over the target only once every byte is written and flushed, so a failure leaves whatever
-// stood there before untouched. A new file gets the usual permissions; a replaced file keeps
-// its own.
+// Saves the bytes over a user's file, as FileReplacement does.
 void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // Closes the descriptor it holds on every path out of its scope.
@@ -46,10 +51,17 @@ class FileDescriptor {
 // refuses, also part-way.
 bool writeAll(int fd, std::string_view bytes);
 
-// A file being replaced as a whole, written piece by piece: the pieces go to a temporary file
-// beside it, which commit() renames over the target once all is written and flushed. A
-// replacement that is not committed leaves the target as it was and removes its temporary
-// file.
+// A file being written as a whole, piece by piece. It succeeds wherever creating or
+// truncating the file and writing it would, and keeps what the file is: its inode, owner,
+// group, mode and other hard links, and a symbolic link keeps pointing where it did (a
+// dangling one gets its target created). Until commit() the old content stays untouched, and
+// a replacement that is not committed leaves it as it was:
+//  - a new file, or the saving user's own file that only this name holds, is written to a
+//    temporary file beside it and renamed over it, then the folder is flushed;
+//  - any other regular file (more links, another owner, a folder we may not write) is written
+//    over in place at commit(), once its new size is reserved on the disk, so that a full disk
+//    or a size limit is found before the old bytes are touched;
+//  - a device, a pipe or a terminal is written to directly.
 class FileReplacement {
   public:
     explicit FileReplacement(const std::filesystem::path& path);
@@ -61,16 +73,40 @@ class FileReplacement {
     void commit();
 
   private:
+    enum class Method { Rename, InPlace, Direct };
+
+    bool openTemporaryBeside(const struct stat* existing);
+    void checkSizeLimit(std::uint64_t size);
+    [[noreturn]] void failWrite(int errorNumber) const;
+    void commitInPlace();
+
     std::filesystem::path path_, target_;
+    Method method_ = Method::Rename;
     std::string temporary_;
+    int temporarySlot_ = -1;
     int fd_ = -1;
+    int spool_ = -1;
     unsigned mode_ = 0;
+    bool regular_ = true;
+    bool created_ = false;
+    std::uint64_t size_ = 0, sizeLimit_ = UINT64_MAX;
 };
 
+// Removes every temporary file a FileReplacement has open at this moment. Safe to call from a
+// signal handler, so that an interrupted program leaves no partial file behind.
+void removeTemporaryFiles() noexcept;
+
 // The texts of the messages above, for callers that report the same situations themselves.
+// Paths are written as GB18030, which holds every character a file name may have.
 std::string fullPathText(const std::filesystem::path& path);
 std::string systemReasonText(int errorNumber);
+// The system's reason in the platform's own encoding, trailing spaces and full stops removed.
+std::string nativeReasonText(int errorNumber);
 std::string fileErrorText(std::string_view what, const std::filesystem::path& path,
                           int errorNumber);
+// A FileError with that text and its parts.
+FileError fileError(std::string_view what, const std::filesystem::path& path, int errorNumber);
+// A write that failed: "Stream write error" in the window, the file and the reason in its parts.
+FileError writeError(const std::filesystem::path& path, int errorNumber);
 
 }  // namespace tesmadil

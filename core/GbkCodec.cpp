@@ -49,5 +49,11 @@ std::string fromUtf8(std::string_view utf8) {
 std::string toUtf8(std::string_view gbk) {
     return recode(gbk, "UTF-8", "GBK");
 }
+std::string gb18030FromUtf8(std::string_view utf8) {
+    return recode(utf8, "GB18030", "UTF-8");
+}
+std::string gb18030ToUtf8(std::string_view gb18030) {
+    return recode(gb18030, "UTF-8", "GB18030");
+}
 
 }  // namespace tesmadil::gbk

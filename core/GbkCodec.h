@@ -12,4 +12,9 @@ namespace tesmadil::gbk {
 std::string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view gbk);
 
+// The same for GB18030, which holds every character: messages that name files use it, so a
+// name outside GBK still reads right in the window.
+std::string gb18030FromUtf8(std::string_view utf8);
+std::string gb18030ToUtf8(std::string_view gb18030);
+
 }  // namespace tesmadil::gbk

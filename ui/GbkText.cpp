@@ -72,3 +72,8 @@ std::string encodeGbk(const QString& text) {
     const QByteArray bytes = encoder(text);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+QString decodeMessage(std::string_view bytes) {
+    QStringDecoder decoder("GB18030");
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}

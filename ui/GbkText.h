@@ -13,3 +13,6 @@ QString decodeGbk(std::string_view bytes);
 
 // The bytes of what the user typed.
 std::string encodeGbk(const QString& text);
+
+// A message's text: GB18030, GBK's superset, so that a file name outside GBK reads right.
+QString decodeMessage(std::string_view bytes);

@@ -231,7 +231,7 @@ void TForm1::runHandler(const std::function<void()>& handler) {
 
 void TForm1::reportFailure(std::string_view message) {
     try {
-        services_.messageBoxes->showFailure(decodeGbk(tesmadil::defaultHandlerText(message)));
+        services_.messageBoxes->showFailure(decodeMessage(tesmadil::defaultHandlerText(message)));
     } catch (...) {
         // Nothing may leave a Qt handler; a box that cannot be shown is given up.
     }

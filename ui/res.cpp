@@ -5,5 +5,7 @@
 
 void ExtractResToFile(std::string_view name, std::string_view type,
                       const std::filesystem::path& path) {
-    tesmadil::writeFileBytes(path, tesmadil::embeddedResources().load(name, type));
+    // Other copies of the program may be reading the file at this moment: it is replaced as a
+    // whole, never rewritten where it stands.
+    tesmadil::installFileBytes(path, tesmadil::embeddedResources().load(name, type));
 }

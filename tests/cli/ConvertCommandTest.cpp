@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <random>
 
@@ -92,6 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"Utf8Simplified", {"-e", "utf8", "--to=simplified"}, "乾隆 € é", "干隆 € é"},
         Conversion{"Utf8Annotated", {"--encoding=utf-8", "-a"}, "干部", "干(乾) (幹) 部"},
         Conversion{"Utf8ByteOrderMark", {"-e", "utf-8"}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
+        // The usual option forms: joined values, joined flags, long names cut short, "-" for
+        // standard output, options after the file.
+        Conversion{"ShortValueJoined", {"-tsimplified"}, G("乾隆"), G("干隆")},
+        Conversion{"ShortFlagsJoined", {"-ae", "utf-8"}, "国", "国(國) "},
+        Conversion{"LongNameAbbreviated", {"--enc=utf-8", "--t=traditional"}, "国", "國"},
+        Conversion{"DashOutputIsStandardOutput", {"-o", "-", "-", "-a"}, G("国"), G("国(國) ")},
         Conversion{"Gb18030FourByte",
                    {"-e", "gb18030"},
                    "\xB9\xFA\x81\x30\x81\x30\x95\x32\x82\x36",
@@ -152,9 +161,25 @@ INSTANTIATE_TEST_SUITE_P(
                           "Cannot create file \"@/missing/out.txt\". No such file or directory"},
                       Failure{"UnknownOption", {"--fast"}, 2, "unknown option '--fast'"},
                       Failure{"BadDirection", {"--to", "klingon"}, 2, "--to takes"},
-                      Failure{"MissingValue", {"-o"}, 2, "-o needs a value"},
+                      Failure{"MissingValue", {"-o"}, 2, "option '-o' needs a value"},
                       Failure{"TwoInputs", {"a", "b"}, 2, "only one input file"},
-                      Failure{"UnknownEncoding", {"-e", "big5"}, 2, "--encoding takes"}),
+                      Failure{"UnknownEncoding", {"-e", "big5"}, 2, "--encoding takes"},
+                      Failure{"UnknownShortOption", {"-aq"}, 2, "unknown option '-q'"},
+                      Failure{"MissingLongValue", {"--output"}, 2, "option '--output' needs"},
+                      // Names as the user typed them, also outside GBK and not UTF-8 at all.
+                      Failure{"NameOutsideGbk",
+                              {"@/\xF0\x9F\x98\x80.txt"},
+                              1,
+                              "Cannot open file \"@/\xF0\x9F\x98\x80.txt\". No such file"},
+                      Failure{"NameNotUtf8",
+                              {"@/\xFF\xFE.txt"},
+                              1,
+                              "Cannot open file \"@/\xFF\xFE.txt\". No such file"},
+                      // A write that fails names the file and the reason.
+                      Failure{"OutputFull",
+                              {"-o", "/dev/full"},
+                              1,
+                              "Cannot write file \"/dev/full\". No space left on device"}),
     [](const auto& info) { return info.param.name; });
 
 struct Refused {
@@ -218,6 +243,118 @@ TEST_F(ConvertCommand, LongTextsGiveTheWholeTextResult) {
     const auto utf8 = write("long-utf8.txt", gbk::toUtf8(gbk));
     EXPECT_EQ(run({"-e", "utf-8", utf8.string(), "-o", path("out8.txt").string()}).status, 0);
     EXPECT_TRUE(read(path("out8.txt")) == gbk::toUtf8(expected));
+}
+
+// Runs a shell command line, with CONVERT standing for the converter; the exit status, or
+// 128 + the signal that ended the shell.
+int shell(const std::string& line) {
+    const std::string command =
+        "CONVERT='" + std::string(TESMADIL_CONVERT_PATH) + "'; export CONVERT; " + line;
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Closed or full standard streams are errors, named as such; no file the program opens may
+// stand in for a closed standard output.
+TEST_F(ConvertCommand, StandardStreamsThatCannotBeWrittenAreErrors) {
+    const std::string err = path("err").string();
+    EXPECT_EQ(shell("printf x | \"$CONVERT\" >&- 2>'" + err + "'"), 1);
+    EXPECT_NE(read(err).find("Cannot write to standard output. Bad file descriptor"),
+              std::string::npos)
+        << read(err);
+    EXPECT_EQ(shell("head -c 1200000 /dev/zero | tr '\\0' x | \"$CONVERT\" >&- 2>'" + err + "'"),
+              1);
+    EXPECT_NE(read(err).find("Cannot write to standard output"), std::string::npos) << read(err);
+    EXPECT_EQ(shell("printf x | \"$CONVERT\" >/dev/full 2>'" + err + "'"), 1);
+    EXPECT_NE(read(err).find("Cannot write to standard output. No space left on device"),
+              std::string::npos)
+        << read(err);
+    EXPECT_EQ(shell("\"$CONVERT\" <&- 2>'" + err + "'"), 1);
+    EXPECT_NE(read(err).find("Cannot read standard input. Bad file descriptor"),
+              std::string::npos)
+        << read(err);
+    EXPECT_EQ(shell("\"$CONVERT\" --help >/dev/full 2>/dev/null"), 1);
+    EXPECT_EQ(shell("\"$CONVERT\" --version >/dev/full 2>/dev/null"), 1);
+}
+
+// An output that is not a regular file is written to, never replaced by one.
+TEST_F(ConvertCommand, OutputThatIsNotARegularFileIsWrittenTo) {
+    const auto input = write("in.txt", G("国"));
+    EXPECT_EQ(run({input.string(), "-o", "/dev/null"}).status, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+    // Through /dev/stdout the text reaches standard output; the name stays what it was.
+    const auto outcome = run({input.string(), "-o", "/dev/stdout"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, G("國"));
+    EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+
+    const auto fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(shell("cat '" + fifo.string() + "' > '" + path("from-fifo").string() +
+                    "' & \"$CONVERT\" '" + input.string() + "' -o '" + fifo.string() +
+                    "'; status=$?; wait; exit $status"),
+              0);
+    EXPECT_EQ(read(path("from-fifo")), G("國"));
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A dangling link gets its target created, and stays a link.
+    std::filesystem::create_symlink("made.txt", path("dangling"));
+    EXPECT_EQ(run({input.string(), "-o", path("dangling").string()}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("dangling")));
+    EXPECT_EQ(read(path("made.txt")), G("國"));
+}
+
+// A large conversion stopped by a signal, or past a file size limit, leaves no partial file;
+// the old output stays as it was.
+TEST_F(ConvertCommand, InterruptedOutputLeavesNothingBehind) {
+    std::string big;
+    while (big.size() < (16u << 20))
+        big += G("国家与人民，简体中文转换测试。\r\n");
+    const auto input = write("big.txt", big);
+    const auto target = write("out.txt", "old output");
+    const auto hidden = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            count += entry.path().filename().string().rfind(".tesmadil-", 0) == 0;
+        return count;
+    };
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        std::vector<std::string> arguments = {TESMADIL_CONVERT_PATH, "-a", input.string(), "-o",
+                                              target.string()};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        // Once the temporary file exists the output is being written.
+        bool seen = false;
+        for (int i = 0; i < 200000 && !seen; ++i) {
+            seen = hidden() > 0;
+            if (!seen) ::usleep(50);
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!seen) GTEST_SKIP() << "the conversion ended before it could be interrupted";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(hidden(), 0) << "signal " << signal;
+        EXPECT_EQ(read(target), "old output");
+    }
+
+    const std::string err = path("err").string();
+    EXPECT_EQ(shell("ulimit -f 64; \"$CONVERT\" '" + input.string() + "' -o '" + target.string() +
+                    "' 2>'" + err + "'"),
+              1);
+    EXPECT_NE(read(err).find("Cannot write file \"" + target.string() + "\". File too large"),
+              std::string::npos)
+        << read(err);
+    EXPECT_EQ(hidden(), 0);
+    EXPECT_EQ(read(target), "old output");
 }
 
 TEST_F(ConvertCommand, HelpAndVersion) {

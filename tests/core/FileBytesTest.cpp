@@ -7,18 +7,56 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 
 #include "core/Errors.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 namespace tesmadil {
 namespace {
 
+namespace fs = std::filesystem;
+
 class FileBytes : public test::TempDirTest {
   protected:
-    std::size_t entryCount() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_),
-                                                      std::filesystem::directory_iterator()));
+    std::size_t entryCount(const fs::path& folder) const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+    std::size_t entryCount() const { return entryCount(dir_); }
+
+    static struct stat statOf(const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+        return info;
+    }
+
+    // Runs the body in a child process under a file size limit, with SIGXFSZ at its default (a
+    // write past the limit would end the process silently); the child reports how it went.
+    static std::string underSizeLimit(rlim_t bytes, const std::function<std::string()>& body) {
+        int channel[2];
+        if (::pipe(channel) != 0) return "no pipe";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string report = body();
+            (void)!::write(channel[1], report.data(), report.size());
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        std::string report;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status)) return "the process was ended by signal " +
+                                       std::to_string(WTERMSIG(status));
+        return report;
     }
 };
 
@@ -26,12 +64,55 @@ TEST_F(FileBytes, ReadGivesEveryByte) {
     const std::string bytes("a\0b\r\n\xFF", 6);
     EXPECT_EQ(readFileBytes(write("f.bin", bytes)), bytes);
     EXPECT_EQ(readFileBytes(write("empty.bin", "")), "");
+    EXPECT_EQ(readFileBytes(write("cut.bin", "abcdef"), 4), "abcd");
 }
 
-TEST_F(FileBytes, WriteTruncatesAnExistingFile) {
-    const auto file = write("f.txt", "a much longer old content");
-    writeFileBytes(file, "new");
+// A pipe would block the reader until someone writes to it; it is refused at once.
+TEST_F(FileBytes, ReadRefusesWhatIsNotARegularFile) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    for (const fs::path& file : {path("pipe"), fs::path("/dev/null")}) {
+        try {
+            readFileBytes(file);
+            ADD_FAILURE() << file;
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open file \"" + file.string() + "\". Not a regular file");
+        }
+    }
+    EXPECT_THROW(readFileBytes(dir_), FileError);
+}
+
+TEST_F(FileBytes, InstallReplacesWholeAndLeavesNoTemporary) {
+    const auto file = write("Jdic.txt", std::string(20000, 'x'));
+    installFileBytes(file, "new");
     EXPECT_EQ(read(file), "new");
+    installFileBytes(path("fresh.txt"), "");
+    EXPECT_EQ(read(path("fresh.txt")), "");
+    EXPECT_EQ(entryCount(), 2u);
+}
+
+// Another copy of the program reading the file while it is installed sees the old file or the
+// new one, never a part.
+TEST_F(FileBytes, InstallNeverShowsAReaderAPart) {
+    const std::string whole(10210, 'j');
+    const auto file = write("Jdic.txt", whole);
+    std::atomic<bool> done{false};
+    std::thread installer([&] {
+        for (int i = 0; i < 300; ++i)
+            installFileBytes(file, whole);
+        done = true;
+    });
+    int partial = 0, reads = 0;
+    while (!done) {
+        try {
+            if (readFileBytes(file) != whole) ++partial;
+            ++reads;
+        } catch (const FileError&) {
+            ++partial;
+        }
+    }
+    installer.join();
+    EXPECT_EQ(partial, 0) << "of " << reads << " reads";
 }
 
 TEST_F(FileBytes, ReplaceWritesNewFileAndReplacesOldOneKeepingItsMode) {
@@ -42,10 +123,96 @@ TEST_F(FileBytes, ReplaceWritesNewFileAndReplacesOldOneKeepingItsMode) {
     ::chmod(old.c_str(), 0640);
     replaceFileBytes(old, "");
     EXPECT_EQ(read(old), "");
-    struct stat info {};
-    ASSERT_EQ(::stat(old.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(statOf(old).st_mode & 07777, 0640u);
     EXPECT_EQ(entryCount(), 2u) << "no temporary file is left behind";
+}
+
+// What a file is stays as it was: its other names, its inode and owner, where a link points.
+TEST_F(FileBytes, ReplaceKeepsWhatTheFileIs) {
+    const auto original = write("linked.txt", "old text, longer than the new");
+    ASSERT_EQ(::link(original.c_str(), path("other-name.txt").c_str()), 0);
+    const ino_t inode = statOf(original).st_ino;
+    replaceFileBytes(original, "new");
+    EXPECT_EQ(read(path("other-name.txt")), "new") << "the hard link stays";
+    EXPECT_EQ(statOf(original).st_ino, inode);
+    EXPECT_EQ(statOf(original).st_nlink, 2u);
+
+    const auto target = write("target.txt", "old");
+    fs::create_symlink("target.txt", path("link.txt"));
+    replaceFileBytes(path("link.txt"), "through the link");
+    EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+    EXPECT_EQ(read(target), "through the link");
+
+    fs::create_symlink("sub/created.txt", path("dangling.txt"));
+    fs::create_directory(path("sub"));
+    replaceFileBytes(path("dangling.txt"), "made");
+    EXPECT_TRUE(fs::is_symlink(path("dangling.txt")));
+    EXPECT_EQ(read(path("sub/created.txt")), "made");
+
+    // A name as long as a name may be: the temporary beside it has a short name of its own.
+    const std::string longName(255, 'n');
+    replaceFileBytes(path(longName), "long");
+    replaceFileBytes(path(longName), "longer");
+    EXPECT_EQ(read(path(longName)), "longer");
+    EXPECT_EQ(entryCount(path("sub")), 1u);
+}
+
+TEST_F(FileBytes, ReplaceWritesDevicesAndPipesDirectly) {
+    replaceFileBytes("/dev/null", "into the void");
+    EXPECT_TRUE(S_ISCHR(statOf("/dev/null").st_mode));
+
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read(path("pipe")); });
+    replaceFileBytes(path("pipe"), "through the pipe");
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(S_ISFIFO(statOf(path("pipe")).st_mode));
+}
+
+// Saves that creating or truncating the file would allow, as an ordinary user: a writable
+// file in a folder the user may not write, and someone else's writable file in a shared
+// folder with the sticky bit.
+TEST_F(FileBytes, ReplaceSucceedsWhereWritingTheFileWould) {
+    const auto locked = path("locked");
+    fs::create_directory(locked);
+    const auto own = write("locked/own.txt", "old text");
+    ::chown(own.c_str(), test::ordinaryUid(), static_cast<gid_t>(-1));
+    ::chmod(dir_.c_str(), 0755);
+    ::chown(locked.c_str(), test::ordinaryUid(), static_cast<gid_t>(-1));
+    ::chmod(locked.c_str(), 0555);
+
+    const auto shared = path("shared");
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const auto others = write("shared/others.txt", "someone else's");
+    ::chmod(others.c_str(), 0666);
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user for the sticky folder";
+
+    EXPECT_EQ(test::asOrdinaryUser([&]() -> std::string {
+                  replaceFileBytes(own, "saved in a locked folder");
+                  replaceFileBytes(others, "saved over another's file");
+                  return "";
+              }),
+              "");
+    EXPECT_EQ(read(own), "saved in a locked folder");
+    EXPECT_EQ(read(others), "saved over another's file");
+    EXPECT_EQ(statOf(others).st_uid, 0u) << "the owner stays";
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST_F(FileBytes, ReplaceAsRootKeepsAnotherUsersFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const auto file = write("users.txt", "old");
+    ::chown(file.c_str(), test::kOrdinaryUid, test::kOrdinaryGid);
+    ::chmod(file.c_str(), 0604);
+    const ino_t inode = statOf(file).st_ino;
+    replaceFileBytes(file, "new, and longer than before");
+    EXPECT_EQ(read(file), "new, and longer than before");
+    EXPECT_EQ(statOf(file).st_uid, test::kOrdinaryUid);
+    EXPECT_EQ(statOf(file).st_gid, test::kOrdinaryGid);
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0604u);
+    EXPECT_EQ(statOf(file).st_ino, inode);
 }
 
 TEST_F(FileBytes, ReplaceIntoMissingFolderFailsWithCreateMessage) {
@@ -56,39 +223,46 @@ TEST_F(FileBytes, ReplaceIntoMissingFolderFailsWithCreateMessage) {
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot create file \"" + target.string() + "\". No such file or directory");
+        EXPECT_EQ(error.operation(), "Cannot create file");
+        EXPECT_EQ(error.path(), target.string());
+        EXPECT_EQ(error.reason(), "No such file or directory");
     }
 }
 
 TEST_F(FileBytes, ReplaceOverDirectoryFails) {
-    std::filesystem::create_directory(path("sub"));
+    fs::create_directory(path("sub"));
     EXPECT_THROW(replaceFileBytes(path("sub"), "x"), FileError);
-    EXPECT_TRUE(std::filesystem::is_directory(path("sub")));
+    EXPECT_TRUE(fs::is_directory(path("sub")));
 }
 
-// A write that the system cuts short (here a file size limit, as a full disk would) must not
-// cost the file its old content.
+// A write that cannot fit (here a file size limit, as a full disk would be) must not cost the
+// file its old content, whichever way it is replaced, and is reported, not a silent end.
 TEST_F(FileBytes, FailedReplaceLeavesOldFileIntact) {
     const std::string old(3000, 'o');
-    const auto target = write("keep.txt", old);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1024, 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            replaceFileBytes(target, std::string(100000, 'n'));
-        } catch (const FileError& error) {
-            ::_exit(std::string(error.what()) == "Stream write error" ? 0 : 2);
-        }
-        ::_exit(1);
+    const auto alone = write("keep.txt", old);
+    const auto linked = write("linked.txt", old);
+    ASSERT_EQ(::link(linked.c_str(), path("second-name.txt").c_str()), 0);
+    for (const fs::path& target : {alone, linked, path("new.txt")}) {
+        EXPECT_EQ(underSizeLimit(1024,
+                                 [&]() -> std::string {
+                                     try {
+                                         replaceFileBytes(target, std::string(100000, 'n'));
+                                     } catch (const FileError& error) {
+                                         if (std::string(error.what()) != "Stream write error")
+                                             return error.what();
+                                         return error.reason() == "File too large"
+                                                    ? ""
+                                                    : "reason: " + error.reason();
+                                     }
+                                     return "no failure reported";
+                                 }),
+                  "")
+            << target;
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no failure reported, 2: wrong message";
-    EXPECT_EQ(read(target), old);
-    EXPECT_EQ(entryCount(), 1u) << "the temporary file is removed";
+    EXPECT_EQ(read(alone), old);
+    EXPECT_EQ(read(linked), old);
+    EXPECT_FALSE(fs::exists(path("new.txt")));
+    EXPECT_EQ(entryCount(), 3u) << "no temporary file is left";
 }
 
 }  // namespace
