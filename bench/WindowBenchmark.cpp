@@ -36,15 +36,17 @@ const CharDictionary& dictionary() {
     return table;
 }
 
+// One window for every benchmark, made at first use. It must go before the application
+// object does, so main() ends it.
+std::unique_ptr<TForm1> benchmarkWindow;
+
 TForm1& window() {
-    static const QString folder = QDir::tempPath() + "/tesmadil-bench";
-    static std::unique_ptr<TForm1> form = [] {
-        auto created = std::make_unique<TForm1>(
-            TForm1Services{std::make_shared<SilentBoxes>(), [] { return folder; }});
-        created->show();
-        return created;
-    }();
-    return *form;
+    if (!benchmarkWindow) {
+        benchmarkWindow = std::make_unique<TForm1>(TForm1Services{
+            std::make_shared<SilentBoxes>(), [] { return QDir::tempPath() + "/tesmadil-bench"; }});
+        benchmarkWindow->show();
+    }
+    return *benchmarkWindow;
 }
 
 // Characters, not bytes: most of the text is two-byte.
@@ -119,5 +121,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchmarkWindow.reset();
     return 0;
 }

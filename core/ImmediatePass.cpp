@@ -4,41 +4,63 @@
 #include "core/SystemTexts.h"
 
 namespace tesmadil {
+namespace {
 
-void ImmediatePass::run(Direction direction) {
-    window_.clearResult();
-    window_.setResultText(window_.sourceText());
-    try {
-        // The size is taken once, from the simplified list, whichever the direction.
-        const auto size = static_cast<long long>(window_.dictionary().size());
-        for (long long i = 0; i < size; ++i) {
-            window_.pumpMessages();
-            window_.setShownSimplified(window_.dictionary().simplifiedAt(i));
-            window_.setShownTraditional(window_.dictionary().traditionalAt(i));
-            if (auto changed = ReplacePair(window_.sourceText(), window_.resultText(),
-                                           window_.shownSimplified(), window_.shownTraditional(),
-                                           direction, window_.annotateChecked())) {
-                window_.setResultText(*changed);
+// Sets a flag for a scope and gives it back its old value, also when left by an exception.
+class RunningFlag {
+  public:
+    explicit RunningFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+    ~RunningFlag() { flag_ = old_; }
+
+  private:
+    bool& flag_;
+    bool old_;
+};
+
+}  // namespace
+
+bool ImmediatePass::run(Direction direction) {
+    bool completed = true;
+    {
+        const RunningFlag pass(running_);
+        window_.clearResult();
+        window_.setResultText(window_.sourceText());
+        try {
+            // The size is taken once, from the simplified list, whichever the direction.
+            const auto size = static_cast<long long>(window_.dictionary().size());
+            for (long long i = 0; i < size; ++i) {
+                window_.pumpMessages();
+                window_.setShownSimplified(window_.dictionary().simplifiedAt(i));
+                window_.setShownTraditional(window_.dictionary().traditionalAt(i));
+                if (auto changed =
+                        ReplacePair(window_.sourceText(), window_.resultText(),
+                                    window_.shownSimplified(), window_.shownTraditional(),
+                                    direction, window_.annotateChecked())) {
+                    window_.setResultText(*changed);
+                }
             }
+        } catch (...) {
+            completed = false;
         }
-    } catch (...) {
-        // Whatever went wrong inside the pass ends it here with the one fixed message; the
-        // result keeps what the entries before produced.
-        window_.showMessage(texts::unknownError());
     }
+    // Whatever went wrong inside the pass ends it with the one fixed message; the result keeps
+    // what the entries before produced.
+    if (!completed) window_.showMessage(texts::unknownError());
     window_.clearEntryFields();
+    return completed;
 }
 
 void ImmediatePass::ButtonhtopClick() {
+    if (running_) return;
     if (window_.jtfChecked()) {
         window_.setStatus("");
-        JTOF();
-        window_.setStatus(texts::completion());
+        if (JTOF()) window_.setStatus(texts::completion());
     }
     if (window_.ftjChecked()) {
         window_.setStatus("");
-        FTOJ();
-        window_.setStatus(texts::completion());
+        if (FTOJ()) window_.setStatus(texts::completion());
     }
 }
 

@@ -11,17 +11,24 @@ class ImmediatePass {
   public:
     explicit ImmediatePass(ConversionWindow& window) : window_(window) {}
 
-    void JTOF() { run(Direction::JTF); }
-    void FTOJ() { run(Direction::FTJ); }
+    // One pass; true when every entry was applied.
+    bool JTOF() { return run(Direction::JTF); }
+    bool FTOJ() { return run(Direction::FTJ); }
 
     // The button "开始转换(少量 1000字以下)": one pass in the checked direction, then the
-    // completion text, also after a pass that failed.
+    // completion text, only when the pass applied every entry. A click that arrives while the
+    // pass pumps messages asks for the pass already running and is dropped: a pass nested in
+    // another would convert the half-done result again.
     void ButtonhtopClick();
 
+    // Whether a pass is under way (this call is inside its message pump).
+    bool running() const { return running_; }
+
   private:
-    void run(Direction direction);
+    bool run(Direction direction);
 
     ConversionWindow& window_;
+    bool running_ = false;
 };
 
 }  // namespace tesmadil

@@ -22,10 +22,21 @@ class ScopedCount {
 }  // namespace
 
 void PacedBatch::startClick() {
+    ++run_;
+    failed_ = false;
     window_.setStatus("");
     window_.clearResult();
     window_.setResultText(window_.sourceText());
-    window_.setCursorText("0");
+    const unsigned run = run_;
+    if (window_.cursorText() == "0") {
+        // Writing "0" again raises no change event; entry 0 is applied all the same.
+        numChange();
+    } else {
+        window_.setCursorText("0");
+    }
+    // A batch that ended at entry 0 (an empty dictionary) or was started over meanwhile needs
+    // no timer from this click.
+    if (run != run_ || complete()) return;
     window_.setTimerEnabled(true);
     // A negative value is taken as its unsigned counterpart: an interval too long to matter.
     window_.setTimerInterval(static_cast<std::uint32_t>(parseIntegerText(window_.intervalText())));
@@ -39,15 +50,20 @@ void PacedBatch::TimerTimer() {
     window_.setCursorText(decimalText(next));
 }
 
+bool PacedBatch::complete() {
+    return window_.cursorText() ==
+           decimalText(static_cast<std::int64_t>(window_.dictionary().size()));
+}
+
 void PacedBatch::numChange() {
-    if (window_.cursorText() !=
-        decimalText(static_cast<std::int64_t>(window_.dictionary().size()))) {
+    if (!complete()) {
         if (window_.jtfChecked()) Big_JTOF();
         if (window_.ftjChecked()) Big_FTOJ();
     } else {
         window_.setTimerEnabled(false);
         window_.setTimerInterval(0);
-        window_.setStatus(texts::completion());
+        // Only a batch that applied every entry has completed.
+        if (!failed_) window_.setStatus(texts::completion());
     }
 }
 
@@ -55,8 +71,11 @@ void PacedBatch::step(Direction direction) {
     bool failed = false;
     {
         const ScopedCount stepping(stepDepth_);
+        const unsigned run = run_;
         try {
             window_.pumpMessages();
+            // Stopped or started over while the messages were handled: nothing more to apply.
+            if (run != run_) return;
             window_.setShownSimplified(
                 window_.dictionary().simplifiedAt(parseIntegerText(window_.cursorText())));
             window_.setShownTraditional(
@@ -72,6 +91,7 @@ void PacedBatch::step(Direction direction) {
     }
     // The batch goes on after a failure: the step only shows the one fixed message. The box
     // is shown outside the step, so ticks keep coming while it is open.
+    if (failed) failed_ = true;
     if (failed && failureBoxesOpen_ == 0) {
         const ScopedCount open(failureBoxesOpen_);
         window_.showMessage(texts::unknownError());
@@ -79,6 +99,7 @@ void PacedBatch::step(Direction direction) {
 }
 
 void PacedBatch::ButtonstupClick() {
+    ++run_;
     window_.setTimerEnabled(false);
     window_.setTimerInterval(0);
     window_.clearEntryFields();

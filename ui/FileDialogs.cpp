@@ -1,12 +1,21 @@
 #include "ui/FileDialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 
 QStringList qtNameFilters(const QString& pairs) {
     const QStringList parts = pairs.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" means every file, also one without an extension; here that is "*".
+        for (QString& pattern : patterns) {
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        }
         filters.append(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                        QLatin1Char(')'));
     }
@@ -35,13 +44,33 @@ QtFileDialogs::~QtFileDialogs() = default;
 // The dialogs live as long as the window, and each keeps the file and the filter last chosen
 // in it for its next run.
 std::optional<QString> QtFileDialogs::runOpenDialog() {
-    return run(*open_);
+    return run(*open_, lastOpen_);
 }
 std::optional<QString> QtFileDialogs::runSaveDialog() {
-    return run(*save_);
+    return run(*save_, lastSave_);
 }
 
-std::optional<QString> QtFileDialogs::run(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+std::optional<QString> QtFileDialogs::run(QFileDialog& dialog, QString& last) {
+    // Back where the last file was, with its name in the box and selected, so that typing a
+    // new name replaces it.
+    if (!last.isEmpty()) {
+        const QFileInfo file(last);
+        dialog.setDirectory(file.absolutePath());
+        dialog.selectFile(file.fileName());
+    }
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setFocus(Qt::OtherFocusReason);
+            name->selectAll();
+        }
+    });
+    const int answer = dialog.exec();
+    // A name typed and confirmed with Enter can leave the completer's list open; it would
+    // stay over the window and swallow the next click.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        if (completer->popup() != nullptr) completer->popup()->hide();
+    }
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    last = dialog.selectedFiles().first();
+    return last;
 }

@@ -19,12 +19,13 @@ class FileDialogs {
 };
 
 // Turns a filter of description and pattern pairs separated by "|" ("txt|*.txt|所有文件|*.*")
-// into Qt's name filters ("txt (*.txt)", "所有文件 (*.*)"). Patterns separated by ";" are kept
-// together in one filter.
+// into Qt's name filters ("txt (*.txt)", "所有文件 (*)"). Patterns separated by ";" are kept
+// together in one filter; "*.*" stands for every file, as "*".
 QStringList qtNameFilters(const QString& pairs);
 
 // Qt's dialogs. Each remembers, for the rest of the run, the file and the filter last chosen
-// in it; the first time the name is empty and the first filter is selected. The open dialog
+// in it, and opens again in that file's folder with its name selected; the first time the name
+// is empty and the first filter is selected. The open dialog
 // takes a name that does not exist (opening it then fails and says so); the save dialog
 // appends ".txt" to a name typed without an extension and replaces a file without asking.
 class QtFileDialogs : public FileDialogs {
@@ -39,7 +40,8 @@ class QtFileDialogs : public FileDialogs {
     QFileDialog& saveDialog() { return *save_; }
 
   private:
-    static std::optional<QString> run(QFileDialog& dialog);
+    static std::optional<QString> run(QFileDialog& dialog, QString& last);
 
     std::unique_ptr<QFileDialog> open_, save_;
+    QString lastOpen_, lastSave_;
 };

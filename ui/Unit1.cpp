@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -188,6 +189,21 @@ void TForm1::buildControls() {
 
     Timer = new PacedTimer(this);
 
+    // What a screen reader says for the controls whose captions stand beside them.
+    MemoHZ->setAccessibleName(QStringLiteral("请输入简体或繁体"));
+    MemoEND->setAccessibleName(QStringLiteral("转换结果"));
+    EditJT->setAccessibleName(QStringLiteral("简体"));
+    EditFT->setAccessibleName(QStringLiteral("繁体"));
+    Tzhouqi->setAccessibleName(QStringLiteral("替换速度(针对大量替换)"));
+    Tzhouqi->setAccessibleDescription(QStringLiteral("1000等于1秒 推荐50"));
+    Image1->setAccessibleName(QStringLiteral("Tesmadil"));
+    Image1->setAccessibleDescription(QStringLiteral("打开Pellumo主页"));
+    Label1->setBuddy(MemoHZ);
+    Label2->setBuddy(MemoEND);
+    Label4->setBuddy(EditJT);
+    Label5->setBuddy(EditFT);
+    Label6->setBuddy(Tzhouqi);
+
     // Tab order within each parent, as designed.
     const QWidget* const tabSheetOrder[] = {
         MemoHZ,         MemoEND, Buttonhtop, EditJT, EditFT,     CheckBoxallJF, RadioButtonJTF,
@@ -273,11 +289,21 @@ void TForm1::FormCreate() {
                             encodeGbk(QStringLiteral("繁简汉字库：共") + n + QStringLiteral("条")));
 }
 
+// One conversion at a time: a start that arrives while a pass or a step pumps messages would
+// run on the half-done result. A second click on the running pass (a double click) asks for
+// what is already happening; any other start waits until the running conversion returns.
 void TForm1::ButtonhtopClick() {
+    if (pass_.running()) return;
+    if (batch_.stepping()) return deferClick(&TForm1::ButtonhtopClick);
     pass_.ButtonhtopClick();
 }
 void TForm1::startClick() {
+    if (pass_.running() || batch_.stepping()) return deferClick(&TForm1::startClick);
     batch_.startClick();
+}
+
+void TForm1::deferClick(void (TForm1::*handler)()) {
+    QTimer::singleShot(0, this, [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
 }
 void TForm1::TimerTimer() {
     batch_.TimerTimer();

@@ -114,6 +114,8 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
 
     void buildControls();
     void connectHandlers();
+    // Runs a click's handler once the message loop gets to it again.
+    void deferClick(void (TForm1::*handler)());
     // The default handler: runs a handler and shows any failure that escapes it.
     void runHandler(const std::function<void()>& handler);
     void reportFailure(std::string_view message);

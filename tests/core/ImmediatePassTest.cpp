@@ -73,7 +73,7 @@ TEST_F(ImmediatePassTest, ShortTraditionalListFailsWithFixedMessageAndKeepsEarli
     EXPECT_EQ(window.result, "Abc");
     EXPECT_EQ(window.shownJ, "") << "the fields are cleared after a failure too";
     EXPECT_EQ(window.shownF, "");
-    EXPECT_EQ(window.status, texts::completion());
+    EXPECT_EQ(window.status, "") << "a failed pass is no completion";
 }
 
 // Everything is read from the window at each entry: what the user changes while the pass
@@ -89,7 +89,9 @@ TEST_F(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
     EXPECT_EQ(window.result, "Ab(B) c");
 }
 
-TEST_F(ImmediatePassTest, NestedClickRebuildsAndOuterPassGoesOn) {
+// A second click while the pass pumps messages (a double click) asks for the pass already
+// running: a nested pass would annotate the half-done result again.
+TEST_F(ImmediatePassTest, ClickDuringThePassStartsNoNestedPass) {
     window.lists = CharDictionary({"a", "b"}, {"A", "B"});
     window.source = "ab";
     window.annotate = true;
@@ -97,9 +99,10 @@ TEST_F(ImmediatePassTest, NestedClickRebuildsAndOuterPassGoesOn) {
         if (window.pumps == 2) pass.ButtonhtopClick();
     };
     pass.ButtonhtopClick();
-    // The nested pass converted the fresh copy fully; the outer one then applied entry 1 to it
-    // again, annotating the annotation.
-    EXPECT_EQ(window.result, "a(A) b(B) (B) ");
+    EXPECT_EQ(window.result, "a(A) b(B) ");
+    EXPECT_EQ(window.pumps, 2);
+    EXPECT_EQ(window.status, texts::completion());
+    EXPECT_FALSE(pass.running());
 }
 
 }  // namespace

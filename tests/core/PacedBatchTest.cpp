@@ -49,16 +49,20 @@ TEST_F(PacedBatchTest, RunsOneEntryPerTickAndCompletesAtTheSize) {
     EXPECT_EQ(window.pumps, 3);
 }
 
-TEST_F(PacedBatchTest, StartWithCursorAtZeroRaisesNoChangeSoEntryZeroIsNotApplied) {
+// After a stop before the first tick the cursor already reads "0": the write raises no change,
+// yet a start must apply the batch from entry 0.
+TEST_F(PacedBatchTest, StartWithCursorAtZeroStillAppliesEntryZero) {
     batch.startClick();
     batch.ButtonstupClick();
     EXPECT_EQ(window.shownJ, "");
     EXPECT_EQ(window.cursor, "0");
     batch.startClick();
-    EXPECT_EQ(window.changeEvents, 1);
-    EXPECT_EQ(window.result, "abc");
+    EXPECT_EQ(window.result, "Abc");
     tick();
-    EXPECT_EQ(window.result, "aBc");
+    tick();
+    tick();
+    EXPECT_EQ(window.result, "ABC");
+    EXPECT_EQ(window.status, texts::completion());
 }
 
 TEST_F(PacedBatchTest, IntervalZeroAppliesEntryZeroAndNeverCompletes) {
@@ -120,15 +124,39 @@ TEST_F(PacedBatchTest, TickWhileStepPumpsIsDroppedSoEachEntryIsAppliedOnce) {
     EXPECT_EQ(window.result, "a(A) b(B) c");
 }
 
-TEST_F(PacedBatchTest, ClickWaitingDuringStepIsHandledBeforeTheEntry) {
+// A click on "停止" waiting when a step pumps is handled first; the step then applies nothing,
+// and the entry fields stay cleared.
+TEST_F(PacedBatchTest, StopWaitingDuringStepEndsTheStepUnapplied) {
     batch.startClick();
     tick();
     window.onPump = [&] {
         if (window.pumps == 3) batch.ButtonstupClick();
     };
     tick();
-    EXPECT_EQ(window.result, "ABC") << "the step still applies its entry";
+    EXPECT_EQ(window.result, "ABc");
+    EXPECT_EQ(window.shownJ, "");
+    EXPECT_EQ(window.shownF, "");
     EXPECT_FALSE(window.timerEnabled);
+}
+
+// A start waiting when a step pumps begins the batch afresh; the interrupted step must not
+// apply the new cursor's entry a second time.
+TEST_F(PacedBatchTest, StartWaitingDuringStepAppliesEntryZeroOnce) {
+    window.annotate = true;
+    batch.startClick();
+    tick();
+    window.onPump = [&] {
+        if (window.pumps == 3) batch.startClick();
+    };
+    tick();
+    EXPECT_EQ(window.cursor, "0");
+    EXPECT_EQ(window.result, "a(A) bc");
+    window.onPump = nullptr;
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(window.result, "a(A) b(B) c(C) ");
+    EXPECT_EQ(window.status, texts::completion());
 }
 
 TEST_F(PacedBatchTest, FailingStepsGoOnWithoutStackingMessageBoxes) {
@@ -149,7 +177,8 @@ TEST_F(PacedBatchTest, FailingStepsGoOnWithoutStackingMessageBoxes) {
     tick();
     EXPECT_EQ(window.messages.size(), 2u) << "once the box is closed, the next failure shows";
     tick();
-    EXPECT_EQ(window.status, texts::completion());
+    EXPECT_FALSE(window.timerEnabled) << "the batch ends at the size";
+    EXPECT_EQ(window.status, "") << "a batch with failed steps has not completed";
     EXPECT_EQ(window.result, "Abcde");
 }
 
@@ -165,16 +194,14 @@ TEST_F(PacedBatchTest, FtjStepsSearchTraditional) {
     EXPECT_EQ(window.status, texts::completion());
 }
 
-// The click completes at once, then enables the timer all the same: later ticks step past
-// the end and fail, one box at a time.
-TEST_F(PacedBatchTest, EmptyDictionaryCompletesAtTheClickAndLaterTicksFail) {
+// The click completes at once; no timer is started, so no later tick can step past the end
+// and fail on and on.
+TEST_F(PacedBatchTest, EmptyDictionaryCompletesAtTheClickAndStartsNoTimer) {
     window.lists = CharDictionary();
     batch.startClick();
     EXPECT_EQ(window.status, texts::completion());
-    EXPECT_TRUE(window.timerEnabled);
-    EXPECT_EQ(window.timerInterval, 50u);
-    tick();
-    EXPECT_EQ(window.messages, std::vector<std::string>{texts::unknownError()});
+    EXPECT_FALSE(window.timerTicks());
+    EXPECT_TRUE(window.messages.empty());
 }
 
 }  // namespace

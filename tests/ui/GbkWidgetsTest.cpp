@@ -85,6 +85,24 @@ TEST(PacedTimer, SameValueDoesNotRestartThePeriod) {
     EXPECT_GE(ticks.count(), 1) << "re-setting the same values must not postpone the tick";
 }
 
+// A message box opened by a tick's handler runs its own loop; ticks must go on arriving there,
+// as they do for a box opened anywhere else.
+TEST(PacedTimer, TicksGoOnWhileATickHandlerRunsALoop) {
+    PacedTimer timer;
+    int ticks = 0, ticksInsideTheBox = 0;
+    QObject::connect(&timer, &PacedTimer::tick, [&] {
+        if (++ticks != 1) return;
+        QEventLoop box;
+        QTimer::singleShot(200, &box, &QEventLoop::quit);
+        box.exec();
+        ticksInsideTheBox = ticks - 1;
+    });
+    timer.setEnabled(true);
+    timer.setInterval(5);
+    QTest::qWait(300);
+    EXPECT_GE(ticksInsideTheBox, 5);
+}
+
 TEST(JpegImage, DecodesTheBannerAndRejectsOtherBytes) {
     const QImage banner = decodeJpeg(tesmadil::embeddedResources().load("Banner", "jpeg"));
     EXPECT_EQ(banner.size(), QSize(553, 65));

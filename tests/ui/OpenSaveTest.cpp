@@ -1,4 +1,5 @@
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -177,15 +178,25 @@ TEST(QtFileDialogs, RememberTheFileAndFilterAndAppendTxtOnSave) {
     });
     EXPECT_EQ(firstFilter, QStringLiteral("txt (*.txt)")) << "the first filter at first";
     EXPECT_EQ(chosen, typed + ".txt") << "a name that does not exist is taken";
-    QString filterAgain;
+    QString filterAgain, folderAgain, nameSelected;
     const auto cancelled = runAnswered(dialogs, dialogs.openDialog(), true, [&](QFileDialog& d) {
-        filterAgain = d.selectedNameFilter();
-        remembered = d.selectedFiles().value(0);
-        d.reject();
+        // Looked at once the dialog has set itself up.
+        QTimer::singleShot(0, &d, [&] {
+            filterAgain = d.selectedNameFilter();
+            remembered = d.selectedFiles().value(0);
+            folderAgain = d.directory().absolutePath();
+            if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nameSelected = name->selectedText();
+            d.reject();
+        });
     });
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(filterAgain, QStringLiteral("所有文件 (*.*)"));
+    EXPECT_EQ(filterAgain, QStringLiteral("所有文件 (*)"));
     EXPECT_EQ(remembered, typed + ".txt");
+    EXPECT_EQ(folderAgain, QString::fromStdString(folder.string()))
+        << "it opens in the remembered file's folder";
+    EXPECT_EQ(nameSelected, QStringLiteral("tesmadil-not-there.txt"))
+        << "typing replaces the remembered name";
 
     const auto saved = runAnswered(dialogs, dialogs.saveDialog(), false, [&](QFileDialog& d) {
         d.selectFile(typed);
@@ -196,14 +207,14 @@ TEST(QtFileDialogs, RememberTheFileAndFilterAndAppendTxtOnSave) {
 
 TEST(QtFileDialogs, AreSetUpAsTheWindowExpects) {
     EXPECT_EQ(qtNameFilters(QStringLiteral("txt|*.txt|所有文件|*.*")),
-              QStringList({QStringLiteral("txt (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+              QStringList({QStringLiteral("txt (*.txt)"), QStringLiteral("所有文件 (*)")}));
     EXPECT_EQ(qtNameFilters(QStringLiteral("Text|*.txt;*.text")),
               QStringList{QStringLiteral("Text (*.txt *.text)")});
     QtFileDialogs dialogs;
     EXPECT_EQ(dialogs.openDialog().fileMode(), QFileDialog::AnyFile)
         << "a missing name is accepted";
     EXPECT_EQ(dialogs.saveDialog().nameFilters(),
-              QStringList({QStringLiteral("*.txt (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+              QStringList({QStringLiteral("*.txt (*.txt)"), QStringLiteral("所有文件 (*)")}));
     EXPECT_EQ(dialogs.saveDialog().defaultSuffix(), QStringLiteral("txt"));
     EXPECT_TRUE(dialogs.saveDialog().testOption(QFileDialog::DontConfirmOverwrite));
 }

@@ -1,11 +1,13 @@
 #include "ui/Unit1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -198,6 +200,70 @@ TEST_F(FormTest, FolderThatCannotBeMadeIsReported) {
     ASSERT_EQ(boxes->failures.size(), 1);
     EXPECT_TRUE(boxes->failures[0].startsWith(QStringLiteral("Cannot create folder")))
         << boxes->failures[0].toStdString();
+}
+
+// A second click on "开始转换(少量 1000字以下)" waiting when the pass pumps (a double click)
+// must not start a nested pass that annotates the half-done result again.
+TEST_F(FormTest, DoubleClickOnTheImmediatePassConvertsOnce) {
+    auto& f = create();
+    paste(f.MemoHZ, QStringLiteral("干面"));
+    QTest::mouseClick(f.CheckBoxallJF, Qt::LeftButton);
+    QMetaObject::invokeMethod(f.Buttonhtop, &QPushButton::click, Qt::QueuedConnection);
+    QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("干(乾) (幹) 面(麵) "));
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+}
+
+// A click on "开始转换(大量)" waiting when a step pumps starts the batch over once the step
+// is done; entry 0 is applied once, not by the new start and again by the interrupted step.
+TEST_F(FormTest, SecondStartDuringABatchAppliesEveryEntryOnce) {
+    auto& f = create();
+    paste(f.MemoHZ, QStringLiteral("万与丑"));
+    QTest::mouseClick(f.CheckBoxallJF, Qt::LeftButton);
+    typeInto(f.Tzhouqi, QStringLiteral("1"));
+    // The result box is cleared by the first start, before entry 0 is applied: a second click
+    // queued then waits for the step's message pump.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(f.MemoEND, &QPlainTextEdit::textChanged, [&f, once] {
+        QObject::disconnect(*once);
+        QMetaObject::invokeMethod(f.start, &QPushButton::click, Qt::QueuedConnection);
+    });
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f.StatusBar->panelText(1) == texts::completion(); }));
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("万(萬) 与(與) 丑(醜) "));
+}
+
+// A damaged data folder leaves the lists empty: the batch is complete at the click and starts
+// no timer, so no tick steps past the end into a failure box after every other.
+TEST_F(FormTest, BatchOverEmptyListsCompletesAtOnceWithoutFailures) {
+    std::filesystem::create_directories(folder() / "Fdic.txt");
+    auto& f = create();
+    ASSERT_EQ(boxes->failures.size(), 1);
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+    EXPECT_FALSE(f.Timer->isTicking());
+    QTest::qWait(120);
+    EXPECT_TRUE(boxes->messages.isEmpty());
+}
+
+// Tab moves on from the text boxes instead of writing a tab into the user's text, and every
+// text field has a name a screen reader can say.
+TEST_F(FormTest, TabMovesFocusOutOfTheTextBoxes) {
+    auto& f = create();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.MemoHZ->setFocus();
+    QTest::keyClick(f.MemoHZ, Qt::Key_Tab);
+    EXPECT_EQ(f.MemoHZ->bytes(), "Pellumo\r\n");
+    EXPECT_EQ(QApplication::focusWidget(), f.MemoEND);
+    QTest::keyClick(f.MemoEND, Qt::Key_Tab);
+    EXPECT_EQ(f.MemoEND->bytes(), "");
+    EXPECT_EQ(QApplication::focusWidget(), f.Buttonhtop);
+    for (QWidget* field : std::initializer_list<QWidget*>{f.MemoHZ, f.MemoEND, f.EditJT, f.EditFT,
+                                                          f.Tzhouqi, f.Image1})
+        EXPECT_FALSE(field->accessibleName().isEmpty()) << field->metaObject()->className();
 }
 
 TEST_F(FormTest, ClosingDuringAPassExitsOnlyAfterThePass) {
