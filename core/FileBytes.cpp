@@ -36,6 +36,25 @@ mode_t newFileMode() {
 // one, and a reader of the folder can tell what they are.
 constexpr const char* kTemporaryName = ".tesmadil-XXXXXX";
 
+// Blocks the signals that end the program for a scope, so that they land once it is over: while
+// a file is written over in place, and between making a temporary file and registering it.
+class TerminationSignalsBlocked {
+  public:
+    TerminationSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
+            sigaddset(&set, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~TerminationSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
+    TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
 // The temporary files open at this moment, for removeTemporaryFiles() to find from a signal
 // handler: fixed slots, each claimed and released with an atomic flag.
 struct TemporarySlot {
@@ -98,25 +117,6 @@ int openSpool() {
     if (fd >= 0) ::unlink(name.c_str());
     return fd;
 }
-
-// Blocks the signals that end the program while a file is being written over in place, so that
-// they land once it is whole again.
-class TerminationSignalsBlocked {
-  public:
-    TerminationSignalsBlocked() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
-            sigaddset(&set, signal);
-        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~TerminationSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
-    TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
-
-  private:
-    sigset_t previous_;
-};
 
 }  // namespace
 
@@ -218,7 +218,13 @@ std::string readFileBytes(const fs::path& path, std::size_t maxBytes) {
 
 void installFileBytes(const fs::path& path, std::string_view bytes) {
     std::string temporary = (path.parent_path() / kTemporaryName).string();
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor file;
+    int slot = -1;
+    {
+        const TerminationSignalsBlocked registering;
+        file.reset(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (file.get() >= 0) slot = registerTemporary(temporary);
+    }
     if (file.get() < 0) {
         // No file can be made beside it; writing the file itself may still work.
         FileDescriptor direct(
@@ -228,7 +234,6 @@ void installFileBytes(const fs::path& path, std::string_view bytes) {
             throw writeError(path, errno);
         return;
     }
-    int slot = registerTemporary(temporary);
     const bool written = writeAll(file.get(), bytes) &&
                          ::fchmod(file.get(), newFileMode()) == 0 && file.release() == 0;
     const int writeFailure = errno;
@@ -272,10 +277,13 @@ FileReplacement::FileReplacement(const fs::path& path) : path_(path) {
         if (openTemporaryBeside(nullptr)) return;
         // No temporary file can be made beside it; the new file itself is written, and removed
         // again if that fails, since nothing stood there before.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        {
+            const TerminationSignalsBlocked registering;
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd_ >= 0) temporarySlot_ = registerTemporary(target_.string());
+        }
         if (fd_ < 0) throwFileError("Cannot create file", path, errno);
         created_ = true;
-        temporarySlot_ = registerTemporary(target_.string());
         method_ = Method::Direct;
         return;
     }
@@ -307,9 +315,13 @@ FileReplacement::FileReplacement(const fs::path& path) : path_(path) {
 
 bool FileReplacement::openTemporaryBeside(const struct stat* existing) {
     std::string name = (target_.parent_path() / kTemporaryName).string();
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const int slot = registerTemporary(name);
+    int fd = -1, slot = -1;
+    {
+        const TerminationSignalsBlocked registering;
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        slot = registerTemporary(name);
+    }
     if (existing != nullptr) {
         struct stat made {};
         const bool owned =

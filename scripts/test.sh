@@ -2,6 +2,8 @@
 # Builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The real-input window test drives a virtual X server.
+scripts/install-deps.sh xvfb xdotool xclip imagemagick
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 

@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 
@@ -29,6 +31,8 @@
 #include "ui/GbkText.h"
 #include "ui/PacedTimer.h"
 #include "ui/StatusPanels.h"
+
+extern char** environ;
 
 namespace {
 
@@ -264,6 +268,53 @@ TEST_F(FormTest, TabMovesFocusOutOfTheTextBoxes) {
     for (QWidget* field : std::initializer_list<QWidget*>{f.MemoHZ, f.MemoEND, f.EditJT, f.EditFT,
                                                           f.Tzhouqi, f.Image1})
         EXPECT_FALSE(field->accessibleName().isEmpty()) << field->metaObject()->className();
+}
+
+// One copy of the window starting again and again against a folder that other copies share;
+// run by the test below, skipped on its own.
+TEST(FormStartupCopy, LoadsTheWholeTableEveryTime) {
+    const QString shared = qEnvironmentVariable("TESMADIL_SHARED_FOLDER");
+    if (shared.isEmpty()) GTEST_SKIP() << "started by ManyCopiesAtOnceEachLoadTheWholeTable";
+    for (int start = 0; start < 8; ++start) {
+        auto boxes = std::make_shared<FakeMessageBoxes>();
+        TForm1 form(TForm1Services{boxes, [&] { return shared; },
+                                   std::make_shared<FakeFileDialogs>(),
+                                   std::make_shared<FakeUrlOpener>()});
+        ASSERT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+        ASSERT_EQ(form.ListBoxjdic->count(), 2553) << "start " << start;
+        ASSERT_EQ(form.ListBoxFdic->count(), 2553) << "start " << start;
+    }
+}
+
+// Copies started together by one user each install the files while the others read them: every
+// copy must still load the whole table.
+TEST_F(FormTest, ManyCopiesAtOnceEachLoadTheWholeTable) {
+    std::filesystem::create_directories(folder());
+    std::vector<std::string> arguments = {"/proc/self/exe",
+                                          "--gtest_filter=FormStartupCopy.LoadsTheWholeTableEveryTime"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = {"TESMADIL_SHARED_FOLDER=" + folder().string(),
+                                            "QT_QPA_PLATFORM=offscreen"};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    std::vector<pid_t> copies(10);
+    for (pid_t& pid : copies)
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    int failed = 0;
+    for (pid_t pid : copies) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(failed, 0) << "copies that missed part of the table";
 }
 
 TEST_F(FormTest, ClosingDuringAPassExitsOnlyAfterThePass) {

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Drives the real window on a virtual X server with real mouse clicks, key presses and the
+# clipboard, for what only real input shows: where Tab takes the focus, a file dialog's typed
+# name and its completer, and the click that comes after the dialog.
+# Usage: real_input_test.sh PROGRAM WORKDIR
+set -uo pipefail
+
+program=$1
+work=$2
+for tool in Xvfb xdotool xclip; do
+    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+
+rm -rf "$work"
+mkdir -p "$work/home" "$work/files"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display")
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+"$program" >"$work/program.log" 2>&1 &
+app=$!
+cleanup() {
+    kill "$app" "$xvfb" 2>/dev/null
+    wait "$app" "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+
+failures=0 passes=0
+check() {  # check NAME EXPECTED ACTUAL
+    if [[ $2 == "$3" ]]; then
+        passes=$((passes + 1))
+        echo "ok: $1"
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $1: expected [$2], got [$3]"
+        command -v import >/dev/null && import -window root "$work/failure-$failures.png"
+    fi
+}
+
+window=$(timeout 20 xdotool search --sync --name "Tesmadil FOR" | head -n1)
+[[ -n $window ]] || { echo "FAILED: the window did not appear"; cat "$work/program.log"; exit 1; }
+sleep 0.5
+
+# Places in the window, from its top-left corner.
+source_box=(269 174) result_box=(269 294) convert_button=(107 369) open_button=(508 117)
+save_button=(508 237)
+click() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.3
+}
+# The text of a box, as the user would copy it out.
+text_of() {
+    printf '' | xclip -selection clipboard >/dev/null 2>&1
+    click "$1" "$2"
+    xdotool key ctrl+a ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null
+}
+paste_into() {
+    printf '%s' "$3" | xclip -selection clipboard >/dev/null 2>&1
+    click "$1" "$2"
+    xdotool key ctrl+a ctrl+v
+    sleep 0.2
+}
+wait_for_dialog() {
+    for _ in $(seq 50); do
+        dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        [[ -n $dialog ]] && { sleep 0.5; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+gone() {
+    for _ in $(seq 50); do
+        [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Tab leaves the source box instead of writing a tab into the text.
+paste_into "${source_box[@]}" "简体中文"
+xdotool key Tab
+xdotool type "x"
+sleep 0.3
+check "Tab leaves the source box untouched" "简体中文" "$(text_of "${source_box[@]}")"
+check "Tab moves on to the result box" "x" "$(text_of "${result_box[@]}")"
+
+click "${convert_button[@]}"
+sleep 1.5
+check "the immediate pass" "簡體中文" "$(text_of "${result_box[@]}")"
+
+# A name typed into the open dialog, letter by letter so the completer shows its list, and
+# confirmed with Enter; the very next click must reach the window.
+printf '国家' | iconv -f UTF-8 -t GBK >"$work/files/first.txt"
+printf '万与丑' | iconv -f UTF-8 -t GBK >"$work/files/second.txt"
+click "${open_button[@]}"
+wait_for_dialog Open || check "the open dialog appears" "shown" "not shown"
+xdotool type --delay 60 "$work/files/fir"
+sleep 0.5
+xdotool type --delay 60 "st.txt"
+xdotool key Return
+gone Open || check "the open dialog closes" "closed" "open"
+click "${convert_button[@]}"
+sleep 1.5
+check "the click after the dialog converts" "國家" "$(text_of "${result_box[@]}")"
+
+# Opened again, the dialog is where the last file was, with its name selected: what is typed
+# replaces it.
+click "${open_button[@]}"
+wait_for_dialog Open || check "the open dialog appears again" "shown" "not shown"
+xdotool type --delay 40 "second.txt"
+xdotool key Return
+gone Open || check "the open dialog closes again" "closed" "open"
+check "a typed name replaces the remembered one" "万与丑" "$(text_of "${source_box[@]}")"
+
+# Saving: a name typed without an extension gets ".txt".
+click "${convert_button[@]}"
+sleep 1.5
+click "${save_button[@]}"
+wait_for_dialog "Save As" || check "the save dialog appears" "shown" "not shown"
+xdotool type --delay 40 "$work/files/saved"
+xdotool key Return
+gone "Save As" || check "the save dialog closes" "closed" "open"
+sleep 0.3
+check "the saved file" "萬與醜" "$(iconv -f GBK -t UTF-8 "$work/files/saved.txt" 2>&1)"
+
+echo "$passes passed, $failures failed"
+((failures == 0))
