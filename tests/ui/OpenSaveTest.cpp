@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ TEST_F(OpenSave, CancelledOpenChangesNothing) {
 TEST_F(OpenSave, OpenFailuresAreReportedAndKeepTheBox) {
     open(path("none.txt"));
     open(dir_);
+    // A pipe would block until someone writes to it; a name outside GBK stays readable.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    open(path("pipe"));
+    open(path("表情😀.txt"));
     form->MemoHZ->setCapacity(4);
     open(write("big.txt", "12345"));
     open(write("cut.txt", std::string("1234\0"
@@ -83,6 +88,10 @@ TEST_F(OpenSave, OpenFailuresAreReportedAndKeepTheBox) {
                                .arg(name("none.txt")),
                            QStringLiteral("Cannot open file \"%1\". Is a directory.")
                                .arg(QString::fromStdString(dir_.string())),
+                           QStringLiteral("Cannot open file \"%1\". Not a regular file.")
+                               .arg(name("pipe")),
+                           QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                               .arg(name("表情😀.txt")),
                            QStringLiteral("Text exceeds memo capacity.")}));
     EXPECT_EQ(form->MemoHZ->bytes(), "1234");
 }
