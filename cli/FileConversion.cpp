@@ -10,13 +10,10 @@
 #include <memory>
 
 #include "cli/StandardStreams.h"
-#include "core/BytePresence.h"
 #include "core/CharDictionary.h"
-#include "core/CharExpansion.h"
 #include "core/Errors.h"
 #include "core/FileBytes.h"
-#include "core/TextConversion.h"
-#include "core/Transcoder.h"
+#include "core/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
 namespace fs = std::filesystem;
@@ -135,77 +132,22 @@ void convertFile(const ConvertOptions& options) {
     const auto& resources = embeddedResources();
     const auto dictionary =
         CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
-    const TextEncoding encoding = options.encoding;
-    const bool utf8 = encoding == TextEncoding::Utf8;
     InputSource source(options.input);
-
-    // First reading: which bytes the text holds, in the form the table is applied to, GBK
-    // bytes or GB18030 bytes (which agree on every GBK character), and whether it is valid.
-    BytePresence presence;
-    {
-        std::unique_ptr<Transcoder> check;
-        if (encoding != TextEncoding::Gbk) {
-            check = utf8 ? std::make_unique<Transcoder>("UTF-8", "GB18030", "UTF-8")
-                         : std::make_unique<Transcoder>("GB18030", "UTF-8", "GB18030");
-        }
-        std::string piece, converted;
-        bool more = true;
-        while (more) {
-            more = source.read(piece);
-            if (check) {
-                converted.clear();
-                check->feed(piece, !more, converted);
-            }
-            presence.feed(utf8 ? converted : piece);
-        }
+    TwoPassConversion conversion(dictionary, options.direction, options.annotate,
+                                 options.encoding);
+    std::string piece, out;
+    for (bool more = true; more;) {
+        more = source.read(piece);
+        conversion.scan(piece, !more);
     }
-
-    const auto occurs = [&](std::string_view x) { return presence.contains(x); };
-    const auto expansion =
-        CharExpansion::build(dictionary, options.direction, options.annotate, occurs);
+    // Nothing is written, not even a temporary file, before the text has proved valid.
     OutputSink sink(options.output);
     source.rewind();
-
-    std::unique_ptr<Transcoder> toTable, fromTable;
-    if (utf8) {
-        toTable = std::make_unique<Transcoder>("UTF-8", "GB18030", "UTF-8");
-        fromTable = std::make_unique<Transcoder>("GB18030", "UTF-8", "GB18030");
-    }
-    std::string piece, tableBytes, converted, out, carry;
-    if (!expansion) {
-        // Entries the one-pass conversion cannot take: the whole text, entry by entry.
-        while (source.read(piece))
-            tableBytes += piece;
-        if (toTable) {
-            std::string whole;
-            toTable->feed(tableBytes, true, whole);
-            tableBytes.swap(whole);
-        }
-        converted =
-            convertEntryByEntry(dictionary, tableBytes, options.direction, options.annotate);
-        if (fromTable) fromTable->feed(converted, true, out);
-        sink.write(fromTable ? out : converted);
-    } else {
-        bool more = true;
-        while (more) {
-            more = source.read(piece);
-            tableBytes.assign(carry);
-            if (toTable) {
-                toTable->feed(piece, !more, tableBytes);
-            } else {
-                tableBytes += piece;
-            }
-            converted.clear();
-            const std::size_t taken = expansion->convert(tableBytes, !more, converted);
-            carry.assign(tableBytes, taken);
-            if (fromTable) {
-                out.clear();
-                fromTable->feed(converted, !more, out);
-                sink.write(out);
-            } else {
-                sink.write(converted);
-            }
-        }
+    for (bool more = true; more;) {
+        more = source.read(piece);
+        out.clear();
+        conversion.convert(piece, !more, out);
+        sink.write(out);
     }
     source.checkUnchanged();
     sink.commit();

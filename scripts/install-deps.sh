@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     qt6-base-dev libjpeg62-turbo-dev
+    python3-dev pybind11-dev
+    dpkg-dev desktop-file-utils appstream
     fonts-wqy-microhei
     "$@"
 )

@@ -10,6 +10,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # The core, the converter and their tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets run for a fixed number of inputs.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DTESMADIL_FUZZ=ON -DTESMADIL_BUILD_WINDOW=OFF -DTESMADIL_BUILD_BENCHMARKS=OFF
+    -DTESMADIL_FUZZ=ON -DTESMADIL_BUILD_WINDOW=OFF -DTESMADIL_BUILD_BENCHMARKS=OFF \
+    -DTESMADIL_BUILD_PYTHON=OFF
 cmake --build build-fuzz -j"$(nproc)"
 ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)"

@@ -1,0 +1,26 @@
+# cpack -G DEB: one package with the programs, the library, its header and its Python module,
+# its dependencies read from the shared libraries actually linked.
+# cpack --config CPackSourceConfig.cmake: the source archive.
+set(CPACK_PACKAGE_NAME tesmadil)
+set(CPACK_PACKAGE_VENDOR "Pellumo")
+set(CPACK_PACKAGE_CONTACT "Tesmadil maintainers <tesmadil@pellumo.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese text between simplified and traditional characters")
+set(CPACK_PACKAGE_DESCRIPTION "Tesmadil converts Chinese text between simplified characters
+and traditional characters with a built-in table of 2,553 character pairs: a window
+(tesmadil), a command-line converter (tesmadil-convert), a C++ library (libtesmadil)
+and a Python module (tesmadil).")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "tesmadil-${PROJECT_VERSION}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/" "~$")
+include(CPack)

@@ -1,0 +1,87 @@
+// Tesmadil: Chinese text between simplified and traditional characters, with the table of
+// 2,553 character pairs of the Tesmadil program, giving exactly its result.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#if defined(_WIN32)
+#if defined(TESMADIL_BUILDING_LIBRARY)
+#define TESMADIL_API __declspec(dllexport)
+#else
+#define TESMADIL_API __declspec(dllimport)
+#endif
+#else
+#define TESMADIL_API __attribute__((visibility("default")))
+#endif
+
+namespace tesmadil {
+
+// The encoding of a text given to the calls below.
+enum class Encoding {
+    Utf8,     // the default; a byte-order mark at the start is kept
+    Gbk,      // code page 936, byte for byte: every byte string is accepted
+    Gb18030,  // GBK's superset, for characters outside GBK
+};
+
+struct Options {
+    // Writes each converted character with its counterpart, as 国(國) followed by a space.
+    bool annotate = false;
+    Encoding encoding = Encoding::Utf8;
+};
+
+// A text that is not valid in its stated encoding. offset() is the first byte that is not.
+class TESMADIL_API ConversionError : public std::runtime_error {
+  public:
+    ConversionError(const std::string& message, std::uint64_t offset);
+    std::uint64_t offset() const noexcept { return offset_; }
+
+  private:
+    std::uint64_t offset_;
+};
+
+// One call for a whole text, which comes back in its own encoding. Characters the table does
+// not convert come out as they went in. The conversion is character by character: 里面
+// becomes 裏麵. Throws ConversionError for a text that is not valid in its encoding.
+TESMADIL_API std::string toTraditional(std::string_view text, const Options& options = {});
+TESMADIL_API std::string toSimplified(std::string_view text, const Options& options = {});
+
+// The same for GBK bytes, exactly as the Tesmadil window converts them; never throws for the
+// text.
+TESMADIL_API std::string gbkToTraditional(std::string_view gbk, bool annotate = false);
+TESMADIL_API std::string gbkToSimplified(std::string_view gbk, bool annotate = false);
+
+enum class Target { Traditional, Simplified };
+
+// A text too large to hold, converted in pieces with bounded memory. Which table entries apply
+// depends on the whole text, so it is read twice: every piece through scan(), then the same
+// bytes again through convert() (pieces may be cut anywhere, also differently the second
+// time), the last call of each reading with `last`.
+//
+//     tesmadil::StreamConverter converter(tesmadil::Target::Traditional);
+//     for (each piece, p == final) converter.scan(piece, p == final);
+//     for (each piece again) converter.convert(piece, p == final, out);
+class TESMADIL_API StreamConverter {
+  public:
+    explicit StreamConverter(Target target, const Options& options = {});
+    ~StreamConverter();
+    StreamConverter(const StreamConverter&) = delete;
+    StreamConverter& operator=(const StreamConverter&) = delete;
+
+    // Throws ConversionError at the first byte that is not valid.
+    void scan(std::string_view piece, bool last);
+    // Appends the converted piece to `out`.
+    void convert(std::string_view piece, bool last, std::string& out);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The library's version, as "1.03".
+TESMADIL_API const char* version() noexcept;
+
+}  // namespace tesmadil

@@ -1,0 +1,98 @@
+#include "tesmadil/tesmadil.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/GbkCodec.h"
+#include "core/TextConversion.h"
+#include "support/ShippedDictionary.h"
+
+namespace {
+
+using tesmadil::Encoding;
+using tesmadil::Options;
+
+struct Call {
+    const char* name;
+    bool traditional;
+    Options options;
+    std::string input, output;
+    friend void PrintTo(const Call& c, std::ostream* os) { *os << c.name; }
+};
+
+class LibraryConverts : public ::testing::TestWithParam<Call> {};
+
+TEST_P(LibraryConverts, OneCall) {
+    const Call& c = GetParam();
+    const std::string out = c.traditional ? tesmadil::toTraditional(c.input, c.options)
+                                          : tesmadil::toSimplified(c.input, c.options);
+    EXPECT_EQ(out, c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryConverts,
+    ::testing::Values(Call{"Utf8", true, {}, "国家", "國家"},
+                      Call{"Utf8Simplified", false, {}, "乾隆皇帝", "干隆皇帝"},
+                      Call{"Annotated", true, {true, Encoding::Utf8}, "简体中文", "简(簡) 体(體) 中文"},
+                      Call{"OutsideGbkPassesThrough", true, {}, "国😀𠀀", "國😀𠀀"},
+                      Call{"ByteOrderMarkKept", true, {}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
+                      Call{"Gbk", true, {false, Encoding::Gbk}, "\xB9\xFA", "\x87\xF8"},
+                      Call{"GbkAnyBytes", true, {false, Encoding::Gbk}, "\x80\xFF", "\x80\xFF"},
+                      Call{"Gb18030", true, {false, Encoding::Gb18030},
+                           "\xB9\xFA\x95\x32\x82\x36", "\x87\xF8\x95\x32\x82\x36"},
+                      Call{"Empty", true, {}, "", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Library, RefusesTextThatIsNotValidNamingTheOffset) {
+    try {
+        tesmadil::toTraditional("ab\xFF");
+        FAIL();
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_EQ(error.offset(), 2u);
+        EXPECT_NE(std::string(error.what()).find("UTF-8"), std::string::npos);
+    }
+    EXPECT_THROW(tesmadil::toSimplified("\x81", {false, Encoding::Gb18030}),
+                 tesmadil::ConversionError);
+    EXPECT_STREQ(tesmadil::version(), "1.03");
+}
+
+// The GBK calls, and the stream fed in pieces cut anywhere, give the whole-text result.
+TEST(Library, GbkCallsAndStreamsGiveTheWholeTextResult) {
+    const auto& table = tesmadil::test::shippedDictionary();
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        std::string gbk;
+        while (gbk.size() < 20000) {
+            const unsigned pick = random() % 10;
+            gbk += pick < 5   ? table.simplified()[random() % table.size()]
+                   : pick < 8 ? table.traditional()[random() % table.size()]
+                              : std::string(pick == 8 ? "\r\n" : "ab");
+        }
+        const bool annotate = round % 2 == 1;
+        const auto direction = round % 4 < 2 ? tesmadil::Direction::JTF : tesmadil::Direction::FTJ;
+        const std::string expected = tesmadil::convertWholeText(table, gbk, direction, annotate);
+        const auto target = direction == tesmadil::Direction::JTF ? tesmadil::Target::Traditional
+                                                                   : tesmadil::Target::Simplified;
+        EXPECT_TRUE((direction == tesmadil::Direction::JTF
+                         ? tesmadil::gbkToTraditional(gbk, annotate)
+                         : tesmadil::gbkToSimplified(gbk, annotate)) == expected);
+
+        // UTF-8 through the stream, pieces cut at random places, differently in each reading.
+        const std::string utf8 = tesmadil::gbk::toUtf8(gbk);
+        tesmadil::StreamConverter stream(target, {annotate, Encoding::Utf8});
+        const auto feed = [&](auto&& call) {
+            for (std::size_t at = 0; at < utf8.size();) {
+                const std::size_t n = std::min<std::size_t>(random() % 3000, utf8.size() - at);
+                call(std::string_view(utf8).substr(at, n), at + n == utf8.size());
+                at += n;
+            }
+        };
+        feed([&](std::string_view piece, bool last) { stream.scan(piece, last); });
+        std::string out;
+        feed([&](std::string_view piece, bool last) { stream.convert(piece, last, out); });
+        EXPECT_TRUE(out == tesmadil::gbk::toUtf8(expected)) << "round " << round;
+    }
+}
+
+}  // namespace
