@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds the Debian package and the source archive from build/, installs the package (on this
+# machine when run as root, else unpacked into a scratch folder), and checks what a user and
+# another program get from it: the converter, the library through find_package and through
+# pkg-config, the Python module, the menu entry that starts the window with its icon, and the
+# validators on the installed files. Also builds the library as another project's subproject.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=$source_dir/build
+work=$build/package-test
+rm -rf "$work"
+mkdir -p "$work"
+
+passes=0 failures=0
+check() {  # check NAME EXPECTED ACTUAL
+    if [[ $2 == "$3" ]]; then
+        passes=$((passes + 1))
+        echo "ok: $1"
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $1: expected [$2], got [$3]"
+    fi
+}
+run_ok() {  # run_ok NAME COMMAND...: the command succeeds
+    local name=$1
+    shift
+    if "$@" >"$work/last.log" 2>&1; then
+        check "$name" ok ok
+    else
+        check "$name" ok "failed: $(tail -n 5 "$work/last.log" | tr '\n' ' ')"
+    fi
+}
+
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1 &&
+    cpack --config CPackSourceConfig.cmake >>"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; echo "0 passed, 1 failed"; exit 1; }
+package=$(ls "$build"/tesmadil_*_*.deb | head -n1)
+check "the source archive" yes "$([[ -s $build/tesmadil-$(dpkg-deb -f "$package" Version).tar.gz ]] && echo yes)"
+
+if [[ $(id -u) -eq 0 ]]; then
+    root=
+    trap 'dpkg -P tesmadil >/dev/null 2>&1' EXIT
+    run_ok "dpkg -i installs the package" dpkg -i "$package"
+else
+    root=$work/root
+    dpkg -x "$package" "$root"
+    export PATH=$root/usr/bin:$PATH LD_LIBRARY_PATH=$root/usr/lib
+    export PYTHONPATH=$root/usr/lib/python3/dist-packages
+    export PKG_CONFIG_PATH=$root/usr/lib/pkgconfig CMAKE_PREFIX_PATH=$root/usr
+fi
+
+cd "$work"
+check "tesmadil-convert from PATH" "$root/usr/bin/tesmadil-convert" "$(command -v tesmadil-convert)"
+check "the converter, GBK" "國家" "$(printf '国家' | iconv -t GBK | tesmadil-convert | iconv -f GBK)"
+check "the converter, UTF-8" "國家" "$(printf '国家' | tesmadil-convert -e utf-8)"
+
+cmake -S "$source_dir/tests/package/consumer" -B consumer -G Ninja >consumer.log 2>&1 &&
+    cmake --build consumer >>consumer.log 2>&1
+check "a program built with find_package" "國家" "$(./consumer/consumer 2>&1)"
+
+g++ -std=c++17 "$source_dir/tests/package/consumer/main.cpp" -o pkg-consumer \
+    $(pkg-config --cflags --libs tesmadil) >pkg-config.log 2>&1
+check "a program built with pkg-config" "國家" "$(./pkg-consumer 2>&1)"
+
+check "the Python module" "國家" \
+    "$(/usr/bin/python3 -c 'import tesmadil; print(tesmadil.to_traditional("国家"))' 2>&1)"
+
+share=$root/usr/share
+run_ok "desktop-file-validate" desktop-file-validate "$share/applications/tesmadil.desktop"
+run_ok "appstreamcli validate" appstreamcli validate --no-net \
+    "$share/metainfo/com.pellumo.Tesmadil.metainfo.xml"
+icons=0
+for size in 16 22 24 32 48 64 128 256; do
+    [[ $(file -b "$share/icons/hicolor/${size}x$size/apps/tesmadil.png") == *"$size x $size"* ]] &&
+        icons=$((icons + 1))
+done
+check "the icon at eight sizes" 8 "$icons"
+run_ok "the manual pages" bash -c "man -l '$share/man/man1/tesmadil.1' >/dev/null &&
+    man -l '$share/man/man1/tesmadil-convert.1' | grep -q -- --encoding"
+check "bash completion of encodings" "gb18030" "$(bash -c "source '$share/bash-completion/completions/tesmadil-convert'
+    COMP_WORDS=(tesmadil-convert --encoding gb1); COMP_CWORD=2; _tesmadil_convert; echo \${COMPREPLY[*]}")"
+
+# The menu's command, as the desktop runs it, opens the window.
+command=$(sed -n 's/^Exec=//p' "$share/applications/tesmadil.desktop")
+icon=$(sed -n 's/^Icon=//p' "$share/applications/tesmadil.desktop")
+check "the menu entry's icon is installed" yes "$([[ -f $share/icons/hicolor/64x64/apps/$icon.png ]] && echo yes)"
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+    shown=$(HOME=$work/home xvfb-run -a bash -c "$command & pid=\$!
+        xdotool search --sync --name 'Tesmadil FOR' >/dev/null && echo shown
+        kill \$pid" 2>/dev/null)
+    check "the menu's command opens the window" shown "$shown"
+fi
+
+# Inside another project: no tests, no window, no GoogleTest asked for.
+cmake -S "$source_dir/tests/package/subproject" -B subproject -G Ninja \
+    -DTESMADIL_SOURCE_DIR="$source_dir" >subproject.log 2>&1 &&
+    cmake --build subproject -j"$(nproc)" >>subproject.log 2>&1
+check "the library as a subproject" "國家" "$(./subproject/consumer 2>&1)"
+check "a subproject builds no tests or window" none \
+    "$(ls subproject/tesmadil/ui subproject/tesmadil/tests 2>/dev/null | head -n1 || true)none"
+
+echo "package: $passes passed, $failures failed"
+((failures == 0))
