@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev libjpeg62-turbo-dev
     python3-dev pybind11-dev
-    dpkg-dev desktop-file-utils appstream
+    dpkg-dev desktop-file-utils appstream file man-db
     fonts-wqy-microhei
     "$@"
 )
