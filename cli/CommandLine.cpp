@@ -11,11 +11,21 @@ tesmadil::Direction parseDirection(const std::string& value) {
     throw UsageError("--to takes 'traditional' or 'simplified', not '" + value + "'");
 }
 
-tesmadil::TextEncoding parseEncoding(const std::string& value) {
-    if (value == "gbk") return tesmadil::TextEncoding::Gbk;
+// The encodings by the names people give them, in any case; "auto" is nothing.
+std::optional<tesmadil::TextEncoding> parseEncoding(const char* option, std::string value,
+                                                    bool automatic) {
+    for (char& c : value)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (automatic && value == "auto") return std::nullopt;
+    if (value == "gbk" || value == "cp936") return tesmadil::TextEncoding::Gbk;
     if (value == "gb18030") return tesmadil::TextEncoding::Gb18030;
     if (value == "utf-8" || value == "utf8") return tesmadil::TextEncoding::Utf8;
-    throw UsageError("--encoding takes 'gbk', 'gb18030' or 'utf-8', not '" + value + "'");
+    if (value == "utf-16le" || value == "utf16le") return tesmadil::TextEncoding::Utf16Le;
+    if (value == "utf-16be" || value == "utf16be") return tesmadil::TextEncoding::Utf16Be;
+    if (value == "big5" || value == "cp950") return tesmadil::TextEncoding::Big5;
+    throw UsageError(std::string(option) + " takes " + (automatic ? "'auto', " : "") +
+                     "'gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be' or 'big5', not '" +
+                     value + "'");
 }
 
 // The name of an option that lacks its value: the long name as written, or the letter.
@@ -30,9 +40,13 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
     // The usual forms, as getopt_long reads them: "-tsimplified", "-ae", "--enc=utf-8",
     // options after the file, and "--" before a file whose name starts with "-".
     static const option longOptions[] = {
-        {"to", required_argument, nullptr, 't'},     {"encoding", required_argument, nullptr, 'e'},
-        {"annotate", no_argument, nullptr, 'a'},     {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+        {"to", required_argument, nullptr, 't'},
+        {"encoding", required_argument, nullptr, 'e'},
+        {"output-encoding", required_argument, nullptr, 'E'},
+        {"annotate", no_argument, nullptr, 'a'},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> words;
@@ -50,7 +64,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
     optind = 0;  // a fresh scan, also when called more than once
     for (;;) {
         int index = -1;
-        const int c = getopt_long(argc, argv.data(), ":t:e:ao:hV", longOptions, &index);
+        const int c = getopt_long(argc, argv.data(), ":t:e:E:ao:hV", longOptions, &index);
         if (c == -1) break;
         // The option as the user wrote it, for the messages.
         const std::string written = argv[static_cast<std::size_t>(optind - 1)];
@@ -59,7 +73,10 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
             options.direction = parseDirection(optarg);
             break;
         case 'e':
-            options.encoding = parseEncoding(optarg);
+            options.encoding = parseEncoding("--encoding", optarg, true);
+            break;
+        case 'E':
+            options.outputEncoding = parseEncoding("--output-encoding", optarg, false);
             break;
         case 'a':
             options.annotate = true;
@@ -100,9 +117,13 @@ std::string usageText(const std::string& program) {
            "With no FILE, or when FILE is -, read standard input.\n"
            "\n"
            "  -t, --to=DIRECTION   traditional (the default) or simplified\n"
-           "  -e, --encoding=NAME  the text's encoding: gbk (the default, as the window's\n"
-           "                       files), gb18030 or utf-8; characters the table does not\n"
-           "                       convert come out unchanged, also those outside GBK\n"
+           "  -e, --encoding=NAME  the text's encoding: auto (the default: a byte-order\n"
+           "                       mark decides, else UTF-8 when the text is valid UTF-8,\n"
+           "                       else GBK), gbk (byte for byte, as the window's files),\n"
+           "                       gb18030, utf-8, utf-16le, utf-16be or big5\n"
+           "  -E, --output-encoding=NAME\n"
+           "                       write in this encoding instead of the text's own;\n"
+           "                       a character it cannot hold is an error\n"
            "  -a, --annotate       write each converted character with its counterpart,\n"
            "                       as 国(國) followed by a space\n"
            "  -o, --output=FILE    write to FILE (replaced as a whole) instead of\n"

@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "core/Direction.h"
-#include "core/Transcoder.h"
+#include "core/TextCodec.h"
 
 namespace tesmadil::cli {
 
 struct ConvertOptions {
     tesmadil::Direction direction = tesmadil::Direction::JTF;
     bool annotate = false;
-    tesmadil::TextEncoding encoding = tesmadil::TextEncoding::Gbk;
+    // Nothing: found from the text (a byte-order mark, else UTF-8 when valid, else GBK).
+    std::optional<tesmadil::TextEncoding> encoding;
+    // Nothing: the input's.
+    std::optional<tesmadil::TextEncoding> outputEncoding;
     std::optional<std::string> input;   // none or "-": standard input
     std::optional<std::string> output;  // none: standard output
     bool help = false;

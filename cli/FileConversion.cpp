@@ -134,7 +134,7 @@ void convertFile(const ConvertOptions& options) {
         CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
     InputSource source(options.input);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate,
-                                 options.encoding);
+                                 options.encoding, options.outputEncoding);
     std::string piece, out;
     for (bool more = true; more;) {
         more = source.read(piece);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,18 @@ class CharExpansion {
     // returns how many bytes it took. Unless `last`, a final lead byte is left for the next
     // piece, since it may take that piece's first byte with it.
     std::size_t convert(std::string_view piece, bool last, std::string& out) const;
+
+    // The final form of one character: a byte below 0x80 or a lone byte as its value, a
+    // two-byte character as lead << 8 | trail.
+    std::string_view formOf(unsigned code) const {
+        const Slot& slot = slots_[code];
+        if (slot.length == kLong) {
+            std::uint32_t index = 0;
+            std::memcpy(&index, slot.bytes, sizeof index);
+            return long_[index];
+        }
+        return {slot.bytes, slot.length};
+    }
 
   private:
     // The replacement of one character, inline when short; length kLong sends it to long_.

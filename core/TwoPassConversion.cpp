@@ -1,53 +1,202 @@
 #include "core/TwoPassConversion.h"
 
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
 #include "core/TextConversion.h"
 
 namespace tesmadil {
 namespace {
 
-// The table's characters are GBK bytes, and GB18030 bytes are the same for every GBK
-// character: a UTF-8 text is converted in its GB18030 form, a GB18030 text as it is.
-std::unique_ptr<Transcoder> toTableForm(TextEncoding encoding) {
-    if (encoding == TextEncoding::Utf8)
-        return std::make_unique<Transcoder>("UTF-8", "GB18030", "UTF-8");
-    return nullptr;
+constexpr std::uint32_t kByteOrderMark = 0xFEFF;
+
+bool hasByteOrderMark(TextEncoding encoding) {
+    return !byteOrderMark(encoding).empty();
 }
 
-std::unique_ptr<Transcoder> fromTableForm(TextEncoding encoding) {
-    if (encoding == TextEncoding::Utf8)
-        return std::make_unique<Transcoder>("GB18030", "UTF-8", "GB18030");
-    return nullptr;
-}
+enum : std::uint8_t { kUnknown, kWritable, kUnwritable };
 
 }  // namespace
 
 TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction direction,
-                                     bool annotate, TextEncoding encoding)
-    : dictionary_(dictionary), direction_(direction), annotate_(annotate), encoding_(encoding) {
-    // A GB18030 text is checked by decoding it; GBK takes every byte string.
-    if (encoding == TextEncoding::Utf8) check_ = toTableForm(encoding);
-    if (encoding == TextEncoding::Gb18030)
-        check_ = std::make_unique<Transcoder>("GB18030", "UTF-8", "GB18030");
+                                     bool annotate, std::optional<TextEncoding> input,
+                                     std::optional<TextEncoding> output)
+    : dictionary_(dictionary),
+      direction_(direction),
+      annotate_(annotate),
+      input_(input),
+      output_(output),
+      detecting_(!input) {}
+
+bool TwoPassConversion::byteForByte() const {
+    return outputEncoding() == *input_ &&
+           (*input_ == TextEncoding::Gbk || *input_ == TextEncoding::Gb18030);
 }
 
-TwoPassConversion::~TwoPassConversion() = default;
+template <class Visit>
+void TwoPassConversion::read(Reader& reader, TextEncoding encoding, std::string_view piece,
+                             bool last, Visit&& visit) {
+    std::string_view text = piece;
+    if (!reader.pending.empty()) {
+        reader.pending.append(piece);
+        text = reader.pending;
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const DecodedChar c = decodeChar(encoding, text.substr(at));
+        if (c.status == DecodedChar::Incomplete && !last) break;
+        if (c.status != DecodedChar::Ok) throw EncodingError(encodingName(encoding), reader.offset + at);
+        const bool mark = !reader.started && c.codePoint == kByteOrderMark &&
+                          hasByteOrderMark(encoding);
+        reader.started = true;
+        reader.markSeen = reader.markSeen || mark;
+        if (!mark) visit(c.codePoint, reader.offset + at);
+        at += c.length;
+    }
+    reader.offset += at;
+    std::string rest(text.substr(at));
+    reader.pending.swap(rest);
+}
+
+void TwoPassConversion::detect(std::string_view start) {
+    for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16Le,
+                                  TextEncoding::Utf16Be, TextEncoding::Gb18030}) {
+        if (start.substr(0, byteOrderMark(encoding).size()) == byteOrderMark(encoding)) {
+            input_ = encoding;
+            detecting_ = false;
+            return;
+        }
+    }
+}
 
 void TwoPassConversion::scan(std::string_view piece, bool last) {
-    if (!check_) {
-        presence_.feed(piece);
+    if (detecting_ && !markLookedFor_) {
+        // A byte-order mark decides; it may come cut over the first pieces.
+        detectBuffer_.append(piece);
+        if (detectBuffer_.size() < 4 && !last) return;
+        markLookedFor_ = true;
+        detect(detectBuffer_);
+        const std::string start = std::move(detectBuffer_);
+        scanPiece(start, last);
         return;
     }
-    converted_.clear();
-    check_->feed(piece, last, converted_);
-    presence_.feed(encoding_ == TextEncoding::Utf8 ? std::string_view(converted_) : piece);
+    scanPiece(piece, last);
+}
+
+void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
+    const auto toTableForm = [this](std::uint32_t cp, std::uint64_t) {
+        // GB18030 holds every character, and its bytes are the GBK bytes for GBK's characters.
+        encodeChar(TextEncoding::Gb18030, cp, tableForm_);
+    };
+    const auto nothing = [](std::uint32_t, std::uint64_t) {};
+    if (!detecting_) {
+        if (*input_ == TextEncoding::Gbk && byteForByte()) {
+            presence_.feed(piece);
+        } else if (*input_ == TextEncoding::Gb18030 || *input_ == TextEncoding::Gbk) {
+            // The table's form is the text itself; it only has to be valid.
+            read(scanReader_, *input_, piece, last, nothing);
+            presence_.feed(piece);
+        } else {
+            tableForm_.clear();
+            read(scanReader_, *input_, piece, last, toTableForm);
+            presence_.feed(tableForm_);
+        }
+        return;
+    }
+
+    // No byte-order mark: UTF-8 while the text is valid UTF-8, GBK otherwise, decided at the
+    // end. GBK bytes that are to go out in another encoding must be valid GBK too.
+    rawPresence_.feed(piece);
+    if (stillUtf8_) {
+        tableForm_.clear();
+        try {
+            read(scanReader_, TextEncoding::Utf8, piece, last, toTableForm);
+            presence_.feed(tableForm_);
+        } catch (const EncodingError&) {
+            stillUtf8_ = false;
+        }
+    }
+    if (output_ && *output_ != TextEncoding::Gbk && !gbkInvalidAt_) {
+        try {
+            read(gbkReader_, TextEncoding::Gbk, piece, last, nothing);
+        } catch (const EncodingError& error) {
+            gbkInvalidAt_ = error.offset();
+        }
+    }
+    if (!last) return;
+    detecting_ = false;
+    input_ = stillUtf8_ ? TextEncoding::Utf8 : TextEncoding::Gbk;
+    if (*input_ == TextEncoding::Gbk) {
+        std::swap(presence_, rawPresence_);
+        if (gbkInvalidAt_ && !byteForByte()) throw EncodingError("GBK", *gbkInvalidAt_);
+    }
 }
 
 void TwoPassConversion::startConverting() {
     converting_ = true;
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
     expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
-    toTable_ = toTableForm(encoding_);
-    fromTable_ = fromTableForm(encoding_);
+    if (!byteForByte()) {
+        forms_.assign(65536, std::string());
+        formKnown_.assign(65536, kUnknown);
+    }
+}
+
+void TwoPassConversion::cannotWrite(std::uint32_t cp, std::uint64_t offset) const {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    std::string shown;
+    if (!encodeChar(TextEncoding::Gb18030, cp, shown)) shown = "?";
+    throw EncodingError::about("The character " + std::string(code) + " (" + shown +
+                                   ") at byte offset " + std::to_string(offset) +
+                                   " cannot be written in " +
+                                   std::string(encodingName(outputEncoding())),
+                               offset);
+}
+
+void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out) {
+    const TextEncoding output = outputEncoding();
+    scratch_.clear();
+    // Only GBK's characters are in the table; any other goes out as it came in.
+    if (cp >= 0x80 && (!encodeChar(TextEncoding::Gbk, cp, scratch_) || scratch_.size() != 2)) {
+        if (!encodeChar(output, cp, out)) cannotWrite(cp, offset);
+        return;
+    }
+    const unsigned code = cp < 0x80 ? cp
+                                    : static_cast<unsigned char>(scratch_[0]) << 8 |
+                                          static_cast<unsigned char>(scratch_[1]);
+    if (formKnown_[code] == kUnknown) {
+        std::string& form = forms_[code];
+        const std::string_view gbk = expansion_->formOf(code);
+        const bool same = cp < 0x80 ? gbk == std::string_view(reinterpret_cast<const char*>(&code), 1)
+                                    : gbk == scratch_;
+        formKnown_[code] = kWritable;
+        if (same) {
+            if (!encodeChar(output, cp, form)) formKnown_[code] = kUnwritable;
+        } else {
+            for (std::size_t at = 0; at < gbk.size();) {
+                const DecodedChar c = decodeChar(TextEncoding::Gbk, gbk.substr(at));
+                if (c.status != DecodedChar::Ok || !encodeChar(output, c.codePoint, form)) {
+                    formKnown_[code] = kUnwritable;
+                    // The character that cannot be written, kept for the message.
+                    form.assign(reinterpret_cast<const char*>(&c.codePoint), sizeof c.codePoint);
+                    if (c.status != DecodedChar::Ok) form.assign(4, '\xFF');
+                    break;
+                }
+                at += c.length;
+            }
+        }
+        if (formKnown_[code] == kUnwritable && same) {
+            form.assign(reinterpret_cast<const char*>(&cp), sizeof cp);
+        }
+    }
+    if (formKnown_[code] == kUnwritable) {
+        std::uint32_t failing = 0;
+        std::memcpy(&failing, forms_[code].data(), sizeof failing);
+        cannotWrite(failing, offset);
+    }
+    out += forms_[code];
 }
 
 void TwoPassConversion::convert(std::string_view piece, bool last, std::string& out) {
@@ -56,34 +205,46 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
         // Entries the one pass cannot take: the whole text, entry by entry, at the end.
         whole_.append(piece);
         if (!last) return;
-        if (toTable_) {
-            tableBytes_.clear();
-            toTable_->feed(whole_, true, tableBytes_);
-            whole_.swap(tableBytes_);
-        }
-        converted_ = convertEntryByEntry(dictionary_, whole_, direction_, annotate_);
-        if (fromTable_) {
-            fromTable_->feed(converted_, true, out);
+        std::string tableBytes;
+        if (byteForByte()) {
+            tableBytes.swap(whole_);
         } else {
-            out += converted_;
+            Reader reader;
+            read(reader, *input_, whole_, true, [&](std::uint32_t cp, std::uint64_t) {
+                encodeChar(TextEncoding::Gb18030, cp, tableBytes);
+            });
         }
+        const std::string converted =
+            convertEntryByEntry(dictionary_, tableBytes, direction_, annotate_);
+        if (byteForByte()) {
+            out += converted;
+            return;
+        }
+        if (scanReader_.markSeen || outputEncoding() == TextEncoding::Utf16Le ||
+            outputEncoding() == TextEncoding::Utf16Be)
+            out += byteOrderMark(outputEncoding());
+        Reader reader;
+        read(reader, TextEncoding::Gb18030, converted, true, [&](std::uint32_t cp, std::uint64_t at) {
+            if (!encodeChar(outputEncoding(), cp, out)) cannotWrite(cp, at);
+        });
         return;
     }
-    tableBytes_.assign(carry_);
-    if (toTable_) {
-        toTable_->feed(piece, last, tableBytes_);
-    } else {
-        tableBytes_ += piece;
-    }
-    if (!fromTable_) {
-        const std::size_t taken = expansion_->convert(tableBytes_, last, out);
-        carry_.assign(tableBytes_, taken);
+    if (byteForByte()) {
+        std::string tableBytes = std::move(carry_);
+        tableBytes.append(piece);
+        const std::size_t taken = expansion_->convert(tableBytes, last, out);
+        carry_.assign(tableBytes, taken);
         return;
     }
-    converted_.clear();
-    const std::size_t taken = expansion_->convert(tableBytes_, last, converted_);
-    carry_.assign(tableBytes_, taken);
-    fromTable_->feed(converted_, last, out);
+    if (!markWritten_) {
+        // A mark goes out when one came in, and always with UTF-16, which has no order without.
+        markWritten_ = true;
+        const TextEncoding output = outputEncoding();
+        if (scanReader_.markSeen || output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be)
+            out += byteOrderMark(output);
+    }
+    read(convertReader_, *input_, piece, last,
+         [&](std::uint32_t cp, std::uint64_t offset) { writeForm(cp, offset, out); });
 }
 
 }  // namespace tesmadil

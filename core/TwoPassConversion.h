@@ -1,15 +1,16 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/BytePresence.h"
 #include "core/CharDictionary.h"
 #include "core/CharExpansion.h"
 #include "core/Direction.h"
-#include "core/Transcoder.h"
+#include "core/TextCodec.h"
 
 namespace tesmadil {
 
@@ -17,12 +18,19 @@ namespace tesmadil {
 // reading learns which entries apply (and checks that the text is valid in its encoding), the
 // second converts. Memory stays bounded by the pieces, unless the entries cannot go into one
 // pass, in which case the second reading is kept whole and converted entry by entry.
-// Both readings must give the same pieces' bytes in the same order.
+// Both readings must give the same bytes in the same order; pieces may be cut anywhere.
+//
+// A GBK text that stays GBK is converted byte for byte, as the window does, every byte string
+// accepted; a GB18030 text that stays GB18030 likewise, once it has proved valid. Any other
+// text is decoded, each character's final form looked up through its GBK bytes (the table's
+// characters are GBK characters), and written in the output encoding, in one walk.
 class TwoPassConversion {
   public:
+    // `input` nothing: found from the text. A byte-order mark decides; else a text that is
+    // valid UTF-8 throughout is UTF-8; else it is GBK. `output` nothing: the input's encoding.
     TwoPassConversion(const CharDictionary& dictionary, Direction direction, bool annotate,
-                      TextEncoding encoding);
-    ~TwoPassConversion();
+                      std::optional<TextEncoding> input,
+                      std::optional<TextEncoding> output = std::nullopt);
     TwoPassConversion(const TwoPassConversion&) = delete;
     TwoPassConversion& operator=(const TwoPassConversion&) = delete;
 
@@ -30,22 +38,57 @@ class TwoPassConversion {
     // Throws EncodingError at the first byte that is not valid in the encoding.
     void scan(std::string_view piece, bool last);
 
-    // The second reading: appends the converted text of the piece to `out`, in the text's own
-    // encoding. The first call ends the first reading.
+    // The second reading: appends the converted text of the piece to `out`. The first call
+    // ends the first reading. Throws EncodingError naming a character that the output encoding
+    // cannot hold, and its offset in the input.
     void convert(std::string_view piece, bool last, std::string& out);
 
+    // Known once the first reading is done.
+    TextEncoding inputEncoding() const { return *input_; }
+    TextEncoding outputEncoding() const { return output_ ? *output_ : *input_; }
+
   private:
+    // Reads the characters of a text in pieces, keeping a character cut at a piece's end.
+    struct Reader {
+        std::string pending;
+        std::uint64_t offset = 0;  // of the first byte of `pending` in the whole text
+        bool started = false;      // past the first character
+        bool markSeen = false;     // the text started with a byte-order mark, skipped
+    };
+    template <class Visit>
+    void read(Reader& reader, TextEncoding encoding, std::string_view piece, bool last,
+              Visit&& visit);
+
+    void detect(std::string_view start);
+    void scanPiece(std::string_view piece, bool last);
+    bool byteForByte() const;
     void startConverting();
+    void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
+    [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
 
     const CharDictionary& dictionary_;
     Direction direction_;
     bool annotate_;
-    TextEncoding encoding_;
-    BytePresence presence_;
-    std::unique_ptr<Transcoder> check_, toTable_, fromTable_;
+    std::optional<TextEncoding> input_, output_;
+    bool detecting_ = false;
+    bool markLookedFor_ = false;
+    std::string detectBuffer_;
+
+    // First reading: the presence of bytes in the table's form, and while detecting, also in
+    // the GBK reading of the raw bytes, and whether the text is still valid UTF-8.
+    BytePresence presence_, rawPresence_;
+    bool stillUtf8_ = true;
+    std::optional<std::uint64_t> gbkInvalidAt_;
+    Reader scanReader_, gbkReader_, convertReader_;
+    std::string tableForm_;
+
     std::optional<CharExpansion> expansion_;
     bool converting_ = false;
-    std::string tableBytes_, converted_, carry_, whole_;
+    bool markWritten_ = false;
+    // A character's final form in the output encoding, by its GBK code, once worked out.
+    std::vector<std::string> forms_;
+    std::vector<std::uint8_t> formKnown_;
+    std::string carry_, whole_, scratch_;
 };
 
 }  // namespace tesmadil

@@ -3,7 +3,7 @@
 
 #include "core/CharDictionary.h"
 #include "core/TextConversion.h"
-#include "core/Transcoder.h"
+#include "core/TextCodec.h"
 #include "core/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
@@ -57,6 +57,7 @@ struct StreamConverter::State {
 
 StreamConverter::StreamConverter(Target target, const Options& options)
     : state_(new State{TwoPassConversion(builtInTable(), directionOf(target), options.annotate,
+                                         engineEncoding(options.encoding),
                                          engineEncoding(options.encoding))}) {}
 
 StreamConverter::~StreamConverter() = default;

@@ -21,6 +21,27 @@ namespace {
 
 using test::G;
 
+std::string utf16(std::u16string_view text, bool little) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        const auto low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+std::string utf16le(std::u16string_view text) {
+    return utf16(text, true);
+}
+std::string utf16be(std::u16string_view text) {
+    return utf16(text, false);
+}
+
+// The 24 private-use code points that the system's GB18030 converter has no bytes for.
+const std::string kPrivateUse =
+    "\uE78D\uE78E\uE78F\uE790\uE791\uE792\uE793\uE794\uE795\uE796\uE816\uE817\uE818\uE81E"
+    "\uE826\uE82B\uE82C\uE831\uE832\uE83B\uE843\uE854\uE855\uE864";
+
 struct Outcome {
     int status = -1;
     std::string out, err;
@@ -82,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"Annotated", {"--annotate"}, G("简体中文"), G("简(簡) 体(體) 中文")},
         Conversion{
             "AnnotatedDuplicates", {"-a", "--to=traditional"}, G("干部"), G("干(乾) (幹) 部")},
-        Conversion{"Simplified", {"--to", "simplified"}, G("乾隆"), G("干隆")},
+        // Two GBK characters can be valid UTF-8 too ("乾隆" is): then only -e gbk says what it is.
+        Conversion{"Simplified", {"--to", "simplified", "-e", "gbk"}, G("乾隆"), G("干隆")},
         Conversion{"StraddleUntouched", {"-t", "traditional"}, G("八俊"), G("八俊")},
         Conversion{"BytesThatDoNotDecodeStay",
                    {"-"},
@@ -97,10 +119,35 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"Utf8ByteOrderMark", {"-e", "utf-8"}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
         // The usual option forms: joined values, joined flags, long names cut short, "-" for
         // standard output, options after the file.
-        Conversion{"ShortValueJoined", {"-tsimplified"}, G("乾隆"), G("干隆")},
+        Conversion{"ShortValueJoined", {"-tsimplified", "-egbk"}, G("乾隆"), G("干隆")},
         Conversion{"ShortFlagsJoined", {"-ae", "utf-8"}, "国", "国(國) "},
         Conversion{"LongNameAbbreviated", {"--enc=utf-8", "--t=traditional"}, "国", "國"},
         Conversion{"DashOutputIsStandardOutput", {"-o", "-", "-", "-a"}, G("国"), G("国(國) ")},
+        // Found from the text: a byte-order mark, else UTF-8 when it is valid UTF-8, else GBK.
+        Conversion{"AutoUtf8", {}, "简体中文转换测试\n", "簡體中文轉換測試\n"},
+        Conversion{"AutoUtf8ByteOrderMark", {}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
+        Conversion{"AutoUtf16LeByteOrderMark", {}, "\xFF\xFE" + utf16le(u"国家😀"),
+                   "\xFF\xFE" + utf16le(u"國家😀")},
+        Conversion{"AutoUtf16BeByteOrderMark", {"-a"}, "\xFE\xFF" + utf16be(u"国"),
+                   "\xFE\xFF" + utf16be(u"国(國) ")},
+        Conversion{"AutoGb18030ByteOrderMark", {}, "\x84\x31\x95\x33\xB9\xFA\x81\x30\x81\x30",
+                   "\x84\x31\x95\x33\x87\xF8\x81\x30\x81\x30"},
+        // Named encodings, and another encoding for the output in the same step.
+        Conversion{"Utf16LeGetsAByteOrderMark", {"-e", "utf-16le"}, utf16le(u"国"),
+                   "\xFF\xFE" + utf16le(u"國")},
+        Conversion{"Utf16BeToUtf8", {"-e", "UTF-16BE", "-E", "utf-8"}, utf16be(u"国家"), "國家"},
+        Conversion{"GbkToUtf8", {"-e", "gbk", "--output-encoding=utf-8"}, G("国家") + "\x80", "國家€"},
+        Conversion{"Utf8ToGbk", {"-E", "gbk"}, "国家€", G("國家") + "\x80"},
+        Conversion{"TraditionalAsBig5", {"-E", "big5"}, "国家", "\xB0\xEA\xAE\x61"},
+        Conversion{"Big5ToSimplified", {"-e", "big5", "-t", "simplified", "-E", "utf-8"},
+                   "\xB0\xEA\xAE\x61", "国家"},
+        Conversion{"Utf8ByteOrderMarkToUtf16Be", {"-E", "utf-16be"}, "\xEF\xBB\xBF国",
+                   "\xFE\xFF" + utf16be(u"國")},
+        Conversion{"Utf8ByteOrderMarkToGbkHasNone", {"-E", "gbk"}, "\xEF\xBB\xBF国", G("國")},
+        // The private-use points the system's GB18030 leaves out are kept, and have bytes.
+        Conversion{"PrivateUsePointsRoundTrip", {}, kPrivateUse + "国", kPrivateUse + "國"},
+        Conversion{"PrivateUsePointsInGb18030", {"-E", "gb18030"}, "\uE78D\uE816国",
+                   "\x84\x31\x82\x36\x95\x32\x90\x31\x87\xF8"},
         Conversion{"Gb18030FourByte",
                    {"-e", "gb18030"},
                    "\xB9\xFA\x81\x30\x81\x30\x95\x32\x82\x36",
@@ -163,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"BadDirection", {"--to", "klingon"}, 2, "--to takes"},
                       Failure{"MissingValue", {"-o"}, 2, "option '-o' needs a value"},
                       Failure{"TwoInputs", {"a", "b"}, 2, "only one input file"},
-                      Failure{"UnknownEncoding", {"-e", "big5"}, 2, "--encoding takes"},
+                      Failure{"UnknownEncoding", {"-e", "klingon"}, 2, "--encoding takes"},
+                      Failure{"NoAutomaticOutput", {"-E", "auto"}, 2, "--output-encoding takes"},
                       Failure{"UnknownShortOption", {"-aq"}, 2, "unknown option '-q'"},
                       Failure{"MissingLongValue", {"--output"}, 2, "option '--output' needs"},
                       // Names as the user typed them, also outside GBK and not UTF-8 at all.
@@ -185,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Refused {
     const char* name;
     std::string encoding, input, message;
+    std::vector<std::string> more = {};  // further options
     friend void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -193,8 +242,10 @@ class ConvertCommandRefuses : public ConvertCommand,
 
 TEST_P(ConvertCommandRefuses, InvalidTextNamingTheOffsetAndWritesNothing) {
     const auto input = write("in.txt", GetParam().input);
-    const auto outcome =
-        run({"-e", GetParam().encoding, input.string(), "-o", path("out.txt").string()});
+    std::vector<std::string> arguments = {"-e", GetParam().encoding, input.string(), "-o",
+                                          path("out.txt").string()};
+    arguments.insert(arguments.end(), GetParam().more.begin(), GetParam().more.end());
+    const auto outcome = run(arguments);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
     EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
@@ -215,7 +266,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCommandRefuses,
                                            Refused{"Gb18030Invalid", "gb18030", "\xB9\xFA\x81\x30z",
                                                    "not valid GB18030 at byte offset 2"},
                                            Refused{"Gb18030Invalid80", "gb18030", "a\x80",
-                                                   "not valid GB18030 at byte offset 1"}),
+                                                   "not valid GB18030 at byte offset 1"},
+                                           Refused{"Utf16LoneSurrogate", "utf-16le",
+                                                   std::string("a\0\0\xD8" "b\0", 6),
+                                                   "not valid UTF-16LE at byte offset 2"},
+                                           Refused{"Utf16OddLength", "utf-16be",
+                                                   std::string("\0a\0", 3),
+                                                   "not valid UTF-16BE at byte offset 2"},
+                                           Refused{"Big5Invalid", "big5", "a\xB0",
+                                                   "not valid Big5 at byte offset 1"},
+                                           Refused{"GbkInvalidForUtf8", "gbk", "ab\xFF",
+                                                   "not valid GBK at byte offset 2", {"-E", "utf-8"}},
+                                           // Characters the output encoding cannot hold.
+                                           Refused{"AnnotationInBig5", "utf-8", "ab国",
+                                                   "The character U+56FD (\xE5\x9B\xBD) at byte offset 2 "
+                                                   "cannot be written in Big5",
+                                                   {"-E", "big5", "-a"}},
+                                           Refused{"EmojiInGbk", "utf-8", "\xE5\x9B\xBD\xF0\x9F\x98\x80",
+                                                   "The character U+1F600", {"-E", "gbk"}}),
                          [](const auto& info) { return info.param.name; });
 
 // Texts longer than one piece, with characters cut at the pieces' ends, from a file and from a
