@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev libjpeg62-turbo-dev
     python3-dev pybind11-dev
     dpkg-dev desktop-file-utils appstream file man-db
-    fonts-wqy-microhei
+    fonts-wqy-microhei fortunes-zh
     "$@"
 )
 

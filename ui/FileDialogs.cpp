@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QTimer>
 
+const char* const kSaveTypes =
+    "*.txt GBK|*.txt|*.txt UTF-8|*.txt|*.txt UTF-8 BOM|*.txt|*.txt UTF-16LE|*.txt|"
+    "*.txt UTF-16BE|*.txt|*.txt GB18030|*.txt|所有文件|*.*";
+
 QStringList qtNameFilters(const QString& pairs) {
     const QStringList parts = pairs.split(QLatin1Char('|'));
     QStringList filters;
@@ -30,7 +34,7 @@ QtFileDialogs::QtFileDialogs()
 
     save_->setAcceptMode(QFileDialog::AcceptSave);
     save_->setFileMode(QFileDialog::AnyFile);
-    save_->setNameFilters(qtNameFilters(QStringLiteral("*.txt|*.txt|所有文件|*.*")));
+    save_->setNameFilters(qtNameFilters(QString::fromUtf8(kSaveTypes)));
     save_->setDefaultSuffix(QStringLiteral("txt"));
     save_->setOption(QFileDialog::DontConfirmOverwrite);
 
@@ -46,8 +50,12 @@ QtFileDialogs::~QtFileDialogs() = default;
 std::optional<QString> QtFileDialogs::runOpenDialog() {
     return run(*open_, lastOpen_);
 }
-std::optional<QString> QtFileDialogs::runSaveDialog() {
-    return run(*save_, lastSave_);
+std::optional<SaveChoice> QtFileDialogs::runSaveDialog(int suggestedType) {
+    if (suggestedType >= 0 && suggestedType < save_->nameFilters().size())
+        save_->selectNameFilter(save_->nameFilters().at(suggestedType));
+    const auto file = run(*save_, lastSave_);
+    if (!file) return std::nullopt;
+    return SaveChoice{*file, static_cast<int>(save_->nameFilters().indexOf(save_->selectedNameFilter()))};
 }
 
 std::optional<QString> QtFileDialogs::run(QFileDialog& dialog, QString& last) {

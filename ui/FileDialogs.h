@@ -8,6 +8,13 @@
 
 class QFileDialog;
 
+// A file chosen in the save dialog, and the file type chosen with it (its index in the
+// dialog's list of types).
+struct SaveChoice {
+    QString file;
+    int type = 0;
+};
+
 // The open and save dialogs, behind an interface so that tests choose the files.
 class FileDialogs {
   public:
@@ -15,8 +22,13 @@ class FileDialogs {
 
     // The chosen file, or nothing when the user cancels.
     virtual std::optional<QString> runOpenDialog() = 0;
-    virtual std::optional<QString> runSaveDialog() = 0;
+    // `suggestedType` is selected when it is not -1; otherwise the type chosen last time.
+    virtual std::optional<SaveChoice> runSaveDialog(int suggestedType) = 0;
 };
+
+// The save dialog's types, "description|pattern" pairs: the type decides the file's encoding,
+// GBK first (the default), each named, as kSaveTypeEncodings gives them.
+extern const char* const kSaveTypes;
 
 // Turns a filter of description and pattern pairs separated by "|" ("txt|*.txt|所有文件|*.*")
 // into Qt's name filters ("txt (*.txt)", "所有文件 (*)"). Patterns separated by ";" are kept
@@ -34,7 +46,7 @@ class QtFileDialogs : public FileDialogs {
     ~QtFileDialogs() override;
 
     std::optional<QString> runOpenDialog() override;
-    std::optional<QString> runSaveDialog() override;
+    std::optional<SaveChoice> runSaveDialog(int suggestedType) override;
 
     QFileDialog& openDialog() { return *open_; }
     QFileDialog& saveDialog() { return *save_; }

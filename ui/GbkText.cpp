@@ -1,10 +1,13 @@
 #include "ui/GbkText.h"
 
 #include <QStringDecoder>
+#include <QList>
 #include <QStringEncoder>
 
 #include <array>
 #include <vector>
+
+#include "core/TextCodec.h"
 
 namespace {
 
@@ -57,6 +60,24 @@ QString decodeGbk(std::string_view bytes) {
                    gbk.pairs[static_cast<std::size_t>(in[0] << 8 | in[1])] != kReplacement) {
             *out++ = gbk.pairs[static_cast<std::size_t>(in[0] << 8 | in[1])];
             in += 2;
+        } else if (*in >= 0x81 && *in <= 0xFE && end - in >= 4 && in[1] >= 0x30 && in[1] <= 0x39) {
+            // A character outside GBK, held as its four GB18030 bytes.
+            const auto c = tesmadil::decodeChar(
+                tesmadil::TextEncoding::Gb18030,
+                std::string_view(reinterpret_cast<const char*>(in), 4));
+            if (c.status != tesmadil::DecodedChar::Ok) {
+                *out++ = gbk.single[*in++];
+                continue;
+            }
+            const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c.codePoint), 1);
+            if (text.size() == 2) {
+                // Two UTF-16 units where four bytes stood: there is room, the text never grows.
+                *out++ = text[0].unicode();
+                *out++ = text[1].unicode();
+            } else {
+                *out++ = text[0].unicode();
+            }
+            in += 4;
         } else {
             // A byte that starts no character here: one replacement, and the next byte is
             // looked at afresh, as the decoder does.
@@ -70,7 +91,22 @@ QString decodeGbk(std::string_view bytes) {
 std::string encodeGbk(const QString& text) {
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder(text);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!encoder.hasError()) return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // Characters GBK cannot hold keep their GB18030 bytes; the rest stays GBK, as typed.
+    std::string out;
+    const QList<uint> codePoints = text.toUcs4();
+    for (const uint cp : codePoints) {
+        const char32_t unit = cp;
+        const QString one = QString::fromUcs4(&unit, 1);
+        QStringEncoder single("GBK", QStringConverter::Flag::Stateless);
+        const QByteArray gbk = single(one);
+        if (!single.hasError()) {
+            out.append(gbk.constData(), static_cast<std::size_t>(gbk.size()));
+        } else if (!tesmadil::encodeChar(tesmadil::TextEncoding::Gb18030, cp, out)) {
+            out += '?';  // a lone surrogate: no character at all
+        }
+    }
+    return out;
 }
 
 QString decodeMessage(std::string_view bytes) {

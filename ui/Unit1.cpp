@@ -23,6 +23,7 @@
 #include "core/IntegerText.h"
 #include "core/LineBreaks.h"
 #include "core/ListLoader.h"
+#include "core/TextFile.h"
 #include "data/EmbeddedResources.h"
 #include "ui/ClickableLabel.h"
 #include "ui/FileDialogs.h"
@@ -318,24 +319,58 @@ void TForm1::ButtoncloseClick() {
     close();
 }
 
+// The save dialog's types in order (kSaveTypes), by the encoding each writes.
+const tesmadil::FileEncoding TForm1::saveTypeEncodings_[] = {
+    {tesmadil::TextEncoding::Gbk, false},     {tesmadil::TextEncoding::Utf8, false},
+    {tesmadil::TextEncoding::Utf8, true},     {tesmadil::TextEncoding::Utf16Le, true},
+    {tesmadil::TextEncoding::Utf16Be, true},  {tesmadil::TextEncoding::Gb18030, false},
+    {tesmadil::TextEncoding::Gbk, false},
+};
+
 void TForm1::ButtonopenClick() {
     const auto file = services_.fileDialogs->runOpenDialog();
     if (!file) return;
     // Nothing past the box's capacity can be shown, so no more than that is read (the text is
-    // cut at its first NUL, which may lie early in a huge file).
+    // cut at its first NUL, which may lie early in a huge file). A UTF-16 file takes up to
+    // twice the bytes of the text it holds.
     const std::size_t capacity = MemoHZ->capacity();
-    std::string text =
-        tesmadil::adjustLineBreaks(tesmadil::readFileBytes(nativePath(*file), capacity + 1));
+    const auto opened =
+        tesmadil::readTextFile(tesmadil::readFileBytes(nativePath(*file), 2 * capacity + 4));
+    std::string text = tesmadil::adjustLineBreaks(opened.text);
     text.resize(std::min(text.size(), text.find('\0')));
     if (text.size() > capacity) throw tesmadil::Error("Text exceeds memo capacity");
     MemoHZ->setBytes(text);
+    openedEncoding_ = opened.encoding;
 }
 
 void TForm1::ButtonsaveClick() {
-    const auto file = services_.fileDialogs->runSaveDialog();
-    if (!file) return;
-    // Replaced as a whole: a write that fails half-way leaves the old file as it was.
-    tesmadil::replaceFileBytes(nativePath(*file), MemoEND->bytes());
+    // The type of the encoding the source came in is suggested; GBK unless a file said other.
+    int suggested = -1;
+    if (openedEncoding_) {
+        for (int i = 0; i < static_cast<int>(std::size(saveTypeEncodings_)); ++i) {
+            if (saveTypeEncodings_[i].encoding == openedEncoding_->encoding &&
+                (saveTypeEncodings_[i].byteOrderMark == openedEncoding_->byteOrderMark ||
+                 openedEncoding_->encoding == tesmadil::TextEncoding::Gb18030)) {
+                suggested = i;
+                break;
+            }
+        }
+    }
+    const auto choice = services_.fileDialogs->runSaveDialog(suggested);
+    if (!choice) return;
+    tesmadil::FileEncoding encoding = saveTypeEncodings_[0];
+    if (choice->type >= 0 && choice->type < static_cast<int>(std::size(saveTypeEncodings_)))
+        encoding = saveTypeEncodings_[choice->type];
+    if (encoding.encoding == tesmadil::TextEncoding::Gb18030 && openedEncoding_ &&
+        openedEncoding_->encoding == tesmadil::TextEncoding::Gb18030)
+        encoding.byteOrderMark = openedEncoding_->byteOrderMark;
+    // A text that came with LF alone between its lines goes out so, in any encoding but GBK.
+    if (encoding.encoding != tesmadil::TextEncoding::Gbk && openedEncoding_)
+        encoding.lineFeeds = openedEncoding_->lineFeeds;
+    // GBK is the box's own bytes; a character GBK cannot hold refuses the save before anything
+    // is written. Replaced as a whole: a write that fails half-way leaves the old file as it was.
+    tesmadil::replaceFileBytes(nativePath(choice->file),
+                               tesmadil::writeTextFile(MemoEND->bytes(), encoding));
 }
 
 void TForm1::Image1Click() {

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/BatchWindow.h"
 #include "core/CharDictionary.h"
 #include "core/ImmediatePass.h"
 #include "core/PacedBatch.h"
+#include "core/TextFile.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -145,6 +147,9 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
 
     TForm1Services services_;
     tesmadil::CharDictionary dictionary_;
+    // The encoding of the file last opened, which a save suggests; nothing before any.
+    std::optional<tesmadil::FileEncoding> openedEncoding_;
+    static const tesmadil::FileEncoding saveTypeEncodings_[7];
     tesmadil::ImmediatePass pass_{*this};
     tesmadil::PacedBatch batch_{*this};
 };

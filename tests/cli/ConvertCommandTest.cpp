@@ -425,6 +425,35 @@ TEST_F(ConvertCommand, InterruptedOutputLeavesNothingBehind) {
     EXPECT_EQ(read(target), "old output");
 }
 
+// A real text that no one here wrote (Debian's fortunes-zh, UTF-8 Chinese poems), made into each
+// encoding by the system's converter: each gives the same converted text.
+TEST_F(ConvertCommand, RealTextGivesTheSameResultInEveryEncoding) {
+    const std::filesystem::path poems = "/usr/share/games/fortunes/tang300";
+    if (!std::filesystem::exists(poems)) GTEST_SKIP() << "fortunes-zh is not installed";
+    const std::string text = read(poems);
+    const auto source = write("poems.txt", text);
+    ASSERT_EQ(run({source.string(), "-o", path("expected.txt").string()}).status, 0);
+    const std::string expected = read(path("expected.txt"));
+    ASSERT_NE(expected, text);
+    struct Form {
+        const char* iconvName;
+        const char* option;
+        const char* prefix;  // a byte-order mark written before the text
+    };
+    for (const Form& form : {Form{"UTF-16LE", "auto", "\xFF\xFE"}, Form{"UTF-16BE", "utf-16be", ""},
+                             Form{"GB18030", "gb18030", ""}, Form{"UTF-8", "utf-8", "\xEF\xBB\xBF"}}) {
+        const auto encoded = path(std::string("poems-") + form.iconvName);
+        write(encoded.filename().string(), form.prefix);
+        ASSERT_EQ(shell("iconv -f UTF-8 -t " + std::string(form.iconvName) + " '" + source.string() +
+                        "' >> '" + encoded.string() + "'"),
+                  0);
+        const auto outcome = run({"-e", form.option, encoded.string(), "-E", "utf-8"});
+        EXPECT_EQ(outcome.status, 0) << form.iconvName << ": " << outcome.err;
+        const std::string bom = *form.prefix ? "\xEF\xBB\xBF" : "";
+        EXPECT_TRUE(outcome.out == bom + expected) << form.iconvName;
+    }
+}
+
 TEST_F(ConvertCommand, HelpAndVersion) {
     const auto help = run({"--help"});
     EXPECT_EQ(help.status, 0);

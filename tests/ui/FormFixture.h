@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "FakeMessageBoxes.h"
 #include "support/TempDir.h"
@@ -25,10 +26,22 @@
 class FakeFileDialogs : public FileDialogs {
   public:
     std::deque<QString> openAnswers, saveAnswers;
+    std::deque<int> saveTypes;  // the type the user picks; none: the one suggested, else 0
     int openRuns = 0, saveRuns = 0;
+    std::vector<int> suggestedTypes;
 
     std::optional<QString> runOpenDialog() override { return answer(openAnswers, openRuns); }
-    std::optional<QString> runSaveDialog() override { return answer(saveAnswers, saveRuns); }
+    std::optional<SaveChoice> runSaveDialog(int suggestedType) override {
+        suggestedTypes.push_back(suggestedType);
+        const auto file = answer(saveAnswers, saveRuns);
+        if (!file) return std::nullopt;
+        int type = suggestedType >= 0 ? suggestedType : 0;
+        if (!saveTypes.empty()) {
+            type = saveTypes.front();
+            saveTypes.pop_front();
+        }
+        return SaveChoice{*file, type};
+    }
 
   private:
     static std::optional<QString> answer(std::deque<QString>& answers, int& runs) {

@@ -153,6 +153,84 @@ TEST_F(OpenSave, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(read(file), old);
 }
 
+std::string utf16(std::u16string_view text, bool little) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        const auto low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+struct Encoded {
+    const char* name;
+    std::string file;
+    int suggestedType;  // of the save dialog's types
+    std::string saved;  // after the immediate pass, saved with the suggested type
+    QString shown;      // what the source box shows
+    friend void PrintTo(const Encoded& c, std::ostream* os) { *os << c.name; }
+};
+
+class OpenConvertSaveKeepsTheEncoding : public OpenSave,
+                                        public ::testing::WithParamInterface<Encoded> {};
+
+// A file opens showing its text, converts, and is saved back in the encoding it came in, every
+// character kept, also those outside GBK; the save dialog suggests that encoding's type.
+TEST_P(OpenConvertSaveKeepsTheEncoding, EveryCharacterKept) {
+    open(write("in.txt", GetParam().file));
+    ASSERT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+    EXPECT_EQ(form->MemoHZ->toPlainText(), GetParam().shown);
+    QTest::mouseClick(form->Buttonhtop, Qt::LeftButton);
+    save(path("out.txt"));
+    ASSERT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+    EXPECT_EQ(dialogs->suggestedTypes, std::vector<int>{GetParam().suggestedType});
+    EXPECT_EQ(read(path("out.txt")), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenConvertSaveKeepsTheEncoding,
+    ::testing::Values(
+        // Unchanged apart from the conversion, line breaks (LF alone) included.
+        Encoded{"Utf8WithEmoji", "简体中文😀\n第二行\n", 1, "簡體中文😀\n第二行\n",
+                QStringLiteral("简体中文😀\n第二行\n")},
+        Encoded{"Utf8CrLf", "国\r\n家", 1, "國\r\n家", QStringLiteral("国\n家")},
+        Encoded{"Utf8ByteOrderMark", "\xEF\xBB\xBF国家", 2, "\xEF\xBB\xBF國家",
+                QStringLiteral("国家")},
+        Encoded{"Utf16Le", "\xFF\xFE" + utf16(u"国家😀\r\n", true), 3,
+                "\xFF\xFE" + utf16(u"國家😀\r\n", true), QStringLiteral("国家😀\n")},
+        Encoded{"Utf16Be", "\xFE\xFF" + utf16(u"国", false), 4, "\xFE\xFF" + utf16(u"國", false),
+                QStringLiteral("国")},
+        Encoded{"Gb18030ByteOrderMark", "\x84\x31\x95\x33\xB9\xFA", 5, "\x84\x31\x95\x33\x87\xF8",
+                QStringLiteral("国")},
+        Encoded{"Gb18030FourByte", "\xB9\xFA\x95\x32\x82\x36", 5, "\x87\xF8\x95\x32\x82\x36",
+                QStringLiteral("国𠀀")},
+        // GBK, byte for byte, as ever; also ASCII, which is both.
+        Encoded{"Gbk", "\xB9\xFA\xBC\xD2", 0, "\x87\xF8\xBC\xD2", QStringLiteral("国家")},
+        Encoded{"Ascii", "abc", 0, "abc", QStringLiteral("abc")}),
+    [](const auto& info) { return info.param.name; });
+
+// Typed or pasted text keeps characters outside GBK; saving it as GBK is refused with a
+// message, and the file stays as it was. As UTF-8 it saves whole.
+TEST_F(OpenSave, TextOutsideGbkIsKeptAndNeverSavedAsGbk) {
+    paste(form->MemoHZ, QStringLiteral("国😀"));
+    EXPECT_EQ(form->MemoHZ->toPlainText(), QStringLiteral("国😀"));
+    QTest::mouseClick(form->Buttonhtop, Qt::LeftButton);
+    EXPECT_EQ(form->MemoEND->toPlainText(), QStringLiteral("國😀"));
+
+    const auto file = write("out.txt", "old");
+    save(file);
+    EXPECT_EQ(dialogs->suggestedTypes, std::vector<int>{-1}) << "no file opened: the last type";
+    EXPECT_EQ(boxes->failures,
+              QStringList{QStringLiteral(
+                  "The text holds 😀 (U+1F600), which GBK cannot hold; save it as UTF-8 or GB18030.")});
+    EXPECT_EQ(read(file), "old");
+
+    dialogs->saveTypes.push_back(1);
+    save(file);
+    EXPECT_EQ(read(file), "國😀");
+}
+
 TEST_F(OpenSave, LinksOpenTheMakersPages) {
     QTest::mouseClick(form->Image1, Qt::LeftButton);
     QTest::mouseClick(form->Buttonabout, Qt::LeftButton);
@@ -171,7 +249,9 @@ std::optional<QString> runAnswered(QtFileDialogs& dialogs, QFileDialog& dialog, 
                                    const std::function<void(QFileDialog&)>& answer) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QTimer::singleShot(0, &dialog, [&] { answer(dialog); });
-    return open ? dialogs.runOpenDialog() : dialogs.runSaveDialog();
+    if (open) return dialogs.runOpenDialog();
+    const auto choice = dialogs.runSaveDialog(-1);
+    return choice ? std::optional<QString>(choice->file) : std::nullopt;
 }
 
 TEST(QtFileDialogs, RememberTheFileAndFilterAndAppendTxtOnSave) {
@@ -222,8 +302,12 @@ TEST(QtFileDialogs, AreSetUpAsTheWindowExpects) {
     QtFileDialogs dialogs;
     EXPECT_EQ(dialogs.openDialog().fileMode(), QFileDialog::AnyFile)
         << "a missing name is accepted";
-    EXPECT_EQ(dialogs.saveDialog().nameFilters(),
-              QStringList({QStringLiteral("*.txt (*.txt)"), QStringLiteral("所有文件 (*)")}));
+    // GBK first, then every encoding a save can write, each named.
+    const QStringList types = dialogs.saveDialog().nameFilters();
+    ASSERT_EQ(types.size(), 7);
+    EXPECT_EQ(types.first(), QStringLiteral("*.txt GBK (*.txt)"));
+    EXPECT_EQ(types.at(1), QStringLiteral("*.txt UTF-8 (*.txt)"));
+    EXPECT_EQ(types.last(), QStringLiteral("所有文件 (*)"));
     EXPECT_EQ(dialogs.saveDialog().defaultSuffix(), QStringLiteral("txt"));
     EXPECT_TRUE(dialogs.saveDialog().testOption(QFileDialog::DontConfirmOverwrite));
 }
