@@ -179,6 +179,43 @@ int main(int argc, char** argv) {
     if (opencc <= 0) std::printf("(opencc is not installed: apt-get install opencc)\n");
     std::printf("\none pass / entry by entry: %.0f times\n", engine / entryByEntry);
 
+    // tesmadil-convert end to end on the same text as GBK and as UTF-8, runs interleaved, the
+    // median of each; both rates count the text's GBK bytes, so they compare the same work.
+    if (fs::exists(converter)) {
+        const fs::path gbkFile = folder / "text-gbk.txt", utf8File = folder / "text-utf8-e2e.txt";
+        std::ofstream(gbkFile, std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
+        const std::string utf8 = tesmadil::gbk::toUtf8(text);
+        std::ofstream(utf8File, std::ios::binary)
+            .write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+        struct Mode {
+            const char* name;
+            std::vector<std::string> arguments;
+            std::vector<double> times;
+        };
+        std::vector<Mode> modes = {
+            {"-e gbk", {converter.string(), "-e", "gbk", gbkFile.string(), "-o", "/dev/null"}, {}},
+            {"-e utf-8", {converter.string(), "-e", "utf-8", utf8File.string(), "-o", "/dev/null"}, {}},
+            {"UTF-8 found from the text", {converter.string(), utf8File.string(), "-o", "/dev/null"}, {}},
+            {"GBK in, UTF-8 out",
+             {converter.string(), "-e", "gbk", "-E", "utf-8", gbkFile.string(), "-o", "/dev/null"}, {}},
+        };
+        for (int round = 0; round < 7; ++round) {
+            for (Mode& mode : modes)
+                mode.times.push_back(runCommand(mode.arguments).first);
+        }
+        std::printf("\ntesmadil-convert end to end, %.1f MB of text (median of 7):\n",
+                    text.size() / 1e6);
+        double gbkRate = 0;
+        for (Mode& mode : modes) {
+            std::sort(mode.times.begin(), mode.times.end());
+            const double rate = megabytesPerSecond(text.size(), mode.times[3]);
+            if (gbkRate == 0) gbkRate = rate;
+            std::printf("  %-28s %8.1f MB/s   %.2f x the time of -e gbk\n", mode.name, rate,
+                        gbkRate / rate);
+        }
+    }
+
     if (hugeMegabytes > 0 && fs::exists(converter)) {
         const fs::path huge = folder / "huge.txt";
         {

@@ -225,6 +225,10 @@ DecodedChar decodeBig5(const unsigned char* p, std::size_t n) {
 
 }  // namespace
 
+const std::uint32_t* gb18030BmpSpellings() {
+    return gb18030Encoder().bmp.data();
+}
+
 std::string_view encodingName(TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Gbk:

@@ -47,6 +47,11 @@ DecodedChar decodeChar(TextEncoding encoding, std::string_view bytes);
 // Appends the character in the encoding; false when the encoding cannot hold it.
 bool encodeChar(TextEncoding encoding, std::uint32_t codePoint, std::string& out);
 
+// GB18030's spelling of every BMP code point, for walks that look characters up by the million:
+// below 0x80 the byte itself, up to 0xFFFF two bytes (lead << 8 | trail), 0x80000000 | the
+// linear index for four bytes, 0xFFFFFFFF for none (the surrogates).
+const std::uint32_t* gb18030BmpSpellings();
+
 // The byte-order mark of the encoding, or "" for those that have none.
 std::string_view byteOrderMark(TextEncoding encoding);
 

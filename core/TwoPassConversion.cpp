@@ -59,6 +59,27 @@ void TwoPassConversion::read(Reader& reader, TextEncoding encoding, std::string_
     reader.pending.swap(rest);
 }
 
+// Writes a character's GB18030 bytes at `o` (room for four); returns how many.
+std::size_t TwoPassConversion::spellInto(std::uint32_t cp, char* o) {
+    scratchOut_.clear();
+    encodeChar(TextEncoding::Gb18030, cp, scratchOut_);
+    std::memcpy(o, scratchOut_.data(), scratchOut_.size());
+    return scratchOut_.size();
+}
+
+template <class Visit>
+std::string_view TwoPassConversion::finishCutChar(Reader& reader, std::string_view piece,
+                                                 Visit&& visit) {
+    // The character the last piece cut off, completed a byte at a time, so that the quick walks
+    // can take the rest of this piece.
+    std::size_t fed = 0;
+    while (!reader.pending.empty() && fed < piece.size() && fed < 4) {
+        read(reader, TextEncoding::Utf8, piece.substr(fed, 1), false, visit);
+        ++fed;
+    }
+    return piece.substr(fed);
+}
+
 void TwoPassConversion::detect(std::string_view start) {
     for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16Le,
                                   TextEncoding::Utf16Be, TextEncoding::Gb18030}) {
@@ -99,6 +120,10 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
             presence_.feed(piece);
         } else {
             tableForm_.clear();
+            if (*input_ == TextEncoding::Utf8) {
+                piece = finishCutChar(scanReader_, piece, toTableForm);
+                piece = scanUtf8(scanReader_, piece);
+            }
             read(scanReader_, *input_, piece, last, toTableForm);
             presence_.feed(tableForm_);
         }
@@ -111,7 +136,8 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
     if (stillUtf8_) {
         tableForm_.clear();
         try {
-            read(scanReader_, TextEncoding::Utf8, piece, last, toTableForm);
+            piece = finishCutChar(scanReader_, piece, toTableForm);
+            read(scanReader_, TextEncoding::Utf8, scanUtf8(scanReader_, piece), last, toTableForm);
             presence_.feed(tableForm_);
         } catch (const EncodingError&) {
             stillUtf8_ = false;
@@ -243,8 +269,138 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
         if (scanReader_.markSeen || output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be)
             out += byteOrderMark(output);
     }
-    read(convertReader_, *input_, piece, last,
-         [&](std::uint32_t cp, std::uint64_t offset) { writeForm(cp, offset, out); });
+    const auto write = [&](std::uint32_t cp, std::uint64_t offset) { writeForm(cp, offset, out); };
+    if (*input_ == TextEncoding::Utf8) piece = finishCutChar(convertReader_, piece, write);
+    if (*input_ == TextEncoding::Utf8 && convertReader_.pending.empty() &&
+        (convertReader_.started || piece.substr(0, 3) != "\xEF\xBB\xBF")) {
+        const std::size_t taken = convertUtf8(piece, out);
+        convertReader_.offset += taken;
+        if (taken > 0) convertReader_.started = true;
+        piece.remove_prefix(taken);
+    }
+    read(convertReader_, *input_, piece, last, write);
+}
+
+// The first reading of UTF-8 on its own: each character's GB18030 bytes appended to tableForm_,
+// by table. Returns what is left for the general walk: a character cut at the end, one of four
+// bytes, or anything not valid, which that walk then reports.
+std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view piece) {
+    if (!reader.pending.empty() || (!reader.started && piece.substr(0, 3) == "\xEF\xBB\xBF"))
+        return piece;
+    const std::uint32_t* const spellings = gb18030BmpSpellings();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
+    std::size_t used = tableForm_.size();
+    // GB18030 takes at most twice the bytes of UTF-8 for a character (two for four).
+    tableForm_.resize(used + 2 * piece.size());
+    char* o = tableForm_.data();
+    while (p < end) {
+        std::uint32_t cp = *p;
+        if (cp < 0x80) {
+            o[used++] = static_cast<char>(cp);
+            ++p;
+            continue;
+        }
+        std::size_t length;
+        if (cp >= 0xE0 && cp <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            length = 3;
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break;
+        } else if (cp >= 0xC2 && cp <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            cp = (cp & 0x1F) << 6 | (p[1] & 0x3Fu);
+            length = 2;
+        } else {
+            // Four bytes, or cut, or not valid: one character by the general rule.
+            const DecodedChar c = decodeChar(TextEncoding::Utf8,
+                                             std::string_view(reinterpret_cast<const char*>(p),
+                                                              static_cast<std::size_t>(end - p)));
+            if (c.status != DecodedChar::Ok) break;
+            used += spellInto(c.codePoint, o + used);
+            p += c.length;
+            continue;
+        }
+        const std::uint32_t spelling = spellings[cp];
+        if (spelling > 0xFFFF) {
+            used += spellInto(cp, o + used);
+            p += length;
+            continue;
+        }
+        o[used++] = static_cast<char>(spelling >> 8);
+        o[used++] = static_cast<char>(spelling & 0xFF);
+        p += length;
+    }
+    tableForm_.resize(used);
+    const auto taken = static_cast<std::size_t>(p - begin);
+    reader.offset += taken;
+    if (taken > 0) reader.started = true;
+    return piece.substr(taken);
+}
+
+// The common case on its own: UTF-8 in, each BMP character's final form in the output encoding
+// looked up by its code point once worked out. Stops before a character cut at the piece's end
+// (or anything else unusual), for the general walk to take over; returns the bytes taken.
+std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& out) {
+    if (quick_.empty()) quick_.assign(65536, QuickForm{});
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
+    std::size_t used = out.size();
+    out.resize(used + piece.size() + 64);
+    while (p < end) {
+        if (out.size() - used < 64) out.resize(out.size() * 2);
+        char* o = out.data() + used;
+        std::uint32_t cp = *p;
+        std::size_t length = 1;
+        if (cp >= 0x80) {
+            if (cp >= 0xE0 && cp <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+                (p[2] & 0xC0) == 0x80) {
+                cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+                length = 3;
+                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break;
+            } else if (cp >= 0xC2 && cp <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                cp = (cp & 0x1F) << 6 | (p[1] & 0x3Fu);
+                length = 2;
+            } else {
+                const DecodedChar c = decodeChar(
+                    TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
+                                                         static_cast<std::size_t>(end - p)));
+                if (c.status != DecodedChar::Ok) break;  // cut, or not valid: the general walk
+                // Beyond the BMP: no character of the table, written as it is.
+                scratchOut_.clear();
+                writeForm(c.codePoint, convertReader_.offset + static_cast<std::uint64_t>(p - begin),
+                          scratchOut_);
+                std::memcpy(o, scratchOut_.data(), scratchOut_.size());
+                used += scratchOut_.size();
+                p += c.length;
+                continue;
+            }
+        }
+        QuickForm& form = quick_[cp];
+        if (form.length == 0) {
+            std::string bytes;
+            writeForm(cp, convertReader_.offset + static_cast<std::uint64_t>(p - begin), bytes);
+            form.length = bytes.size() <= sizeof form.bytes ? static_cast<std::uint8_t>(bytes.size())
+                                                            : kQuickLong;
+            if (form.length != kQuickLong) std::memcpy(form.bytes, bytes.data(), bytes.size());
+            if (bytes.empty()) form.length = kQuickEmpty;
+        }
+        if (form.length <= sizeof form.bytes) {
+            std::memcpy(o, form.bytes, sizeof form.bytes);
+            used += form.length;
+        } else if (form.length == kQuickLong) {
+            scratchOut_.clear();
+            writeForm(cp, convertReader_.offset + static_cast<std::uint64_t>(p - begin), scratchOut_);
+            if (out.size() - used < scratchOut_.size() + 64)
+                out.resize(used + scratchOut_.size() + static_cast<std::size_t>(end - p) + 64);
+            std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
+            used += scratchOut_.size();
+        }
+        p += length;
+    }
+    out.resize(used);
+    return static_cast<std::size_t>(p - begin);
 }
 
 }  // namespace tesmadil

@@ -59,11 +59,16 @@ class TwoPassConversion {
     void read(Reader& reader, TextEncoding encoding, std::string_view piece, bool last,
               Visit&& visit);
 
+    template <class Visit>
+    std::string_view finishCutChar(Reader& reader, std::string_view piece, Visit&& visit);
     void detect(std::string_view start);
     void scanPiece(std::string_view piece, bool last);
     bool byteForByte() const;
     void startConverting();
     void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
+    std::size_t convertUtf8(std::string_view piece, std::string& out);
+    std::string_view scanUtf8(Reader& reader, std::string_view piece);
+    std::size_t spellInto(std::uint32_t cp, char* o);
     [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
 
     const CharDictionary& dictionary_;
@@ -88,7 +93,14 @@ class TwoPassConversion {
     // A character's final form in the output encoding, by its GBK code, once worked out.
     std::vector<std::string> forms_;
     std::vector<std::uint8_t> formKnown_;
-    std::string carry_, whole_, scratch_;
+    // The same by BMP code point, for UTF-8 input: up to 8 bytes inline.
+    struct QuickForm {
+        char bytes[8];
+        std::uint8_t length = 0;  // 0: not yet known
+    };
+    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD;
+    std::vector<QuickForm> quick_;
+    std::string carry_, whole_, scratch_, scratchOut_;
 };
 
 }  // namespace tesmadil
