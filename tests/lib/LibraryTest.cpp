@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/GbkCodec.h"
+#include "core/GbkWalk.h"
 #include "core/TextConversion.h"
 #include "support/ShippedDictionary.h"
 
@@ -78,8 +79,25 @@ TEST(Library, GbkCallsAndStreamsGiveTheWholeTextResult) {
                          ? tesmadil::gbkToTraditional(gbk, annotate)
                          : tesmadil::gbkToSimplified(gbk, annotate)) == expected);
 
-        // UTF-8 through the stream, pieces cut at random places, differently in each reading.
-        const std::string utf8 = tesmadil::gbk::toUtf8(gbk);
+        // UTF-8 through the stream, pieces cut at random places, differently in each reading,
+        // with characters outside GBK among the table's (they pass through as they are).
+        std::string utf8, gb18030;
+        for (std::size_t at = 0; at < gbk.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + random() % 40, gbk.size() - at);
+            std::string part = gbk.substr(at, n);
+            while (!part.empty() && tesmadil::gbk::lastCharStart(part) + 1 == part.size() &&
+                   static_cast<unsigned char>(part.back()) >= 0x81)
+                part.pop_back();  // no lead byte left without its second byte
+            if (part.empty()) part = gbk.substr(at, std::min<std::size_t>(2, gbk.size() - at));
+            at += part.size();
+            static const char* const others[] = {"\xF0\x9F\x98\x80", "\xC3\xA9", "\xE3\x83\xBB",
+                                                 "\xF0\xA0\x80\x80"};
+            const std::string other = others[random() % 4];
+            utf8 += tesmadil::gbk::toUtf8(part) + other;
+            gb18030 += part + tesmadil::gbk::gb18030FromUtf8(other);
+        }
+        const std::string whole =
+            tesmadil::gbk::gb18030ToUtf8(tesmadil::convertWholeText(table, gb18030, direction, annotate));
         tesmadil::StreamConverter stream(target, {annotate, Encoding::Utf8});
         const auto feed = [&](auto&& call) {
             for (std::size_t at = 0; at < utf8.size();) {
@@ -91,7 +109,7 @@ TEST(Library, GbkCallsAndStreamsGiveTheWholeTextResult) {
         feed([&](std::string_view piece, bool last) { stream.scan(piece, last); });
         std::string out;
         feed([&](std::string_view piece, bool last) { stream.convert(piece, last, out); });
-        EXPECT_TRUE(out == tesmadil::gbk::toUtf8(expected)) << "round " << round;
+        EXPECT_TRUE(out == whole) << "round " << round;
     }
 }
 
