@@ -129,5 +129,24 @@ gone "Save As" || check "the save dialog closes" "closed" "open"
 sleep 0.3
 check "the saved file" "萬與醜" "$(iconv -f GBK -t UTF-8 "$work/files/saved.txt" 2>&1)"
 
+# A UTF-8 file with a character outside GBK: it opens showing its text, converts, and is saved
+# back as UTF-8 (the type the dialog suggests), unchanged apart from the conversion.
+printf '简体😀\n' >"$work/files/emoji.txt"
+click "${open_button[@]}"
+wait_for_dialog Open || check "the open dialog appears for UTF-8" "shown" "not shown"
+xdotool type --delay 40 "emoji.txt"
+xdotool key Return
+gone Open || check "the open dialog closes for UTF-8" "closed" "open"
+check "a UTF-8 file shows its text" "简体😀" "$(text_of "${source_box[@]}")"
+click "${convert_button[@]}"
+sleep 1.5
+click "${save_button[@]}"
+wait_for_dialog "Save As" || check "the save dialog appears for UTF-8" "shown" "not shown"
+xdotool type --delay 40 "emoji-saved"
+xdotool key Return
+gone "Save As" || check "the save dialog closes for UTF-8" "closed" "open"
+sleep 0.3
+check "saved back as UTF-8" "簡體😀" "$(cat "$work/files/emoji-saved.txt" 2>&1)"
+
 echo "$passes passed, $failures failed"
 ((failures == 0))
