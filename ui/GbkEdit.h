@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <string>
 #include <string_view>
@@ -17,10 +19,23 @@ class GbkEdit : public QLineEdit {
     const std::string& bytes();
     void setBytes(std::string_view bytes);
 
+    // Shows what is written at most once per display frame: the bytes change (and changed()
+    // fires) at every write, but a field written thousands of times a second repaints only
+    // as often as a screen can show it, always ending on the last bytes written.
+    void setDisplayPaced(bool paced) { paced_ = paced; }
+    // Shows the last bytes written now, unless the user has typed since.
+    void flushDisplay();
+
   signals:
     void changed();
 
   private:
+    void showBytes();
+
     std::string bytes_;
     bool userEdited_ = false;
+    bool paced_ = false;
+    bool displayDue_ = false;
+    QElapsedTimer shown_;
+    QTimer* frame_ = nullptr;
 };

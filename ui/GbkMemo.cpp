@@ -1,8 +1,10 @@
 #include "ui/GbkMemo.h"
 
+#include <QEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,8 @@ QString displayText(std::string_view bytes) {
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+constexpr int kFrameMilliseconds = 16;
 
 // Beyond this many separate changes a new layout of the whole text is cheaper.
 constexpr std::size_t kMaxInPlaceChanges = 20000;
@@ -49,11 +53,50 @@ const std::string& GbkMemo::bytes() {
 void GbkMemo::setBytes(std::string_view bytes) {
     if (this->bytes() == bytes) return;
     bytes_ = bytes;
+    if (!paced_ || !shownAt_.isValid() || shownAt_.elapsed() >= kFrameMilliseconds) {
+        showBytes();
+        return;
+    }
+    displayDue_ = true;
+    if (frame_ == nullptr) {
+        frame_ = new QTimer(this);
+        frame_->setSingleShot(true);
+        connect(frame_, &QTimer::timeout, this, [this] { flushDisplay(); });
+    }
+    if (!frame_->isActive())
+        frame_->start(std::max<int>(1, kFrameMilliseconds - static_cast<int>(shownAt_.elapsed())));
+}
+
+void GbkMemo::flushDisplay() {
+    if (displayDue_ && !userEdited_) showBytes();
+    displayDue_ = false;
+}
+
+void GbkMemo::showBytes() {
     QString next = displayText(bytes_);
     writing_ = true;
     if (!replaceInPlace(next)) setPlainText(next);
     writing_ = false;
     shown_ = std::move(next);
+    displayDue_ = false;
+    shownAt_.restart();
+}
+
+bool GbkMemo::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        flushDisplay();
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(event);
 }
 
 // A conversion entry mostly swaps characters one for one, all over the text. Editing just

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <string>
 #include <string_view>
@@ -21,12 +23,27 @@ class GbkMemo : public QPlainTextEdit {
     // Writing the bytes the box already holds does nothing.
     void setBytes(std::string_view bytes);
 
+    // Shows what is written at most once per display frame (see GbkEdit). The bytes are always
+    // the last written; before the user's input reaches the box, it shows them, so that an
+    // edit is made to what the box holds.
+    void setDisplayPaced(bool paced) { paced_ = paced; }
+    // Shows the last bytes written now.
+    void flushDisplay();
+
+  protected:
+    bool event(QEvent* event) override;
+
   private:
     bool replaceInPlace(const QString& next);
+    void showBytes();
 
     std::string bytes_;
     QString shown_;  // what the widget holds, unless the user has edited it
     std::size_t capacity_ = 64u << 20;
     bool userEdited_ = false;
     bool writing_ = false;
+    bool paced_ = false;
+    bool displayDue_ = false;
+    QElapsedTimer shownAt_;
+    QTimer* frame_ = nullptr;
 };

@@ -151,9 +151,13 @@ void TForm1::buildControls() {
     EditJT = place(new GbkEdit(TabSheet1), 38, 123, 121, 20);
     Label5 = label(TabSheet1, QStringLiteral("繁体："), 168, 128, 36, 12);
     EditFT = place(new GbkEdit(TabSheet1), 206, 123, 121, 20);
+    // The conversions write every entry into both fields; the screen shows them per frame.
+    EditJT->setDisplayPaced(true);
+    EditFT->setDisplayPaced(true);
     Buttonsave = button(TabSheet1, QStringLiteral("保存"), 469, 131, 75, 25);
     Label2 = label(TabSheet1, QStringLiteral("转换结果："), 0, 146, 60, 12);
     MemoEND = place(new GbkMemo(TabSheet1), 0, 160, 545, 81);
+    MemoEND->setDisplayPaced(true);
     MemoEND->setFont(songti(14));
     RadioButtonJTF =
         place(new QRadioButton(QStringLiteral("简体转换繁体"), TabSheet1), 0, 244, 113, 17);
@@ -297,6 +301,10 @@ void TForm1::ButtonhtopClick() {
     if (pass_.running()) return;
     if (batch_.stepping()) return deferClick(&TForm1::ButtonhtopClick);
     pass_.ButtonhtopClick();
+    // The pass is over: what it wrote shows now, not a frame later.
+    MemoEND->flushDisplay();
+    EditJT->flushDisplay();
+    EditFT->flushDisplay();
 }
 void TForm1::startClick() {
     if (pass_.running() || batch_.stepping()) return deferClick(&TForm1::startClick);

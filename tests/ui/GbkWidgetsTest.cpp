@@ -103,6 +103,33 @@ TEST(PacedTimer, TicksGoOnWhileATickHandlerRunsALoop) {
     EXPECT_GE(ticksInsideTheBox, 5);
 }
 
+// A paced field or box changes its bytes at every write but repaints per frame, ending on the
+// last bytes written; the user's input meets what it holds.
+TEST(PacedDisplay, EndsOnTheLastBytesWritten) {
+    GbkEdit field;
+    GbkMemo box;
+    field.setDisplayPaced(true);
+    box.setDisplayPaced(true);
+    int changes = 0;
+    QObject::connect(&field, &GbkEdit::changed, [&] { ++changes; });
+    for (int i = 0; i < 200; ++i) {
+        field.setBytes(std::to_string(i));
+        box.setBytes("line " + std::to_string(i));
+    }
+    EXPECT_EQ(changes, 200);
+    EXPECT_EQ(field.bytes(), "199");
+    EXPECT_EQ(box.bytes(), "line 199");
+    QTest::qWait(40);
+    EXPECT_EQ(field.text(), QStringLiteral("199"));
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("line 199"));
+
+    box.setBytes("line 200");
+    box.setBytes("line 201");  // not shown yet
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&box, "!");
+    EXPECT_EQ(box.bytes(), "line 201!") << "the edit is made to what the box holds";
+}
+
 TEST(JpegImage, DecodesTheBannerAndRejectsOtherBytes) {
     const QImage banner = decodeJpeg(tesmadil::embeddedResources().load("Banner", "jpeg"));
     EXPECT_EQ(banner.size(), QSize(553, 65));

@@ -18,9 +18,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "FormFixture.h"
+#include "core/CharDictionary.h"
 #include "core/SystemTexts.h"
 #include "data/EmbeddedResources.h"
 #include "support/Gbk.h"
@@ -315,6 +317,38 @@ TEST_F(FormTest, ManyCopiesAtOnceEachLoadTheWholeTable) {
         failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(failed, 0) << "copies that missed part of the table";
+}
+
+// The fields show each entry at most once per frame, but every entry still passes through
+// them in order, and the window answers input while the pass runs: a click waiting when the
+// pass starts is handled inside it and counts from the next entry on.
+TEST_F(FormTest, EveryEntryPassesThroughTheFieldsAndInputIsAnswered) {
+    auto& f = create();
+    f.show();
+    paste(f.MemoHZ, QStringLiteral("万与丑"));
+    std::vector<std::string> simplified, traditional;
+    QObject::connect(f.EditJT, &GbkEdit::changed, [&] { simplified.push_back(f.EditJT->bytes()); });
+    QObject::connect(f.EditFT, &GbkEdit::changed, [&] { traditional.push_back(f.EditFT->bytes()); });
+    QMetaObject::invokeMethod(f.CheckBoxallJF, &QCheckBox::click, Qt::QueuedConnection);
+    QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+
+    const auto& lists = tesmadil::embeddedResources();
+    const auto table = tesmadil::CharDictionary::fromListBytes(lists.load("Jdic", "txt"),
+                                                               lists.load("Fdic", "txt"));
+    // Each entry in order, then the clearing; writing what a field holds raises nothing, so an
+    // entry that repeats its predecessor's character shows no change of its own.
+    const auto written = [](std::vector<std::string> items) {
+        items.push_back("");
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        return items;
+    };
+    EXPECT_TRUE(simplified == written(table.simplified()));
+    EXPECT_TRUE(traditional == written(table.traditional()));
+    EXPECT_EQ(f.CheckBoxallJF->checkState(), Qt::Checked) << "the click was handled";
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("万(萬) 与(與) 丑(醜) "))
+        << "annotation from the entry after the click: entry 0 (万) already annotated too";
+    EXPECT_EQ(f.MemoEND->toPlainText(), QStringLiteral("万(萬) 与(與) 丑(醜) ")) << "and shown";
+    EXPECT_EQ(f.EditJT->text(), QString()) << "the fields show their last bytes";
 }
 
 TEST_F(FormTest, ClosingDuringAPassExitsOnlyAfterThePass) {
