@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/EncodingTables.h"
 #include "core/TextConversion.h"
 
 namespace tesmadil {
@@ -15,7 +16,6 @@ bool hasByteOrderMark(TextEncoding encoding) {
     return !byteOrderMark(encoding).empty();
 }
 
-enum : std::uint8_t { kUnknown, kWritable, kUnwritable };
 
 }  // namespace
 
@@ -68,13 +68,13 @@ std::size_t TwoPassConversion::spellInto(std::uint32_t cp, char* o) {
 }
 
 template <class Visit>
-std::string_view TwoPassConversion::finishCutChar(Reader& reader, std::string_view piece,
-                                                 Visit&& visit) {
+std::string_view TwoPassConversion::finishCutChar(Reader& reader, TextEncoding encoding,
+                                                 std::string_view piece, Visit&& visit) {
     // The character the last piece cut off, completed a byte at a time, so that the quick walks
     // can take the rest of this piece.
     std::size_t fed = 0;
     while (!reader.pending.empty() && fed < piece.size() && fed < 4) {
-        read(reader, TextEncoding::Utf8, piece.substr(fed, 1), false, visit);
+        read(reader, encoding, piece.substr(fed, 1), false, visit);
         ++fed;
     }
     return piece.substr(fed);
@@ -116,12 +116,19 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
             presence_.feed(piece);
         } else if (*input_ == TextEncoding::Gb18030 || *input_ == TextEncoding::Gbk) {
             // The table's form is the text itself; it only has to be valid.
-            read(scanReader_, *input_, piece, last, nothing);
             presence_.feed(piece);
+            if (*input_ == TextEncoding::Gbk) piece = finishCutChar(scanReader_, *input_, piece, nothing);
+            if (*input_ == TextEncoding::Gbk && scanReader_.pending.empty()) {
+                const std::size_t valid = validGbkPrefix(piece);
+                scanReader_.offset += valid;
+                if (valid > 0) scanReader_.started = true;
+                piece.remove_prefix(valid);
+            }
+            read(scanReader_, *input_, piece, last, nothing);
         } else {
             tableForm_.clear();
             if (*input_ == TextEncoding::Utf8) {
-                piece = finishCutChar(scanReader_, piece, toTableForm);
+                piece = finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
                 piece = scanUtf8(scanReader_, piece);
             }
             read(scanReader_, *input_, piece, last, toTableForm);
@@ -136,7 +143,7 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
     if (stillUtf8_) {
         tableForm_.clear();
         try {
-            piece = finishCutChar(scanReader_, piece, toTableForm);
+            piece = finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
             read(scanReader_, TextEncoding::Utf8, scanUtf8(scanReader_, piece), last, toTableForm);
             presence_.feed(tableForm_);
         } catch (const EncodingError&) {
@@ -163,9 +170,13 @@ void TwoPassConversion::startConverting() {
     converting_ = true;
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
     expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
-    if (!byteForByte()) {
-        forms_.assign(65536, std::string());
-        formKnown_.assign(65536, kUnknown);
+    // The tables of final forms are made at the first character that needs them. ASCII that the
+    // table leaves alone is copied as it is wherever the output encoding writes ASCII so.
+    const TextEncoding output = outputEncoding();
+    asciiSame_ = output != TextEncoding::Utf16Le && output != TextEncoding::Utf16Be;
+    for (unsigned c = 0; c < 0x80 && asciiSame_ && expansion_; ++c) {
+        const std::string_view form = expansion_->formOf(c);
+        asciiSame_ = form.size() == 1 && static_cast<unsigned char>(form[0]) == c;
     }
 }
 
@@ -189,40 +200,51 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
         if (!encodeChar(output, cp, out)) cannotWrite(cp, offset);
         return;
     }
+    if (cp < 0x80) scratch_.assign(1, static_cast<char>(cp));
     const unsigned code = cp < 0x80 ? cp
                                     : static_cast<unsigned char>(scratch_[0]) << 8 |
                                           static_cast<unsigned char>(scratch_[1]);
-    if (formKnown_[code] == kUnknown) {
-        std::string& form = forms_[code];
+    // Made at the first character, so that an empty text costs nothing here.
+    if (formAt_.empty()) formAt_.assign(65536, kUnknownForm);
+    std::uint32_t at = formAt_[code];
+    if (at == kUnknownForm) {
         const std::string_view gbk = expansion_->formOf(code);
-        const bool same = cp < 0x80 ? gbk == std::string_view(reinterpret_cast<const char*>(&code), 1)
-                                    : gbk == scratch_;
-        formKnown_[code] = kWritable;
-        if (same) {
-            if (!encodeChar(output, cp, form)) formKnown_[code] = kUnwritable;
+        const std::size_t start = formArena_.size();
+        std::uint32_t failing = 0;
+        bool writable = true;
+        if (gbk == scratch_) {
+            writable = encodeChar(output, cp, formArena_);
+            failing = cp;
         } else {
-            for (std::size_t at = 0; at < gbk.size();) {
-                const DecodedChar c = decodeChar(TextEncoding::Gbk, gbk.substr(at));
-                if (c.status != DecodedChar::Ok || !encodeChar(output, c.codePoint, form)) {
-                    formKnown_[code] = kUnwritable;
-                    // The character that cannot be written, kept for the message.
-                    form.assign(reinterpret_cast<const char*>(&c.codePoint), sizeof c.codePoint);
-                    if (c.status != DecodedChar::Ok) form.assign(4, '\xFF');
-                    break;
-                }
-                at += c.length;
+            for (std::size_t i = 0; i < gbk.size() && writable;) {
+                const DecodedChar c = decodeChar(TextEncoding::Gbk, gbk.substr(i));
+                writable = c.status == DecodedChar::Ok && encodeChar(output, c.codePoint, formArena_);
+                failing = c.status == DecodedChar::Ok ? c.codePoint : 0xFFFD;
+                i += c.length ? c.length : 1;
             }
         }
-        if (formKnown_[code] == kUnwritable && same) {
-            form.assign(reinterpret_cast<const char*>(&cp), sizeof cp);
+        const std::size_t length = formArena_.size() - start;
+        if (!writable || length > 0xFE || start > 0xFFFFFF) {
+            formArena_.resize(start);
+            unwritable_[code] = writable ? 0 : failing;
+            at = writable ? kLongForm : kUnwritableForm;
+        } else {
+            at = static_cast<std::uint32_t>(start) << 8 | static_cast<std::uint32_t>(length);
         }
+        formAt_[code] = at;
     }
-    if (formKnown_[code] == kUnwritable) {
-        std::uint32_t failing = 0;
-        std::memcpy(&failing, forms_[code].data(), sizeof failing);
-        cannotWrite(failing, offset);
+    if (at == kUnwritableForm) cannotWrite(unwritable_[code], offset);
+    if (at == kLongForm) {
+        // Longer than a slot holds (only odd dictionaries make such forms): worked out each time.
+        const std::string_view gbk = expansion_->formOf(code);
+        for (std::size_t i = 0; i < gbk.size();) {
+            const DecodedChar c = decodeChar(TextEncoding::Gbk, gbk.substr(i));
+            encodeChar(output, c.codePoint, out);
+            i += c.length;
+        }
+        return;
     }
-    out += forms_[code];
+    out.append(formArena_, at >> 8, at & 0xFF);
 }
 
 void TwoPassConversion::convert(std::string_view piece, bool last, std::string& out) {
@@ -270,13 +292,27 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
             out += byteOrderMark(output);
     }
     const auto write = [&](std::uint32_t cp, std::uint64_t offset) { writeForm(cp, offset, out); };
-    if (*input_ == TextEncoding::Utf8) piece = finishCutChar(convertReader_, piece, write);
-    if (*input_ == TextEncoding::Utf8 && convertReader_.pending.empty() &&
-        (convertReader_.started || piece.substr(0, 3) != "\xEF\xBB\xBF")) {
-        const std::size_t taken = convertUtf8(piece, out);
+    if (*input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk)
+        piece = finishCutChar(convertReader_, *input_, piece, write);
+    // The quick walks take what they can; a character they leave goes by the general rule, one
+    // at a time, and they go on after it.
+    const bool quick = *input_ == TextEncoding::Gbk || *input_ == TextEncoding::Utf8;
+    while (quick && !piece.empty() && convertReader_.pending.empty()) {
+        if (*input_ == TextEncoding::Utf8 && !convertReader_.started &&
+            piece.substr(0, 3) == "\xEF\xBB\xBF")
+            break;  // the mark, which the general walk skips
+        const std::size_t taken =
+            *input_ == TextEncoding::Gbk ? convertGbk(piece, out) : convertUtf8(piece, out);
         convertReader_.offset += taken;
         if (taken > 0) convertReader_.started = true;
         piece.remove_prefix(taken);
+        if (piece.empty()) break;
+        const DecodedChar c = decodeChar(*input_, piece);
+        if (c.status != DecodedChar::Ok) break;  // cut or not valid: the general walk says
+        convertReader_.started = true;
+        writeForm(c.codePoint, convertReader_.offset, out);
+        convertReader_.offset += c.length;
+        piece.remove_prefix(c.length);
     }
     read(convertReader_, *input_, piece, last, write);
 }
@@ -338,11 +374,74 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
     return piece.substr(taken);
 }
 
+// How many bytes at the start are whole GBK characters, by table, stopping before anything the
+// general walk must judge (the euro byte, a character cut at the end, bytes that are none).
+std::size_t TwoPassConversion::validGbkPrefix(std::string_view piece) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        if (c < 0x81 || c == 0xFF || end - p < 2) break;
+        const unsigned trail = p[1];
+        if (trail < 0x40 || trail > 0xFE || trail == 0x7F ||
+            tables::gb18030TwoByte[(c - 0x81) * 191 + (trail - 0x40)] == 0)
+            break;
+        p += 2;
+    }
+    return static_cast<std::size_t>(p - begin);
+}
+
+// GBK in, another encoding out: the characters are their own table codes, so each final form
+// is found by the two bytes. Stops where the general walk must take over (a character cut at the
+// end, the euro byte, bytes that are no character); returns the bytes taken.
+std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& out) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
+    std::size_t used = out.size();
+    out.resize(used + 2 * piece.size() + 64);
+    while (p < end) {
+        if (out.size() - used < 64) out.resize(out.size() * 2);
+        const unsigned c = *p;
+        if (c < 0x80 && asciiSame_) {
+            out[used++] = static_cast<char>(c);
+            ++p;
+            continue;
+        }
+        if (c < 0x81 || c == 0xFF || end - p < 2) break;
+        const unsigned code = c << 8 | p[1];
+        const std::uint32_t at = formAt_.empty() ? kUnknownForm : formAt_[code];
+        if (at == kUnknownForm || at == kUnwritableForm || at == kLongForm) {
+            const DecodedChar decoded = decodeChar(
+                TextEncoding::Gbk,
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+            if (decoded.status != DecodedChar::Ok) break;
+            scratchOut_.clear();
+            writeForm(decoded.codePoint, convertReader_.offset + static_cast<std::uint64_t>(p - begin),
+                      scratchOut_);
+            if (out.size() - used < scratchOut_.size() + 64)
+                out.resize(used + scratchOut_.size() + 2 * static_cast<std::size_t>(end - p) + 64);
+            std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
+            used += scratchOut_.size();
+        } else {
+            std::memcpy(out.data() + used, formArena_.data() + (at >> 8), at & 0xFF);
+            used += at & 0xFF;
+        }
+        p += 2;
+    }
+    out.resize(used);
+    return static_cast<std::size_t>(p - begin);
+}
+
 // The common case on its own: UTF-8 in, each BMP character's final form in the output encoding
 // looked up by its code point once worked out. Stops before a character cut at the piece's end
 // (or anything else unusual), for the general walk to take over; returns the bytes taken.
 std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& out) {
-    if (quick_.empty()) quick_.assign(65536, QuickForm{});
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* p = begin;
     const auto* const end = begin + piece.size();
@@ -353,6 +452,12 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
         char* o = out.data() + used;
         std::uint32_t cp = *p;
         std::size_t length = 1;
+        if (cp < 0x80 && asciiSame_) {
+            *o = static_cast<char>(cp);
+            ++used;
+            ++p;
+            continue;
+        }
         if (cp >= 0x80) {
             if (cp >= 0xE0 && cp <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
                 (p[2] & 0xC0) == 0x80) {
@@ -377,6 +482,7 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
                 continue;
             }
         }
+        if (quick_.empty()) quick_.assign(65536, QuickForm{});
         QuickForm& form = quick_[cp];
         if (form.length == 0) {
             std::string bytes;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BytePresence.h"
@@ -60,13 +61,16 @@ class TwoPassConversion {
               Visit&& visit);
 
     template <class Visit>
-    std::string_view finishCutChar(Reader& reader, std::string_view piece, Visit&& visit);
+    std::string_view finishCutChar(Reader& reader, TextEncoding encoding, std::string_view piece,
+                                   Visit&& visit);
     void detect(std::string_view start);
     void scanPiece(std::string_view piece, bool last);
     bool byteForByte() const;
     void startConverting();
     void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
     std::size_t convertUtf8(std::string_view piece, std::string& out);
+    std::size_t convertGbk(std::string_view piece, std::string& out);
+    static std::size_t validGbkPrefix(std::string_view piece);
     std::string_view scanUtf8(Reader& reader, std::string_view piece);
     std::size_t spellInto(std::uint32_t cp, char* o);
     [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
@@ -91,8 +95,13 @@ class TwoPassConversion {
     bool converting_ = false;
     bool markWritten_ = false;
     // A character's final form in the output encoding, by its GBK code, once worked out.
-    std::vector<std::string> forms_;
-    std::vector<std::uint8_t> formKnown_;
+    // Each: where in formArena_ (offset << 8 | length), or one of the marks below.
+    std::vector<std::uint32_t> formAt_;
+    std::string formArena_;
+    static constexpr std::uint32_t kUnknownForm = 0xFFFFFFFF, kUnwritableForm = 0xFFFFFFFE,
+                                   kLongForm = 0xFFFFFFFD;
+    std::unordered_map<unsigned, std::uint32_t> unwritable_;  // the character that fails
+    bool asciiSame_ = false;
     // The same by BMP code point, for UTF-8 input: up to 8 bytes inline.
     struct QuickForm {
         char bytes[8];

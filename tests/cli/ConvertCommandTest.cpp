@@ -311,6 +311,13 @@ TEST_F(ConvertCommand, LongTextsGiveTheWholeTextResult) {
     const auto utf8 = write("long-utf8.txt", gbk::toUtf8(gbk));
     EXPECT_EQ(run({"-e", "utf-8", utf8.string(), "-o", path("out8.txt").string()}).status, 0);
     EXPECT_TRUE(read(path("out8.txt")) == gbk::toUtf8(expected));
+
+    // GBK in, UTF-8 out, and UTF-8 found from the text: characters cut at the pieces' ends too.
+    EXPECT_EQ(run({"-e", "gbk", "-E", "utf-8", input.string(), "-o", path("g2u.txt").string()}).status,
+              0);
+    EXPECT_TRUE(read(path("g2u.txt")) == gbk::toUtf8(expected));
+    EXPECT_EQ(run({utf8.string(), "-E", "gbk", "-o", path("u2g.txt").string()}).status, 0);
+    EXPECT_TRUE(read(path("u2g.txt")) == expected);
 }
 
 // Runs a shell command line, with CONVERT standing for the converter; the exit status, or
