@@ -143,8 +143,9 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
     if (stillUtf8_) {
         tableForm_.clear();
         try {
-            piece = finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
-            read(scanReader_, TextEncoding::Utf8, scanUtf8(scanReader_, piece), last, toTableForm);
+            const std::string_view rest =
+                finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
+            read(scanReader_, TextEncoding::Utf8, scanUtf8(scanReader_, rest), last, toTableForm);
             presence_.feed(tableForm_);
         } catch (const EncodingError&) {
             stillUtf8_ = false;
