@@ -225,7 +225,8 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
             }
         }
         const std::size_t length = formArena_.size() - start;
-        if (!writable || length > 0xFE || start > 0xFFFFFF) {
+        // The quick walks keep 64 bytes of room; a longer form is worked out each time.
+        if (!writable || length > 48 || start > 0xFFFFFF) {
             formArena_.resize(start);
             unwritable_[code] = writable ? 0 : failing;
             at = writable ? kLongForm : kUnwritableForm;
@@ -397,6 +398,18 @@ std::size_t TwoPassConversion::validGbkPrefix(std::string_view piece) {
     return static_cast<std::size_t>(p - begin);
 }
 
+// A quick walk's way out for one character: its final form by the general rule, written at
+// `used` in `out` with room kept for `more` bytes after it; returns the new end.
+std::size_t TwoPassConversion::appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
+                                          std::size_t used, std::size_t more) {
+    scratchOut_.clear();
+    writeForm(cp, offset, scratchOut_);
+    if (out.size() - used < scratchOut_.size() + 64)
+        out.resize(used + scratchOut_.size() + more + 64);
+    std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
+    return used + scratchOut_.size();
+}
+
 // GBK in, another encoding out: the characters are their own table codes, so each final form
 // is found by the two bytes. Stops where the general walk must take over (a character cut at the
 // end, the euro byte, bytes that are no character); returns the bytes taken.
@@ -422,13 +435,9 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
                 TextEncoding::Gbk,
                 std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
             if (decoded.status != DecodedChar::Ok) break;
-            scratchOut_.clear();
-            writeForm(decoded.codePoint, convertReader_.offset + static_cast<std::uint64_t>(p - begin),
-                      scratchOut_);
-            if (out.size() - used < scratchOut_.size() + 64)
-                out.resize(used + scratchOut_.size() + 2 * static_cast<std::size_t>(end - p) + 64);
-            std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
-            used += scratchOut_.size();
+            used = appendForm(decoded.codePoint,
+                              convertReader_.offset + static_cast<std::uint64_t>(p - begin), out, used,
+                              2 * static_cast<std::size_t>(end - p));
         } else {
             std::memcpy(out.data() + used, formArena_.data() + (at >> 8), at & 0xFF);
             used += at & 0xFF;
@@ -474,11 +483,9 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
                                                          static_cast<std::size_t>(end - p)));
                 if (c.status != DecodedChar::Ok) break;  // cut, or not valid: the general walk
                 // Beyond the BMP: no character of the table, written as it is.
-                scratchOut_.clear();
-                writeForm(c.codePoint, convertReader_.offset + static_cast<std::uint64_t>(p - begin),
-                          scratchOut_);
-                std::memcpy(o, scratchOut_.data(), scratchOut_.size());
-                used += scratchOut_.size();
+                used = appendForm(c.codePoint,
+                                  convertReader_.offset + static_cast<std::uint64_t>(p - begin), out,
+                                  used, static_cast<std::size_t>(end - p));
                 p += c.length;
                 continue;
             }
@@ -497,12 +504,8 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
             std::memcpy(o, form.bytes, sizeof form.bytes);
             used += form.length;
         } else if (form.length == kQuickLong) {
-            scratchOut_.clear();
-            writeForm(cp, convertReader_.offset + static_cast<std::uint64_t>(p - begin), scratchOut_);
-            if (out.size() - used < scratchOut_.size() + 64)
-                out.resize(used + scratchOut_.size() + static_cast<std::size_t>(end - p) + 64);
-            std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
-            used += scratchOut_.size();
+            used = appendForm(cp, convertReader_.offset + static_cast<std::uint64_t>(p - begin), out,
+                              used, static_cast<std::size_t>(end - p));
         }
         p += length;
     }

@@ -70,6 +70,8 @@ class TwoPassConversion {
     void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
     std::size_t convertUtf8(std::string_view piece, std::string& out);
     std::size_t convertGbk(std::string_view piece, std::string& out);
+    std::size_t appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
+                           std::size_t used, std::size_t more);
     static std::size_t validGbkPrefix(std::string_view piece);
     std::string_view scanUtf8(Reader& reader, std::string_view piece);
     std::size_t spellInto(std::uint32_t cp, char* o);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <string>
 #include <string_view>
+
+#include "ui/DisplayPacer.h"
 
 // A one-line field that holds GBK bytes, as GbkMemo does. changed() is emitted at once, inside
 // the write, exactly once, whenever the bytes change (by a write or by the user); writing the
@@ -22,7 +22,7 @@ class GbkEdit : public QLineEdit {
     // Shows what is written at most once per display frame: the bytes change (and changed()
     // fires) at every write, but a field written thousands of times a second repaints only
     // as often as a screen can show it, always ending on the last bytes written.
-    void setDisplayPaced(bool paced) { paced_ = paced; }
+    void setDisplayPaced(bool paced) { pacer_.setEnabled(paced); }
     // Shows the last bytes written now, unless the user has typed since.
     void flushDisplay();
 
@@ -34,8 +34,5 @@ class GbkEdit : public QLineEdit {
 
     std::string bytes_;
     bool userEdited_ = false;
-    bool paced_ = false;
-    bool displayDue_ = false;
-    QElapsedTimer shown_;
-    QTimer* frame_ = nullptr;
+    DisplayPacer pacer_;
 };

@@ -4,7 +4,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,14 +20,12 @@ QString displayText(std::string_view bytes) {
     return text;
 }
 
-constexpr int kFrameMilliseconds = 16;
-
 // Beyond this many separate changes a new layout of the whole text is cheaper.
 constexpr std::size_t kMaxInPlaceChanges = 20000;
 
 }  // namespace
 
-GbkMemo::GbkMemo(QWidget* parent) : QPlainTextEdit(parent) {
+GbkMemo::GbkMemo(QWidget* parent) : QPlainTextEdit(parent), pacer_(this, [this] { showBytes(); }) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,33 +50,20 @@ const std::string& GbkMemo::bytes() {
 void GbkMemo::setBytes(std::string_view bytes) {
     if (this->bytes() == bytes) return;
     bytes_ = bytes;
-    if (!paced_ || !shownAt_.isValid() || shownAt_.elapsed() >= kFrameMilliseconds) {
-        showBytes();
-        return;
-    }
-    displayDue_ = true;
-    if (frame_ == nullptr) {
-        frame_ = new QTimer(this);
-        frame_->setSingleShot(true);
-        connect(frame_, &QTimer::timeout, this, [this] { flushDisplay(); });
-    }
-    if (!frame_->isActive())
-        frame_->start(std::max<int>(1, kFrameMilliseconds - static_cast<int>(shownAt_.elapsed())));
+    pacer_.written();
 }
 
 void GbkMemo::flushDisplay() {
-    if (displayDue_ && !userEdited_) showBytes();
-    displayDue_ = false;
+    pacer_.flush();
 }
 
 void GbkMemo::showBytes() {
+    if (userEdited_) return;  // the user's edit stands, as any edit after a write does
     QString next = displayText(bytes_);
     writing_ = true;
     if (!replaceInPlace(next)) setPlainText(next);
     writing_ = false;
     shown_ = std::move(next);
-    displayDue_ = false;
-    shownAt_.restart();
 }
 
 bool GbkMemo::event(QEvent* event) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include <string>
 #include <string_view>
+
+#include "ui/DisplayPacer.h"
 
 // A multi-line text box that holds GBK bytes. The bytes written to it come back exactly, also
 // CR LF and bytes that do not decode; only when the user edits the box do its bytes become the
@@ -26,7 +26,7 @@ class GbkMemo : public QPlainTextEdit {
     // Shows what is written at most once per display frame (see GbkEdit). The bytes are always
     // the last written; before the user's input reaches the box, it shows them, so that an
     // edit is made to what the box holds.
-    void setDisplayPaced(bool paced) { paced_ = paced; }
+    void setDisplayPaced(bool paced) { pacer_.setEnabled(paced); }
     // Shows the last bytes written now.
     void flushDisplay();
 
@@ -42,8 +42,5 @@ class GbkMemo : public QPlainTextEdit {
     std::size_t capacity_ = 64u << 20;
     bool userEdited_ = false;
     bool writing_ = false;
-    bool paced_ = false;
-    bool displayDue_ = false;
-    QElapsedTimer shownAt_;
-    QTimer* frame_ = nullptr;
+    DisplayPacer pacer_;
 };

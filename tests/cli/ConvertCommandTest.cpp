@@ -13,6 +13,7 @@
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
 #include "support/TempDir.h"
+#include "support/Utf16.h"
 
 extern char** environ;
 
@@ -21,21 +22,8 @@ namespace {
 
 using test::G;
 
-std::string utf16(std::u16string_view text, bool little) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        const auto low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
-        bytes += little ? low : high;
-        bytes += little ? high : low;
-    }
-    return bytes;
-}
-std::string utf16le(std::u16string_view text) {
-    return utf16(text, true);
-}
-std::string utf16be(std::u16string_view text) {
-    return utf16(text, false);
-}
+using test::utf16be;
+using test::utf16le;
 
 // The 24 private-use code points that the system's GB18030 converter has no bytes for.
 const std::string kPrivateUse =

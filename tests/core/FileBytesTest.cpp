@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/Errors.h"
+#include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
@@ -35,28 +36,11 @@ class FileBytes : public test::TempDirTest {
     // Runs the body in a child process under a file size limit, with SIGXFSZ at its default (a
     // write past the limit would end the process silently); the child reports how it went.
     static std::string underSizeLimit(rlim_t bytes, const std::function<std::string()>& body) {
-        int channel[2];
-        if (::pipe(channel) != 0) return "no pipe";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
+        return test::inChildProcess([&] {
             const rlimit limit{bytes, bytes};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            const std::string report = body();
-            (void)!::write(channel[1], report.data(), report.size());
-            ::_exit(0);
-        }
-        ::close(channel[1]);
-        std::string report;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-            report.append(buffer, static_cast<std::size_t>(n));
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status)) return "the process was ended by signal " +
-                                       std::to_string(WTERMSIG(status));
-        return report;
+            return body();
+        });
     }
 };
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
+
+#include "support/ChildProcess.h"
 
 namespace tesmadil::test {
 
@@ -15,40 +16,16 @@ constexpr uid_t kOrdinaryUid = 65534;
 constexpr gid_t kOrdinaryGid = 65534;
 
 // Runs `body` as an ordinary user and returns what it reports, "" when all held. Under root it
-// runs in a forked child that drops to nobody; otherwise in this process, as the user running
+// runs in a child process that drops to nobody; otherwise in this process, as the user running
 // the tests.
 inline std::string asOrdinaryUser(const std::function<std::string()>& body) {
     if (::geteuid() != 0) return body();
-    int channel[2];
-    if (::pipe(channel) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0) return "no fork";
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string report;
+    return inChildProcess([&]() -> std::string {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryGid) != 0 ||
-            ::setuid(kOrdinaryUid) != 0) {
-            report = "cannot become nobody";
-        } else {
-            try {
-                report = body();
-            } catch (const std::exception& error) {
-                report = std::string("exception: ") + error.what();
-            }
-        }
-        if (!report.empty()) (void)!::write(channel[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return "the child died: " + report;
-    return report;
+            ::setuid(kOrdinaryUid) != 0)
+            return "cannot become nobody";
+        return body();
+    });
 }
 
 // The user id who owns the files the ordinary user makes.

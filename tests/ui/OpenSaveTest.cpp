@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "FormFixture.h"
+#include "support/Utf16.h"
 #include "ui/ClickableLabel.h"
 #include "ui/FileDialogs.h"
 
@@ -153,15 +154,7 @@ TEST_F(OpenSave, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(read(file), old);
 }
 
-std::string utf16(std::u16string_view text, bool little) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        const auto low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
-        bytes += little ? low : high;
-        bytes += little ? high : low;
-    }
-    return bytes;
-}
+using tesmadil::test::utf16;
 
 struct Encoded {
     const char* name;
