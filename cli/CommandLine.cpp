@@ -45,6 +45,8 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         {"output-encoding", required_argument, nullptr, 'E'},
         {"annotate", no_argument, nullptr, 'a'},
         {"output", required_argument, nullptr, 'o'},
+        {"output-dir", required_argument, nullptr, 'D'},
+        {"in-place", no_argument, nullptr, 'i'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
@@ -64,7 +66,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
     optind = 0;  // a fresh scan, also when called more than once
     for (;;) {
         int index = -1;
-        const int c = getopt_long(argc, argv.data(), ":t:e:E:ao:hV", longOptions, &index);
+        const int c = getopt_long(argc, argv.data(), ":t:e:E:ao:D:ihV", longOptions, &index);
         if (c == -1) break;
         // The option as the user wrote it, for the messages.
         const std::string written = argv[static_cast<std::size_t>(optind - 1)];
@@ -87,6 +89,13 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
             // "-" is standard output, as it is standard input for the input file.
             if (*options.output == "-") options.output.reset();
             break;
+        case 'D':
+            options.outputFolder = optarg;
+            if (options.outputFolder->empty()) throw UsageError("the output folder name is empty");
+            break;
+        case 'i':
+            options.inPlace = true;
+            break;
         case 'h':
             options.help = true;
             break;
@@ -102,9 +111,23 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
             throw UsageError("unknown option '" + written.substr(0, written.find('=')) + "'");
         }
     }
+    const bool many = options.outputFolder || options.inPlace;
     for (int i = optind; i < argc; ++i) {
-        if (options.input) throw UsageError("only one input file may be given");
+        if (many) {
+            options.inputs.emplace_back(argv[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        if (options.input) throw UsageError("only one input file may be given (or use --output-dir or --in-place)");
         options.input = argv[static_cast<std::size_t>(i)];
+    }
+    if (many) {
+        if (options.outputFolder && options.inPlace)
+            throw UsageError("--output-dir and --in-place do not go together");
+        if (options.output) throw UsageError("--output does not go with --output-dir or --in-place");
+        if (options.inputs.empty()) throw UsageError("--output-dir and --in-place need files");
+        for (const auto& input : options.inputs) {
+            if (input == "-") throw UsageError("standard input cannot be converted in place or into a folder");
+        }
     }
     return options;
 }
@@ -112,7 +135,8 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
 std::string usageText(const std::string& program) {
     return "Usage: " + program +
            " [OPTION]... [FILE]\n"
-           "Convert a GBK (code page 936) Chinese text between simplified and traditional\n"
+           "  or:  " + program + " [OPTION]... --output-dir=DIR|--in-place FILE...\n"
+           "Convert a Chinese text between simplified and traditional\n"
            "characters with Tesmadil's table of 2,553 character pairs.\n"
            "With no FILE, or when FILE is -, read standard input.\n"
            "\n"
@@ -128,6 +152,8 @@ std::string usageText(const std::string& program) {
            "                       as 国(國) followed by a space\n"
            "  -o, --output=FILE    write to FILE (replaced as a whole) instead of\n"
            "                       standard output\n"
+           "  -D, --output-dir=DIR convert every FILE given into DIR, under its own name\n"
+           "  -i, --in-place       convert every FILE given over itself\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"

@@ -19,6 +19,11 @@ struct ConvertOptions {
     std::optional<tesmadil::TextEncoding> outputEncoding;
     std::optional<std::string> input;   // none or "-": standard input
     std::optional<std::string> output;  // none: standard output
+    // Several files at once: each converted into this folder under its own name, or over
+    // itself (inPlace). Then `inputs` holds them and `input` and `output` stay empty.
+    std::vector<std::string> inputs;
+    std::optional<std::string> outputFolder;
+    bool inPlace = false;
     bool help = false;
     bool version = false;
 };

@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "cli/StandardStreams.h"
 #include "core/CharDictionary.h"
@@ -126,12 +131,12 @@ class OutputSink {
     std::unique_ptr<FileReplacement> file_;
 };
 
-}  // namespace
-
-void convertFile(const ConvertOptions& options) {
+CharDictionary builtInTable() {
     const auto& resources = embeddedResources();
-    const auto dictionary =
-        CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
+    return CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
+}
+
+void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
     InputSource source(options.input);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate,
                                  options.encoding, options.outputEncoding);
@@ -151,6 +156,56 @@ void convertFile(const ConvertOptions& options) {
     }
     source.checkUnchanged();
     sink.commit();
+}
+
+}  // namespace
+
+void convertFile(const ConvertOptions& options) {
+    convertWith(builtInTable(), options);
+}
+
+int convertFiles(const ConvertOptions& options,
+                 const std::function<void(const std::exception&)>& report) {
+    // Where each file goes; two files may not go to the same place.
+    std::vector<ConvertOptions> jobs;
+    std::set<std::string> targets;
+    for (const std::string& input : options.inputs) {
+        ConvertOptions job = options;
+        job.inputs.clear();
+        job.input = input;
+        job.output = options.inPlace
+                         ? input
+                         : (fs::path(*options.outputFolder) / fs::path(input).filename()).string();
+        if (!targets.insert(fs::absolute(*job.output).lexically_normal().string()).second)
+            throw UsageError("two files would be written to '" + *job.output + "'");
+        jobs.push_back(std::move(job));
+    }
+
+    // Both cores: each worker takes the next file; a failure is reported and the rest go on.
+    const CharDictionary dictionary = builtInTable();
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failures{0};
+    std::mutex reporting;
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            try {
+                convertWith(dictionary, jobs[i]);
+            } catch (const std::exception& error) {
+                ++failures;
+                const std::lock_guard<std::mutex> one(reporting);
+                report(error);
+            }
+        }
+    };
+    const std::size_t workers =
+        std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+    return failures;
 }
 
 }  // namespace tesmadil::cli

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+
 #include "cli/CommandLine.h"
 
 namespace tesmadil::cli {
@@ -11,5 +14,11 @@ namespace tesmadil::cli {
 // that is not valid in its stated encoding is refused before anything is written.
 // Throws tesmadil::Error with the message to show.
 void convertFile(const ConvertOptions& options);
+
+// Converts each of the options' files into the output folder or over itself, as convertFile
+// converts one, both cores at work. A file that fails is passed to `report` and the others go
+// on; returns how many failed. Throws UsageError when two files would go to the same place.
+int convertFiles(const ConvertOptions& options,
+                 const std::function<void(const std::exception&)>& report);
 
 }  // namespace tesmadil::cli

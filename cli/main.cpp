@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
             tesmadil::cli::writeStandardOutput(program + " 1.03\n");
             return 0;
         }
+        if (!options.inputs.empty()) {
+            const int failed = tesmadil::cli::convertFiles(options, [&](const std::exception& error) {
+                tesmadil::cli::writeStandardError(program + ": " + failureText(error) + "\n");
+            });
+            return failed > 0 ? kFileFailure : 0;
+        }
         tesmadil::cli::convertFile(options);
         return 0;
     } catch (const tesmadil::cli::UsageError& error) {

@@ -198,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"BadDirection", {"--to", "klingon"}, 2, "--to takes"},
                       Failure{"MissingValue", {"-o"}, 2, "option '-o' needs a value"},
                       Failure{"TwoInputs", {"a", "b"}, 2, "only one input file"},
+                      Failure{"FolderAndInPlace", {"-D", "@", "-i", "a"}, 2, "do not go together"},
                       Failure{"UnknownEncoding", {"-e", "klingon"}, 2, "--encoding takes"},
                       Failure{"NoAutomaticOutput", {"-E", "auto"}, 2, "--output-encoding takes"},
                       Failure{"UnknownShortOption", {"-aq"}, 2, "unknown option '-q'"},
@@ -447,6 +448,41 @@ TEST_F(ConvertCommand, RealTextGivesTheSameResultInEveryEncoding) {
         const std::string bom = *form.prefix ? "\xEF\xBB\xBF" : "";
         EXPECT_TRUE(outcome.out == bom + expected) << form.iconvName;
     }
+}
+
+// Many files at once, into a folder or over themselves: each converted as one would be, a file
+// that fails is named and the others go on, and the status says that one failed.
+TEST_F(ConvertCommand, ManyFilesIntoAFolderOrInPlace) {
+    std::filesystem::create_directory(path("out"));
+    const auto gbk = write("gbk.txt", G("国家"));
+    const auto utf8 = write("utf8.txt", "简体中文\n");
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back(write("more-" + std::to_string(i) + ".txt", G("万") + std::to_string(i)).string());
+
+    std::vector<std::string> arguments = {"--output-dir", path("out").string(), gbk.string(),
+                                          path("missing.txt").string(), utf8.string()};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    auto outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Cannot open file \"" + path("missing.txt").string() + "\""),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(read(path("out/gbk.txt")), G("國家"));
+    EXPECT_EQ(read(path("out/utf8.txt")), "簡體中文\n");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(read(path("out/more-" + std::to_string(i) + ".txt")), G("萬") + std::to_string(i));
+    EXPECT_EQ(read(gbk), G("国家")) << "the inputs stay";
+
+    outcome = run({"-a", "--in-place", gbk.string(), utf8.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read(gbk), G("国(國) 家"));
+    EXPECT_EQ(read(utf8), "简(簡) 体(體) 中文\n");
+
+    EXPECT_EQ(run({"-D", path("out").string(), gbk.string(), path("./gbk.txt").string()}).status, 2)
+        << "two files to one place";
+    EXPECT_EQ(run({"--in-place", "-"}).status, 2);
+    EXPECT_EQ(run({"--in-place", "-o", "x", gbk.string()}).status, 2);
 }
 
 TEST_F(ConvertCommand, HelpAndVersion) {
