@@ -56,16 +56,17 @@ class InputSource {
             ::unlink(name.c_str());
         }
     }
-    // The next piece, or false at the end.
-    bool read(std::string& piece) {
-        piece.resize(kPieceBytes);
+    // The next piece, or false at the end. It lies in the source's own buffer, until the next
+    // read; the buffer is not cleared first, so a small text touches no more memory than it fills.
+    bool read(std::string_view& piece) {
+        if (!buffer_) buffer_.reset(new char[kPieceBytes]);
         const int from = second_ && spool_ >= 0 ? spool_ : fd_;
         ssize_t n;
         do {
-            n = ::read(from, piece.data(), piece.size());
+            n = ::read(from, buffer_.get(), kPieceBytes);
         } while (n < 0 && errno == EINTR);
         if (n < 0) fail(errno);
-        piece.resize(static_cast<std::size_t>(n));
+        piece = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
         if (!second_ && spool_ >= 0 && !writeAll(spool_, piece)) {
             const int error = errno;
             throw FileError("Cannot keep standard input in a temporary file. " +
@@ -102,6 +103,7 @@ class InputSource {
     }
 
     std::string path_;
+    std::unique_ptr<char[]> buffer_;
     FileDescriptor file_, spoolFile_;
     int fd_ = STDIN_FILENO;
     off_t start_ = 0;
@@ -140,7 +142,8 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
     InputSource source(options.input);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate,
                                  options.encoding, options.outputEncoding);
-    std::string piece, out;
+    std::string_view piece;
+    std::string out;
     for (bool more = true; more;) {
         more = source.read(piece);
         conversion.scan(piece, !more);

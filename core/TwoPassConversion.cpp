@@ -92,6 +92,7 @@ void TwoPassConversion::detect(std::string_view start) {
 }
 
 void TwoPassConversion::scan(std::string_view piece, bool last) {
+    scanned_ += piece.size();
     if (detecting_ && !markLookedFor_) {
         // A byte-order mark decides; it may come cut over the first pieces.
         detectBuffer_.append(piece);
@@ -169,6 +170,7 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
 
 void TwoPassConversion::startConverting() {
     converting_ = true;
+    if (scanned_ == 0) return;  // nothing to convert: no table to build
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
     expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
     // The tables of final forms are made at the first character that needs them. ASCII that the
@@ -251,6 +253,14 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
 
 void TwoPassConversion::convert(std::string_view piece, bool last, std::string& out) {
     if (!converting_) startConverting();
+    if (scanned_ == 0) {
+        // An empty text: empty in any encoding but UTF-16, which has its mark.
+        const TextEncoding output = outputEncoding();
+        if (!markWritten_ && (output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be))
+            out += byteOrderMark(output);
+        markWritten_ = true;
+        return;
+    }
     if (!expansion_) {
         // Entries the one pass cannot take: the whole text, entry by entry, at the end.
         whole_.append(piece);

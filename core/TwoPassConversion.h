@@ -96,6 +96,7 @@ class TwoPassConversion {
     std::optional<CharExpansion> expansion_;
     bool converting_ = false;
     bool markWritten_ = false;
+    std::uint64_t scanned_ = 0;  // bytes of the first reading
     // A character's final form in the output encoding, by its GBK code, once worked out.
     // Each: where in formArena_ (offset << 8 | length), or one of the marks below.
     std::vector<std::uint32_t> formAt_;
