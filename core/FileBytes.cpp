@@ -252,9 +252,14 @@ FileReplacement::FileReplacement(const fs::path& path) : path_(path) {
     target_ = fs::absolute(path, ec);
     if (ec) throwFileError("Cannot create file", path, ec.value());
     const std::string& full = target_.native();
-    if (full.rfind("/dev/", 0) == 0 || full.rfind("/proc/", 0) == 0) {
-        // The system's own names (/dev/null, /dev/stdout, /proc/self/fd/1): what they stand for
-        // is written to as it is, never replaced by a file.
+    struct stat followed {};
+    const bool standardStream = full == "/dev/stdout" || full == "/dev/stderr" ||
+                                full.rfind("/dev/fd/", 0) == 0 ||
+                                full.rfind("/proc/self/fd/", 0) == 0;
+    if (standardStream || (::stat(target_.c_str(), &followed) == 0 &&
+                           !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode))) {
+        // A stream by its system name (/dev/stdout, /proc/self/fd/1), a device, a pipe: what
+        // it stands for is written to as it is, never replaced by a file.
         regular_ = false;
         fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) throwFileError("Cannot create file", path, errno);

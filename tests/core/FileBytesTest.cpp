@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "core/Errors.h"
@@ -139,6 +140,16 @@ TEST_F(FileBytes, ReplaceKeepsWhatTheFileIs) {
     replaceFileBytes(path(longName), "longer");
     EXPECT_EQ(read(path(longName)), "longer");
     EXPECT_EQ(entryCount(path("sub")), 1u);
+}
+
+// A regular file under /dev (a tmpfs such as /dev/shm) is a file like any other.
+TEST_F(FileBytes, ReplaceOfARegularFileUnderDevIsWhole) {
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    const fs::path file = "/dev/shm/" + dir_.filename().string();
+    std::ofstream(file) << "a much longer old text";
+    replaceFileBytes(file, "short");
+    EXPECT_EQ(read(file), "short");
+    fs::remove(file);
 }
 
 TEST_F(FileBytes, ReplaceWritesDevicesAndPipesDirectly) {
