@@ -17,11 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "SampleText.h"
+#include "core/CharExpansion.h"
 #include "core/GbkCodec.h"
+#include "core/TextCodec.h"
 #include "core/TextConversion.h"
 #include "data/EmbeddedResources.h"
 
@@ -179,40 +182,106 @@ int main(int argc, char** argv) {
     if (opencc <= 0) std::printf("(opencc is not installed: apt-get install opencc)\n");
     std::printf("\none pass / entry by entry: %.0f times\n", engine / entryByEntry);
 
-    // tesmadil-convert end to end on the same text as GBK and as UTF-8, runs interleaved, the
-    // median of each; both rates count the text's GBK bytes, so they compare the same work.
-    if (fs::exists(converter)) {
-        const fs::path gbkFile = folder / "text-gbk.txt", utf8File = folder / "text-utf8-e2e.txt";
+    // tesmadil-convert end to end, each mode beside the minimal converter doing the same job
+    // (tesmadil_minimal_converter: pieces into one buffer, one lookup per character, pieces
+    // out), runs interleaved, the median of each; every rate counts the text's GBK bytes.
+    const fs::path minimal = self.parent_path() / "tesmadil_minimal_converter";
+    const fs::path hello = self.parent_path() / "tesmadil_hello";
+    if (fs::exists(converter) && fs::exists(minimal)) {
+        const fs::path gbkFile = folder / "text-gbk.txt", utf8File = folder / "text-utf8-e2e.txt",
+                       emptyFile = folder / "empty.txt";
         std::ofstream(gbkFile, std::ios::binary)
             .write(text.data(), static_cast<std::streamsize>(text.size()));
         const std::string utf8 = tesmadil::gbk::toUtf8(text);
         std::ofstream(utf8File, std::ios::binary)
             .write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+        std::ofstream{emptyFile};
+        // The minimal converter's tables: every character's final form, keyed by GBK code or by
+        // BMP code point, in GBK or in UTF-8.
+        const auto writeTable = [&](const fs::path& file, bool annotate, bool byCodePoint,
+                                    bool utf8Out) {
+            const auto all = [](std::string_view) { return std::optional<bool>(true); };
+            const auto expansion =
+                tesmadil::CharExpansion::build(dictionary, Direction::JTF, annotate, all);
+            std::string bytes;
+            for (unsigned key = 0; key < 65536; ++key) {
+                std::string code, form;
+                if (!byCodePoint) {
+                    code = key < 256 ? std::string(1, static_cast<char>(key))
+                                     : std::string{static_cast<char>(key >> 8), static_cast<char>(key)};
+                } else if (key < 0x80 || !tesmadil::encodeChar(tesmadil::TextEncoding::Gbk, key, code) ||
+                           code.size() != 2) {
+                    code.clear();
+                    tesmadil::encodeChar(tesmadil::TextEncoding::Utf8, key, form);
+                }
+                if (!code.empty()) {
+                    const unsigned c = code.size() == 1 ? static_cast<unsigned char>(code[0])
+                                                        : static_cast<unsigned char>(code[0]) << 8 |
+                                                              static_cast<unsigned char>(code[1]);
+                    form = std::string(expansion->formOf(c));
+                    if (utf8Out) form = tesmadil::gbk::toUtf8(form);
+                }
+                if (form.size() > 15) form.resize(15);
+                bytes += static_cast<char>(form.size());
+                bytes += form;
+            }
+            std::ofstream(file, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
+        const fs::path plainTable = folder / "plain.table", annotatedTable = folder / "annotated.table",
+                       utf8Table = folder / "utf8.table", gbkToUtf8Table = folder / "gbk-utf8.table";
+        writeTable(plainTable, false, false, false);
+        writeTable(annotatedTable, true, false, false);
+        writeTable(utf8Table, false, true, true);
+        writeTable(gbkToUtf8Table, false, false, true);
+
         struct Mode {
             const char* name;
-            std::vector<std::string> arguments;
-            std::vector<double> times;
+            std::vector<std::string> tesmadil, baseline;
+            std::vector<double> times, baselineTimes;
         };
+        const std::string c = converter.string(), m = minimal.string(), g = gbkFile.string(),
+                          u = utf8File.string();
         std::vector<Mode> modes = {
-            {"-e gbk", {converter.string(), "-e", "gbk", gbkFile.string(), "-o", "/dev/null"}, {}},
-            {"-e utf-8", {converter.string(), "-e", "utf-8", utf8File.string(), "-o", "/dev/null"}, {}},
-            {"UTF-8 found from the text", {converter.string(), utf8File.string(), "-o", "/dev/null"}, {}},
-            {"GBK in, UTF-8 out",
-             {converter.string(), "-e", "gbk", "-E", "utf-8", gbkFile.string(), "-o", "/dev/null"}, {}},
+            {"to traditional, -e gbk", {c, "-e", "gbk", g, "-o", "/dev/null"},
+             {m, "gbk", plainTable.string(), g, "/dev/null"}, {}, {}},
+            {"annotated, -e gbk -a", {c, "-e", "gbk", "-a", g, "-o", "/dev/null"},
+             {m, "gbk", annotatedTable.string(), g, "/dev/null"}, {}, {}},
+            {"-e utf-8", {c, "-e", "utf-8", u, "-o", "/dev/null"},
+             {m, "utf-8", utf8Table.string(), u, "/dev/null"}, {}, {}},
+            {"UTF-8 found from the text", {c, u, "-o", "/dev/null"},
+             {m, "utf-8", utf8Table.string(), u, "/dev/null"}, {}, {}},
+            {"GBK in, UTF-8 out", {c, "-e", "gbk", "-E", "utf-8", g, "-o", "/dev/null"},
+             {m, "gbk", gbkToUtf8Table.string(), g, "/dev/null"}, {}, {}},
         };
         for (int round = 0; round < 7; ++round) {
-            for (Mode& mode : modes)
-                mode.times.push_back(runCommand(mode.arguments).first);
+            for (Mode& mode : modes) {
+                mode.times.push_back(runCommand(mode.tesmadil).first);
+                mode.baselineTimes.push_back(runCommand(mode.baseline).first);
+            }
         }
-        std::printf("\ntesmadil-convert end to end, %.1f MB of text (median of 7):\n",
-                    text.size() / 1e6);
-        double gbkRate = 0;
-        for (Mode& mode : modes) {
-            std::sort(mode.times.begin(), mode.times.end());
-            const double rate = megabytesPerSecond(text.size(), mode.times[3]);
-            if (gbkRate == 0) gbkRate = rate;
-            std::printf("  %-28s %8.1f MB/s   %.2f x the time of -e gbk\n", mode.name, rate,
-                        gbkRate / rate);
+        const auto median = [](std::vector<double> times) {
+            std::sort(times.begin(), times.end());
+            return times[times.size() / 2];
+        };
+        std::printf("\ntesmadil-convert end to end against the minimal converter, %.1f MB of text "
+                    "(median of 7):\n  %-28s %14s %14s %8s\n",
+                    text.size() / 1e6, "", "tesmadil MB/s", "minimal MB/s", "ratio");
+        for (const Mode& mode : modes) {
+            const double ours = median(mode.times), least = median(mode.baselineTimes);
+            std::printf("  %-28s %14.1f %14.1f %8.2f\n", mode.name,
+                        megabytesPerSecond(text.size(), ours), megabytesPerSecond(text.size(), least),
+                        ours / least);
+        }
+        if (fs::exists(hello)) {
+            std::vector<double> empty, nothing;
+            for (int round = 0; round < 21; ++round) {
+                empty.push_back(runCommand({c, emptyFile.string(), "-o", "/dev/null"}).first);
+                nothing.push_back(runCommand({hello.string()}).first);
+            }
+            std::printf("  %-28s %11.1f ms %11.1f ms %8.2f   (against a C++ hello-world)\n",
+                        "empty input", median(empty) * 1e3, median(nothing) * 1e3,
+                        median(empty) / median(nothing));
         }
     }
 

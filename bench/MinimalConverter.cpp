@@ -1,0 +1,94 @@
+// The baseline a converter is measured against: the least a table-driven converter does. It
+// reads the input in pieces into one reused buffer, looks each character up once in a table
+// made beforehand and writes the pieces out. No presence test, no second reading, no checks.
+// Usage: tesmadil_minimal_converter gbk|utf-8 TABLE IN OUT
+//   TABLE: for each of the 65,536 keys (a GBK code, lead << 8 | trail, or a BMP code point for
+//   utf-8), one length byte and that many bytes of output.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    unsigned char length;
+    char bytes[15];
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s gbk|utf-8 TABLE IN OUT\n", argv[0]);
+        return 2;
+    }
+    const bool utf8 = std::strcmp(argv[1], "utf-8") == 0;
+    std::vector<Entry> table(65536);
+    FILE* t = std::fopen(argv[2], "rb");
+    if (!t) return 1;
+    for (Entry& entry : table) {
+        const int length = std::fgetc(t);
+        if (length < 0 || length > 15) return 1;
+        entry.length = static_cast<unsigned char>(length);
+        if (std::fread(entry.bytes, 1, entry.length, t) != entry.length) return 1;
+    }
+    std::fclose(t);
+    const int in = ::open(argv[3], O_RDONLY), out = ::open(argv[4], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) return 1;
+    // Room for the longest form per input byte, and not cleared: memory is only touched as used.
+    std::size_t growth = 1;
+    for (unsigned key = 0; key < 65536; ++key) {
+        const std::size_t keyBytes = key < 0x80 ? 1 : 2;
+        growth = std::max(growth, (table[key].length + keyBytes - 1) / keyBytes);
+    }
+    constexpr std::size_t kPiece = 1 << 20;
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kPiece + 4]);
+    std::unique_ptr<char[]> converted(new char[kPiece * growth + 64]);
+    std::size_t carry = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.get() + carry, kPiece);
+        if (n < 0) return 1;
+        const std::size_t size = carry + static_cast<std::size_t>(n);
+        const unsigned char* p = buffer.get();
+        const unsigned char* const end = p + size;
+        char* o = converted.get();
+        while (p < end) {
+            unsigned key = *p;
+            std::size_t length = 1;
+            if (key >= 0x80) {
+                if (utf8) {
+                    length = key >= 0xF0 ? 4 : key >= 0xE0 ? 3 : 2;
+                    if (end - p < static_cast<std::ptrdiff_t>(length) && n > 0) break;
+                    key = length == 2 ? (key & 0x1F) << 6 | (p[1] & 0x3F)
+                          : length == 3 ? (key & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
+                                        : 0;
+                    if (length == 4) {
+                        std::memcpy(o, p, 4);
+                        o += 4;
+                        p += 4;
+                        continue;
+                    }
+                } else {
+                    if (end - p < 2 && n > 0) break;
+                    key = key << 8 | p[1];
+                    length = 2;
+                }
+            }
+            const Entry& entry = table[key];
+            std::memcpy(o, entry.bytes, 15);
+            o += entry.length;
+            p += length;
+        }
+        if (::write(out, converted.get(), static_cast<std::size_t>(o - converted.get())) < 0)
+            return 1;
+        carry = static_cast<std::size_t>(end - p);
+        std::memmove(buffer.get(), p, carry);
+        if (n == 0) break;
+    }
+    return ::close(out) == 0 ? 0 : 1;
+}
