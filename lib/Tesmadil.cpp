@@ -26,6 +26,12 @@ TextEncoding engineEncoding(Encoding encoding) {
         return TextEncoding::Gbk;
     case Encoding::Gb18030:
         return TextEncoding::Gb18030;
+    case Encoding::Utf16Le:
+        return TextEncoding::Utf16Le;
+    case Encoding::Utf16Be:
+        return TextEncoding::Utf16Be;
+    case Encoding::Big5:
+        return TextEncoding::Big5;
     case Encoding::Utf8:
         break;
     }

@@ -14,7 +14,12 @@ tesmadil::Encoding encodingNamed(const std::string& name) {
     if (name == "gbk" || name == "cp936") return tesmadil::Encoding::Gbk;
     if (name == "gb18030") return tesmadil::Encoding::Gb18030;
     if (name == "utf-8" || name == "utf8") return tesmadil::Encoding::Utf8;
-    throw py::value_error("encoding must be 'gbk', 'gb18030' or 'utf-8', not '" + name + "'");
+    if (name == "utf-16le" || name == "utf16le") return tesmadil::Encoding::Utf16Le;
+    if (name == "utf-16be" || name == "utf16be") return tesmadil::Encoding::Utf16Be;
+    if (name == "big5" || name == "cp950") return tesmadil::Encoding::Big5;
+    throw py::value_error(
+        "encoding must be 'gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be' or 'big5', not '" +
+        name + "'");
 }
 
 using Call = std::string (*)(std::string_view, const tesmadil::Options&);
@@ -51,7 +56,8 @@ PYBIND11_MODULE(tesmadil, m) {
          {std::tuple<const char*, Call, const char*>{
               "to_traditional", &tesmadil::toTraditional,
               "Simplified to traditional characters. A str gives a str; bytes are GBK unless "
-              "`encoding` says otherwise ('gbk', 'gb18030', 'utf-8') and give bytes in the same "
+              "`encoding` says otherwise ('gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be', "
+              "'big5') and give bytes in the same "
               "encoding. With annotate=True each converted character is written as 国(國) "
               "followed by a space."},
           std::tuple<const char*, Call, const char*>{

@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Call{"GbkAnyBytes", true, {false, Encoding::Gbk}, "\x80\xFF", "\x80\xFF"},
                       Call{"Gb18030", true, {false, Encoding::Gb18030},
                            "\xB9\xFA\x95\x32\x82\x36", "\x87\xF8\x95\x32\x82\x36"},
+                      Call{"Utf16Le", true, {false, Encoding::Utf16Le}, "\xFF\xFE\xFD\x56",
+                           "\xFF\xFE\x0B\x57"},
+                      Call{"Utf16BeGetsAMark", true, {false, Encoding::Utf16Be}, "\x56\xFD",
+                           "\xFE\xFF\x57\x0B"},
+                      Call{"Big5", true, {false, Encoding::Big5}, "a", "a"},
                       Call{"Empty", true, {}, "", ""}),
     [](const auto& info) { return info.param.name; });
 
@@ -54,6 +59,10 @@ TEST(Library, RefusesTextThatIsNotValidNamingTheOffset) {
         EXPECT_NE(std::string(error.what()).find("UTF-8"), std::string::npos);
     }
     EXPECT_THROW(tesmadil::toSimplified("\x81", {false, Encoding::Gb18030}),
+                 tesmadil::ConversionError);
+    // Big5 holds the traditional result, not the simplified one.
+    EXPECT_EQ(tesmadil::toTraditional("\xB0\xEA", {false, Encoding::Big5}), "\xB0\xEA");
+    EXPECT_THROW(tesmadil::toSimplified("\xB0\xEA", {false, Encoding::Big5}),
                  tesmadil::ConversionError);
     EXPECT_STREQ(tesmadil::version(), "1.03");
 }

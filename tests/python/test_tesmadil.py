@@ -16,6 +16,9 @@ class Conversions(unittest.TestCase):
         (tesmadil.to_simplified, "國家".encode(), {"encoding": "utf-8"}, "国家".encode()),
         (tesmadil.to_traditional, "国".encode("gb18030"), {"encoding": "gb18030", "annotate": True},
          "国(國) ".encode("gb18030")),
+        (tesmadil.to_traditional, "国".encode("utf-16-le"), {"encoding": "utf-16le"},
+         "\ufeff國".encode("utf-16-le")),
+        (tesmadil.to_traditional, "國".encode("big5"), {"encoding": "big5"}, "國".encode("big5")),
         (tesmadil.to_traditional, "", {}, ""),
     ]
 
@@ -30,7 +33,7 @@ class Conversions(unittest.TestCase):
         self.assertIn("byte offset 2", str(caught.exception))
         self.assertTrue(issubclass(tesmadil.ConversionError, ValueError))
         with self.assertRaises(ValueError):
-            tesmadil.to_traditional(b"x", encoding="big5")
+            tesmadil.to_traditional(b"x", encoding="klingon")
         with self.assertRaises(TypeError):
             tesmadil.to_traditional(42)
         with self.assertRaises(TypeError):

@@ -25,6 +25,9 @@ enum class Encoding {
     Utf8,     // the default; a byte-order mark at the start is kept
     Gbk,      // code page 936, byte for byte: every byte string is accepted
     Gb18030,  // GBK's superset, for characters outside GBK
+    Utf16Le,  // with or without a byte-order mark; the result always has one
+    Utf16Be,
+    Big5,     // code page 950; a character it cannot hold in the result is an error
 };
 
 struct Options {
@@ -45,7 +48,8 @@ class TESMADIL_API ConversionError : public std::runtime_error {
 
 // One call for a whole text, which comes back in its own encoding. Characters the table does
 // not convert come out as they went in. The conversion is character by character: 里面
-// becomes 裏麵. Throws ConversionError for a text that is not valid in its encoding.
+// becomes 裏麵. Throws ConversionError for a text that is not valid in its encoding, or whose
+// result that encoding cannot hold (Big5 has no simplified characters).
 TESMADIL_API std::string toTraditional(std::string_view text, const Options& options = {});
 TESMADIL_API std::string toSimplified(std::string_view text, const Options& options = {});
 
