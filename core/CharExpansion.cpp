@@ -211,7 +211,7 @@ std::size_t characterStartFrom(const unsigned char* text, std::size_t from, std:
 std::size_t CharExpansion::convert(std::string_view piece, bool last, std::string& out) const {
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t start = out.size();
-    // Room for every inline slot, with slack for the whole 8-byte copy of the last one.
+    // Room for every inline slot, with slack for the whole 16-byte copy of the last one.
     out.resize(start + piece.size() * growth_ + sizeof(Slot));
 
     std::size_t done = 0;  // bytes of the piece converted so far, a character start

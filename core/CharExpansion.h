@@ -51,9 +51,10 @@ class CharExpansion {
     }
 
   private:
-    // The replacement of one character, inline when short; length kLong sends it to long_.
+    // The replacement of one character, inline up to 14 bytes (an annotated form such as
+    // "国(國) " is 7); length kLong sends it to long_.
     struct Slot {
-        char bytes[7];
+        char bytes[15];
         std::uint8_t length;
     };
     static constexpr std::uint8_t kLong = 0xFF;
