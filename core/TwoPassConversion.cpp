@@ -12,6 +12,23 @@ namespace {
 
 constexpr std::uint32_t kByteOrderMark = 0xFEFF;
 
+// A UTF-8 character of two or three bytes at `p`, decoded into `cp`: its length, or 0 for
+// anything else (ASCII, four bytes, cut at `end`, or not valid), which the caller takes apart.
+inline std::size_t shortUtf8(const unsigned char* p, const unsigned char* end, std::uint32_t& cp) {
+    const unsigned c = *p;
+    if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        const std::uint32_t decoded = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        if (decoded < 0x800 || (decoded >= 0xD800 && decoded <= 0xDFFF)) return 0;
+        cp = decoded;
+        return 3;
+    }
+    if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+        cp = (c & 0x1F) << 6 | (p[1] & 0x3Fu);
+        return 2;
+    }
+    return 0;
+}
+
 bool hasByteOrderMark(TextEncoding encoding) {
     return !byteOrderMark(encoding).empty();
 }
@@ -350,16 +367,8 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
             ++p;
             continue;
         }
-        std::size_t length;
-        if (cp >= 0xE0 && cp <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-            (p[2] & 0xC0) == 0x80) {
-            cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            length = 3;
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break;
-        } else if (cp >= 0xC2 && cp <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            cp = (cp & 0x1F) << 6 | (p[1] & 0x3Fu);
-            length = 2;
-        } else {
+        std::size_t length = shortUtf8(p, end, cp);
+        if (length == 0) {
             // Four bytes, or cut, or not valid: one character by the general rule.
             const DecodedChar c = decodeChar(TextEncoding::Utf8,
                                              std::string_view(reinterpret_cast<const char*>(p),
@@ -479,15 +488,8 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
             continue;
         }
         if (cp >= 0x80) {
-            if (cp >= 0xE0 && cp <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-                (p[2] & 0xC0) == 0x80) {
-                cp = (cp & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-                length = 3;
-                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break;
-            } else if (cp >= 0xC2 && cp <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-                cp = (cp & 0x1F) << 6 | (p[1] & 0x3Fu);
-                length = 2;
-            } else {
+            length = shortUtf8(p, end, cp);
+            if (length == 0) {
                 const DecodedChar c = decodeChar(
                     TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
                                                          static_cast<std::size_t>(end - p)));
