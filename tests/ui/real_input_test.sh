@@ -74,6 +74,14 @@ wait_for_dialog() {
     done
     return 1
 }
+# Opens a dialog with its button, types a name into it and confirms with Enter.
+answer_dialog() {  # answer_dialog BUTTON_X BUTTON_Y TITLE NAME
+    click "$1" "$2"
+    wait_for_dialog "$3" || check "the $3 dialog appears" "shown" "not shown"
+    xdotool type --delay 40 "$4"
+    xdotool key Return
+    gone "$3" || check "the $3 dialog closes" "closed" "open"
+}
 gone() {
     for _ in $(seq 50); do
         [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]] && return 0
@@ -111,40 +119,24 @@ check "the click after the dialog converts" "國家" "$(text_of "${result_box[@]
 
 # Opened again, the dialog is where the last file was, with its name selected: what is typed
 # replaces it.
-click "${open_button[@]}"
-wait_for_dialog Open || check "the open dialog appears again" "shown" "not shown"
-xdotool type --delay 40 "second.txt"
-xdotool key Return
-gone Open || check "the open dialog closes again" "closed" "open"
+answer_dialog "${open_button[@]}" Open "second.txt"
 check "a typed name replaces the remembered one" "万与丑" "$(text_of "${source_box[@]}")"
 
 # Saving: a name typed without an extension gets ".txt".
 click "${convert_button[@]}"
 sleep 1.5
-click "${save_button[@]}"
-wait_for_dialog "Save As" || check "the save dialog appears" "shown" "not shown"
-xdotool type --delay 40 "$work/files/saved"
-xdotool key Return
-gone "Save As" || check "the save dialog closes" "closed" "open"
+answer_dialog "${save_button[@]}" "Save As" "$work/files/saved"
 sleep 0.3
 check "the saved file" "萬與醜" "$(iconv -f GBK -t UTF-8 "$work/files/saved.txt" 2>&1)"
 
 # A UTF-8 file with a character outside GBK: it opens showing its text, converts, and is saved
 # back as UTF-8 (the type the dialog suggests), unchanged apart from the conversion.
 printf '简体😀\n' >"$work/files/emoji.txt"
-click "${open_button[@]}"
-wait_for_dialog Open || check "the open dialog appears for UTF-8" "shown" "not shown"
-xdotool type --delay 40 "emoji.txt"
-xdotool key Return
-gone Open || check "the open dialog closes for UTF-8" "closed" "open"
+answer_dialog "${open_button[@]}" Open "emoji.txt"
 check "a UTF-8 file shows its text" "简体😀" "$(text_of "${source_box[@]}")"
 click "${convert_button[@]}"
 sleep 1.5
-click "${save_button[@]}"
-wait_for_dialog "Save As" || check "the save dialog appears for UTF-8" "shown" "not shown"
-xdotool type --delay 40 "emoji-saved"
-xdotool key Return
-gone "Save As" || check "the save dialog closes for UTF-8" "closed" "open"
+answer_dialog "${save_button[@]}" "Save As" "emoji-saved"
 sleep 0.3
 check "saved back as UTF-8" "簡體😀" "$(cat "$work/files/emoji-saved.txt" 2>&1)"
 
