@@ -1,13 +1,7 @@
 #include "cli/FileConversion.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,6 +12,7 @@
 #include "core/CharDictionary.h"
 #include "core/Errors.h"
 #include "core/FileBytes.h"
+#include "core/NativeFile.h"
 #include "core/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
@@ -34,41 +29,41 @@ class InputSource {
     explicit InputSource(const std::optional<std::string>& path) {
         if (path && *path != "-") {
             path_ = *path;
-            file_.reset(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-            if (file_.get() < 0) throw fileError("Cannot open file", *path, errno);
-            fd_ = file_.get();
-        }
-        if (path_.empty() && standardDescriptorClosed(STDIN_FILENO)) fail(EBADF);
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) fail(errno);
-        if (S_ISDIR(info.st_mode)) throw fileError("Cannot open file", path_, EISDIR);
-        if (S_ISREG(info.st_mode)) {
-            start_ = ::lseek(fd_, 0, SEEK_CUR);
+            file_ = NativeFile::openForReading(pathFromArgument(*path));
+            if (!file_.isOpen()) throw fileError("Cannot open file", pathFromArgument(*path),
+                                                 lastSystemError());
+            handle_ = file_.get();
         } else {
-            // A pipe or a terminal cannot be read again: what comes is kept in a temporary
-            // file, removed as soon as it is made, so it goes when the program does.
-            const char* folder = std::getenv("TMPDIR");
-            std::string name =
-                std::string(folder && *folder ? folder : "/tmp") + "/tesmadil-input-XXXXXX";
-            spoolFile_.reset(::mkostemp(name.data(), O_CLOEXEC));
-            if (spoolFile_.get() < 0) throw fileError("Cannot create file", name, errno);
-            spool_ = spoolFile_.get();
-            ::unlink(name.c_str());
+            handle_ = standardHandle(StandardStream::Input);
+            if (standardStreamClosed(StandardStream::Input)) fail(kErrorBadHandle);
+        }
+        FileKind kind{};
+        if (!fileKind(handle_, kind)) fail(lastSystemError());
+        if (kind == FileKind::Folder)
+            throw fileError("Cannot open file", pathFromArgument(path_), kErrorIsDirectory);
+        if (kind == FileKind::Seekable) {
+            if (!currentOffset(handle_, start_)) fail(lastSystemError());
+        } else {
+            // A pipe or a terminal cannot be read again: what comes is kept in a scratch file
+            // meanwhile, which goes when the program does.
+            spool_ = NativeFile::openScratch();
+            if (!spool_.isOpen()) {
+                const int error = lastSystemError();
+                throw FileError("Cannot create a temporary file. " + systemReasonText(error),
+                                "Cannot create a temporary file", "", nativeReasonText(error));
+            }
         }
     }
     // The next piece, or false at the end. It lies in the source's own buffer, until the next
     // read; the buffer is not cleared first, so a small text touches no more memory than it fills.
     bool read(std::string_view& piece) {
         if (!buffer_) buffer_.reset(new char[kPieceBytes]);
-        const int from = second_ && spool_ >= 0 ? spool_ : fd_;
-        ssize_t n;
-        do {
-            n = ::read(from, buffer_.get(), kPieceBytes);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) fail(errno);
+        const NativeHandle from = second_ && spool_.isOpen() ? spool_.get() : handle_;
+        const std::ptrdiff_t n = readSome(from, buffer_.get(), kPieceBytes);
+        if (n < 0) fail(lastSystemError());
         piece = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
-        if (!second_ && spool_ >= 0 && !writeAll(spool_, piece)) {
-            const int error = errno;
+        if (!second_ && spool_.isOpen() && !writeAll(spool_.get(), piece)) {
+            const int error = lastSystemError();
             throw FileError("Cannot keep standard input in a temporary file. " +
                                 systemReasonText(error),
                             "Cannot keep standard input in a temporary file", "",
@@ -80,8 +75,9 @@ class InputSource {
 
     void rewind() {
         second_ = true;
-        const int from = spool_ >= 0 ? spool_ : fd_;
-        if (::lseek(from, spool_ >= 0 ? 0 : start_, SEEK_SET) < 0) fail(errno);
+        const bool moved =
+            spool_.isOpen() ? seekTo(spool_.get(), 0) : seekTo(handle_, start_);
+        if (!moved) fail(lastSystemError());
     }
 
     // Both readings must have seen the same text.
@@ -99,15 +95,14 @@ class InputSource {
             throw FileError("Cannot read standard input. " + systemReasonText(error),
                             "Cannot read standard input", "", nativeReasonText(error));
         }
-        throw fileError("Cannot read file", path_, error);
+        throw fileError("Cannot read file", pathFromArgument(path_), error);
     }
 
     std::string path_;
     std::unique_ptr<char[]> buffer_;
-    FileDescriptor file_, spoolFile_;
-    int fd_ = STDIN_FILENO;
-    off_t start_ = 0;
-    int spool_ = -1;
+    NativeFile file_, spool_;
+    NativeHandle handle_{};
+    std::uint64_t start_ = 0;
     bool second_ = false;
     std::uint64_t firstBytes_ = 0, secondBytes_ = 0;
 };
@@ -116,7 +111,7 @@ class InputSource {
 class OutputSink {
   public:
     explicit OutputSink(const std::optional<std::string>& path) {
-        if (path) file_ = std::make_unique<FileReplacement>(*path);
+        if (path) file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
     }
     void write(std::string_view bytes) {
         if (file_) {
@@ -171,15 +166,16 @@ int convertFiles(const ConvertOptions& options,
                  const std::function<void(const std::exception&)>& report) {
     // Where each file goes; two files may not go to the same place.
     std::vector<ConvertOptions> jobs;
-    std::set<std::string> targets;
+    std::set<fs::path> targets;
     for (const std::string& input : options.inputs) {
         ConvertOptions job = options;
         job.inputs.clear();
         job.input = input;
         job.output = options.inPlace
                          ? input
-                         : (fs::path(*options.outputFolder) / fs::path(input).filename()).string();
-        if (!targets.insert(fs::absolute(*job.output).lexically_normal().string()).second)
+                         : argumentFromPath(pathFromArgument(*options.outputFolder) /
+                                            pathFromArgument(input).filename());
+        if (!targets.insert(fs::absolute(pathFromArgument(*job.output)).lexically_normal()).second)
             throw UsageError("two files would be written to '" + *job.output + "'");
         jobs.push_back(std::move(job));
     }

@@ -1,63 +1,17 @@
 #include "cli/StandardStreams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-
 #include "core/Errors.h"
 #include "core/FileBytes.h"
 
 namespace tesmadil::cli {
-namespace {
-
-bool closedAtStart[3] = {false, false, false};
-
-extern "C" void stopOnSignal(int signal) {
-    removeTemporaryFiles();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-}  // namespace
-
-void takeStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int taken = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (taken >= 0 && taken != fd) {
-            ::dup2(taken, fd);
-            ::close(taken);
-        }
-        closedAtStart[fd] = true;
-    }
-}
-
-void handleTerminationSignals() {
-    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) {
-        struct sigaction action {};
-        action.sa_handler = stopOnSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    }
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
-bool standardDescriptorClosed(int fd) {
-    return fd >= 0 && fd <= 2 && closedAtStart[fd];
-}
 
 void writeStandardOutput(std::string_view bytes) {
-    if (standardDescriptorClosed(STDOUT_FILENO) || !writeAll(STDOUT_FILENO, bytes)) {
-        const int error = standardDescriptorClosed(STDOUT_FILENO) ? EBADF : errno;
+    const bool closed = standardStreamClosed(StandardStream::Output);
+    if (closed || !writeAll(standardHandle(StandardStream::Output), bytes)) {
+        const int error = closed ? kErrorBadHandle : lastSystemError();
         throw FileError("Cannot write to standard output. " + systemReasonText(error),
                         "Cannot write to standard output", "", nativeReasonText(error));
     }
-}
-
-void writeStandardError(std::string_view bytes) noexcept {
-    if (!standardDescriptorClosed(STDERR_FILENO)) writeAll(STDERR_FILENO, bytes);
 }
 
 }  // namespace tesmadil::cli

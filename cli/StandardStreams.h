@@ -2,24 +2,29 @@
 
 #include <string_view>
 
+#include "core/NativeFile.h"
+
 namespace tesmadil::cli {
 
-// Makes sure descriptors 0, 1 and 2 are taken before any file is opened, so that no file the
-// program opens becomes its standard output by accident. A descriptor that was closed is
-// taken by /dev/null and remembered as closed: reading or writing it is then an error.
-void takeStandardDescriptors();
+// Makes sure the three standard streams are there before any file is opened. On Linux a
+// closed descriptor 0, 1 or 2 is taken by /dev/null, so that no file the program opens becomes
+// its standard output by accident; a stream that was closed is remembered as such, and reading
+// or writing it is then an error.
+void takeStandardStreams();
 
-// Removes the temporary files of an unfinished output when the program is told to stop, then
-// stops as the signal asks; a file size limit becomes a write error instead of a silent end.
+// Removes the temporary files of an unfinished output when the program is told to stop (a
+// signal, Ctrl+C, the console closing), then stops as asked; on Linux a file size limit
+// becomes a write error instead of a silent end.
 void handleTerminationSignals();
 
-// Writes to standard output or standard error; throws FileError naming the stream and the
+// Writes to standard output, byte for byte; throws FileError naming the stream and the
 // system's reason when the bytes cannot all be written.
 void writeStandardOutput(std::string_view bytes);
-// Best effort: a message that cannot be written has nowhere else to go.
-void writeStandardError(std::string_view bytes) noexcept;
+// A message, best effort: one that cannot be written has nowhere else to go. `utf8` is shown
+// as text on a Windows console; elsewhere its bytes are written as they are.
+void writeStandardError(std::string_view utf8) noexcept;
 
-// Whether the descriptor was closed when the program started.
-bool standardDescriptorClosed(int fd);
+// Whether the stream was closed when the program started.
+bool standardStreamClosed(StandardStream stream);
 
 }  // namespace tesmadil::cli

@@ -28,7 +28,7 @@ std::string failureText(const std::exception& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tesmadil::cli::takeStandardDescriptors();
+    tesmadil::cli::takeStandardStreams();
     tesmadil::cli::handleTerminationSignals();
     const std::string program = "tesmadil-convert";
     try {

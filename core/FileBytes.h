@@ -1,13 +1,13 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/Errors.h"
+#include "core/NativeFile.h"
 
 namespace tesmadil {
 
@@ -30,27 +30,6 @@ void installFileBytes(const std::filesystem::path& path, std::string_view bytes)
 // Saves the bytes over a user's file, as FileReplacement does.
 void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
-// Closes the descriptor it holds on every path out of its scope.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor();
-
-    int get() const { return fd_; }
-    void reset(int fd);
-    // Closes now and tells whether the close itself went wrong (late write errors show here).
-    int release();
-
-  private:
-    int fd_;
-};
-
-// Writes all bytes, going on after short writes; false with errno set when the system
-// refuses, also part-way.
-bool writeAll(int fd, std::string_view bytes);
-
 // A file being written as a whole, piece by piece. It succeeds wherever creating or
 // truncating the file and writing it would, and keeps what the file is: its inode, owner,
 // group, mode and other hard links, and a symbolic link keeps pointing where it did (a
@@ -62,6 +41,8 @@ bool writeAll(int fd, std::string_view bytes);
 //    over in place at commit(), once its new size is reserved on the disk, so that a full disk
 //    or a size limit is found before the old bytes are touched;
 //  - a device, a pipe or a terminal is written to directly.
+// On Windows a file is replaced with ReplaceFileW, which keeps its attributes and security,
+// and one that more names share is written over in place the same way.
 class FileReplacement {
   public:
     explicit FileReplacement(const std::filesystem::path& path);
@@ -73,23 +54,9 @@ class FileReplacement {
     void commit();
 
   private:
-    enum class Method { Rename, InPlace, Direct };
-
-    bool openTemporaryBeside(const struct stat* existing);
-    void checkSizeLimit(std::uint64_t size);
-    [[noreturn]] void failWrite(int errorNumber) const;
-    void commitInPlace();
-
-    std::filesystem::path path_, target_;
-    Method method_ = Method::Rename;
-    std::string temporary_;
-    int temporarySlot_ = -1;
-    int fd_ = -1;
-    int spool_ = -1;
-    unsigned mode_ = 0;
-    bool regular_ = true;
-    bool created_ = false;
-    std::uint64_t size_ = 0, sizeLimit_ = UINT64_MAX;
+    // What the platform needs to keep meanwhile (FileBytesPosix.cpp, FileBytesWindows.cpp).
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Removes every temporary file a FileReplacement has open at this moment. Safe to call from a
@@ -100,8 +67,6 @@ void removeTemporaryFiles() noexcept;
 // Paths are written as GB18030, which holds every character a file name may have.
 std::string fullPathText(const std::filesystem::path& path);
 std::string systemReasonText(int errorNumber);
-// The system's reason in the platform's own encoding, trailing spaces and full stops removed.
-std::string nativeReasonText(int errorNumber);
 std::string fileErrorText(std::string_view what, const std::filesystem::path& path,
                           int errorNumber);
 // A FileError with that text and its parts.

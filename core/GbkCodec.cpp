@@ -1,59 +1,42 @@
 #include "core/GbkCodec.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include "core/TextCodec.h"
 
 namespace tesmadil::gbk {
 namespace {
 
-// "GBK" in glibc is code page 936 for every character our messages can hold.
-std::string recode(std::string_view input, const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        // No converter on this system: keep ASCII, mark everything else.
-        std::string out(input);
-        for (char& c : out) {
-            if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-        }
-        return out;
-    }
+// With the program's own tables, so that messages read the same on every platform. A byte
+// that starts no character of the source becomes one "?", and a character the target cannot
+// hold becomes one "?": a message always comes out, if lossy.
+std::string recode(std::string_view input, TextEncoding from, TextEncoding to) {
     std::string out;
     out.reserve(input.size() * 2);
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    char buffer[512];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, outPtr);
-        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // An invalid or unmappable sequence (or one cut short at the end): one byte of
-            // input becomes one "?" and the conversion goes on after it.
-            out.push_back('?');
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (!input.empty()) {
+        const DecodedChar c = decodeChar(from, input);
+        if (c.status != DecodedChar::Ok) {
+            out += '?';
+            input.remove_prefix(1);
+            continue;
         }
+        if (!encodeChar(to, c.codePoint, out)) out += '?';
+        input.remove_prefix(c.length);
     }
-    iconv_close(cd);
     return out;
 }
 
 }  // namespace
 
 std::string fromUtf8(std::string_view utf8) {
-    return recode(utf8, "GBK", "UTF-8");
+    return recode(utf8, TextEncoding::Utf8, TextEncoding::Gbk);
 }
 std::string toUtf8(std::string_view gbk) {
-    return recode(gbk, "UTF-8", "GBK");
+    return recode(gbk, TextEncoding::Gbk, TextEncoding::Utf8);
 }
 std::string gb18030FromUtf8(std::string_view utf8) {
-    return recode(utf8, "GB18030", "UTF-8");
+    return recode(utf8, TextEncoding::Utf8, TextEncoding::Gb18030);
 }
 std::string gb18030ToUtf8(std::string_view gb18030) {
-    return recode(gb18030, "UTF-8", "GB18030");
+    return recode(gb18030, TextEncoding::Gb18030, TextEncoding::Utf8);
 }
 
 }  // namespace tesmadil::gbk

@@ -5,10 +5,10 @@
 
 namespace tesmadil::gbk {
 
-// Conversions between GBK and UTF-8, the encoding of this platform's file names, system
-// messages and terminals. They serve messages only: the texts being converted are never
-// re-encoded. What has no counterpart in the target encoding becomes "?", byte by byte, so a
-// message always comes out, if lossy.
+// Conversions between GBK and UTF-8, the encoding of file names, system messages and
+// terminals on Linux. They serve messages only: the texts being converted are never re-encoded.
+// A byte that starts no character, or a character without a counterpart in the target
+// encoding, becomes "?", so a message always comes out, if lossy.
 std::string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view gbk);
 

@@ -1,0 +1,53 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "cli/StandardStreams.h"
+#include "core/FileBytes.h"
+
+namespace tesmadil::cli {
+namespace {
+
+bool closedAtStart[3] = {false, false, false};
+
+extern "C" void stopOnSignal(int signal) {
+    removeTemporaryFiles();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void takeStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int taken = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (taken >= 0 && taken != fd) {
+            ::dup2(taken, fd);
+            ::close(taken);
+        }
+        closedAtStart[fd] = true;
+    }
+}
+
+void handleTerminationSignals() {
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) {
+        struct sigaction action {};
+        action.sa_handler = stopOnSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool standardStreamClosed(StandardStream stream) {
+    return closedAtStart[standardHandle(stream)];
+}
+
+void writeStandardError(std::string_view utf8) noexcept {
+    if (!standardStreamClosed(StandardStream::Error)) writeAll(STDERR_FILENO, utf8);
+}
+
+}  // namespace tesmadil::cli
