@@ -7,6 +7,9 @@
 #include "cli/StandardStreams.h"
 #include "core/Errors.h"
 #include "core/GbkCodec.h"
+#ifdef _WIN32
+#include "core/WindowsText.h"
+#endif
 
 namespace {
 
@@ -25,15 +28,13 @@ std::string failureText(const std::exception& error) {
     return tesmadil::gbk::gb18030ToUtf8(error.what());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The converter's whole run over the arguments after the program's name.
+int run(const std::vector<std::string>& arguments) {
     tesmadil::cli::takeStandardStreams();
     tesmadil::cli::handleTerminationSignals();
     const std::string program = "tesmadil-convert";
     try {
-        const auto options =
-            tesmadil::cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const auto options = tesmadil::cli::parseCommandLine(arguments);
         if (options.help) {
             tesmadil::cli::writeStandardOutput(tesmadil::cli::usageText(program));
             return 0;
@@ -59,3 +60,20 @@ int main(int argc, char** argv) {
         return kFileFailure;
     }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows passes the arguments as UTF-16, so that any file name arrives whole; the program
+// keeps them as UTF-8.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(tesmadil::windows::utf8FromWide(argv[i]));
+    return run(arguments);
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

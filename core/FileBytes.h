@@ -41,8 +41,8 @@ void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
 //    over in place at commit(), once its new size is reserved on the disk, so that a full disk
 //    or a size limit is found before the old bytes are touched;
 //  - a device, a pipe or a terminal is written to directly.
-// On Windows a file is replaced with ReplaceFileW, which keeps its attributes and security,
-// and one that more names share is written over in place the same way.
+// On Windows the temporary file is moved over the target with MoveFileExW, keeping its
+// attributes and creation time; one that more names share is written over in place.
 class FileReplacement {
   public:
     explicit FileReplacement(const std::filesystem::path& path);

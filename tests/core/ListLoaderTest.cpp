@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/Errors.h"
+#include "core/NativeFile.h"
 #include "support/TempDir.h"
 
 namespace tesmadil {
 namespace {
+
+// The system's own reasons: a missing file; a folder opened as a file (Windows refuses access).
+#ifdef _WIN32
+constexpr int kNoSuchFile = 2, kFolder = 5;
+#else
+constexpr int kNoSuchFile = ENOENT, kFolder = EISDIR;
+#endif
 
 using Lines = std::vector<std::string>;
 
@@ -50,7 +60,7 @@ TEST_F(LoadListFromFile, MissingFileNamesFullPathAndReason) {
         FAIL();
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path("none.txt").string() +
-                                                 "\". No such file or directory");
+                                                 "\". " + nativeReasonText(kNoSuchFile));
     }
 }
 
@@ -60,7 +70,7 @@ TEST_F(LoadListFromFile, DirectoryCannotBeOpened) {
         FAIL();
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + dir_.string() + "\". Is a directory");
+                  "Cannot open file \"" + dir_.string() + "\". " + nativeReasonText(kFolder));
     }
 }
 

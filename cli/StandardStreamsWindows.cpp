@@ -1,0 +1,55 @@
+#include <windows.h>
+
+#include "cli/StandardStreams.h"
+#include "core/FileBytes.h"
+#include "core/WindowsText.h"
+
+namespace tesmadil::cli {
+namespace {
+
+bool closedAtStart[3] = {false, false, false};
+
+BOOL WINAPI stopOnControl(DWORD) {
+    removeTemporaryFiles();
+    return FALSE;  // and the system ends the program as it would have
+}
+
+int index(StandardStream stream) {
+    return static_cast<int>(stream);
+}
+
+}  // namespace
+
+void takeStandardStreams() {
+    // A program started without a stream has no handle for it; nothing can take its place.
+    for (StandardStream stream :
+         {StandardStream::Input, StandardStream::Output, StandardStream::Error})
+        closedAtStart[index(stream)] = !isOpenHandle(standardHandle(stream));
+}
+
+void handleTerminationSignals() {
+    ::SetConsoleCtrlHandler(stopOnControl, TRUE);
+}
+
+bool standardStreamClosed(StandardStream stream) {
+    return closedAtStart[index(stream)];
+}
+
+void writeStandardError(std::string_view utf8) noexcept {
+    if (standardStreamClosed(StandardStream::Error)) return;
+    const HANDLE handle = standardHandle(StandardStream::Error);
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        // A console shows UTF-16 text whatever its code page; a file or a pipe gets UTF-8.
+        try {
+            const std::wstring text = windows::wideFromUtf8(utf8);
+            DWORD written = 0;
+            ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        } catch (...) {
+        }
+        return;
+    }
+    writeAll(handle, utf8);
+}
+
+}  // namespace tesmadil::cli
