@@ -89,6 +89,11 @@ class InputSource {
         }
     }
 
+    void close() {
+        file_ = NativeFile();
+        spool_ = NativeFile();
+    }
+
   private:
     [[noreturn]] void fail(int error) const {
         if (path_.empty()) {
@@ -153,6 +158,8 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         sink.write(out);
     }
     source.checkUnchanged();
+    // Windows renames nothing over a file that is open, and --in-place does just that.
+    source.close();
     sink.commit();
 }
 

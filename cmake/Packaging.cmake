@@ -1,6 +1,7 @@
 # cpack -G DEB: one package with the programs, the library, its header and its Python module,
 # its dependencies read from the shared libraries actually linked.
-# cpack --config CPackSourceConfig.cmake: the source archive.
+# cpack --config CPackSourceConfig.cmake: the source archive. In a build for Windows, cpack
+# makes a ZIP archive instead.
 set(CPACK_PACKAGE_NAME tesmadil)
 set(CPACK_PACKAGE_VENDOR "Pellumo")
 set(CPACK_PACKAGE_CONTACT "Tesmadil maintainers <tesmadil@pellumo.com>")
@@ -10,8 +11,14 @@ and traditional characters with a built-in table of 2,553 character pairs: a win
 (tesmadil), a command-line converter (tesmadil-convert), a C++ library (libtesmadil)
 and a Python module (tesmadil).")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+if(WIN32)
+    # cpack -G ZIP: the converter, the library and its header, to unpack anywhere.
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "tesmadil-${PROJECT_VERSION}-windows-x64")
+else()
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

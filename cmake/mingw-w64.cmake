@@ -21,7 +21,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-find_program(TESMADIL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(TESMADIL_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 if(TESMADIL_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${TESMADIL_WINE})
 endif()

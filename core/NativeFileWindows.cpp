@@ -123,10 +123,12 @@ bool fileKind(NativeHandle handle, FileKind& kind) {
         kind = FileKind::Stream;
         return true;
     }
+    // Some handles of a file on a disk tell nothing more (Wine's standard input from a file);
+    // those are files, not folders.
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information)) return false;
-    kind = information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Folder
-                                                                   : FileKind::Seekable;
+    const bool folder = ::GetFileInformationByHandle(handle, &information) &&
+                        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    kind = folder ? FileKind::Folder : FileKind::Seekable;
     return true;
 }
 

@@ -10,6 +10,9 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # The Debian package, installed, as a user and other programs use it.
 scripts/package-test.sh
 
+# The converter, the engine and the library built for Windows and tested under Wine.
+scripts/windows-test.sh
+
 # The core, the converter and their tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets run for a fixed number of inputs.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
