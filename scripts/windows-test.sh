@@ -5,10 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
-cmake -S . -B build-windows -G Ninja --toolchain cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMADIL_BUILD_WINDOW=OFF \
-    -DTESMADIL_BUILD_BENCHMARKS=OFF -DTESMADIL_BUILD_PYTHON=OFF \
-    -DTESMADIL_REFERENCE_CONVERTER="$PWD/build/cli/tesmadil-convert"
+cmake --preset windows-cross
 cmake --build build-windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 

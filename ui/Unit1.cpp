@@ -67,7 +67,11 @@ QPushButton* button(QWidget* parent, const QString& caption, int left, int top, 
 }
 
 std::filesystem::path nativePath(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());  // Windows names are UTF-16
+#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 void fillList(QListWidget* list, const std::vector<std::string>& items) {
