@@ -1,13 +1,32 @@
 #include "core/BytePresence.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tesmadil {
+
+BytePresence::BytePresence(std::vector<std::string> watched)
+    : watching_(true), watched_(std::move(watched)), seen_(watched_.size(), false) {}
 
 void BytePresence::feed(std::string_view piece) {
     if (piece.empty()) return;
     const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* const end = p + piece.size();
+    if (watching_) {
+        for (std::size_t i = 0; i < watched_.size(); ++i) {
+            const std::string& w = watched_[i];
+            if (seen_[i] || w.empty() || w.size() > 2) continue;
+            const auto first = static_cast<unsigned char>(w[0]);
+            if (w.size() == 1) {
+                seen_[i] = std::memchr(p, first, piece.size()) != nullptr;
+            } else {
+                seen_[i] = (previous_ == first && *p == static_cast<unsigned char>(w[1])) ||
+                           piece.find(w) != std::string_view::npos;
+            }
+        }
+        previous_ = end[-1];
+        return;
+    }
     std::uint8_t* const pairs = pairs_.data();
     if (previous_ >= 0) pairs[static_cast<unsigned>(previous_) << 8 | *p] = 1;
     for (; p + 1 < end; ++p)
@@ -17,6 +36,11 @@ void BytePresence::feed(std::string_view piece) {
 
 std::optional<bool> BytePresence::contains(std::string_view bytes) const {
     if (bytes.empty()) return false;
+    if (watching_) {
+        const auto at = std::find(watched_.begin(), watched_.end(), bytes);
+        if (at == watched_.end() || bytes.size() > 2) return std::nullopt;
+        return seen_[static_cast<std::size_t>(at - watched_.begin())];
+    }
     const auto first = static_cast<unsigned char>(bytes[0]);
     if (bytes.size() == 1) {
         // A byte occurs when it starts a pair, or when it is the very last one.

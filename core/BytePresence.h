@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,12 +13,16 @@ namespace tesmadil {
 // text, for searched strings of one or two bytes. The text may come in pieces.
 class BytePresence {
   public:
+    // Every byte and pair.
     BytePresence() : pairs_(65536) {}
+    // Only these strings, the ones a conversion will ask about: a few searches in each piece
+    // instead of a mark for every pair of it.
+    explicit BytePresence(std::vector<std::string> watched);
 
     void feed(std::string_view piece);
 
     // Whether `bytes` occurs in the text fed so far; nothing for strings longer than two bytes,
-    // which this does not track. The empty string never occurs.
+    // which this does not track, or not watched. The empty string never occurs.
     std::optional<bool> contains(std::string_view bytes) const;
 
   private:
@@ -25,6 +30,9 @@ class BytePresence {
     // back, where setting bits would wait on each word it reads.
     std::vector<std::uint8_t> pairs_;
     int previous_ = -1;  // the last byte so far, which starts no pair yet
+    bool watching_ = false;
+    std::vector<std::string> watched_;
+    std::vector<bool> seen_;
 };
 
 }  // namespace tesmadil

@@ -76,7 +76,47 @@ class Expander {
     std::unordered_map<std::uint64_t, std::string> memo_;
 };
 
+// Entry i as the one pass sees it: the searched string, its replacement, and whether it has
+// the shape the one pass can take.
+struct EntryForm {
+    const std::string* x;
+    std::string r;
+    bool shaped;
+};
+
+EntryForm entryForm(const CharDictionary& dictionary, Direction direction, bool annotate,
+                    std::size_t i) {
+    const std::string& x =
+        direction == Direction::JTF ? dictionary.simplified()[i] : dictionary.traditional()[i];
+    const std::string& y =
+        direction == Direction::JTF ? dictionary.traditional()[i] : dictionary.simplified()[i];
+    std::string r = annotate ? x + "(" + y + ") " : y;
+    const bool shaped = isOneCharacter(x) && endsOnBoundary(r);
+    return {&x, std::move(r), shaped};
+}
+
 }  // namespace
+
+std::optional<std::vector<std::string>> CharExpansion::askedStrings(
+    const CharDictionary& dictionary, Direction direction, bool annotate, std::size_t most) {
+    const std::size_t size = std::min(dictionary.size(), dictionary.traditional().size());
+    std::vector<std::string> asked;
+    std::vector<bool> producible(kCodes);
+    // build() asks the same way; here every entry counts as present, which makes the most
+    // characters producible, so whatever build() asks of a text is among these.
+    for (std::size_t i = 0; i < size; ++i) {
+        const EntryForm entry = entryForm(dictionary, direction, annotate, i);
+        const std::string& x = *entry.x;
+        if (x.empty()) continue;
+        if (!entry.shaped || producible[codeAt(x, 0)]) {
+            if (std::find(asked.begin(), asked.end(), x) == asked.end()) asked.push_back(x);
+            if (asked.size() > most) return std::nullopt;
+        }
+        for (std::size_t pos = 0; pos < entry.r.size(); pos += gbk::charLength(entry.r, pos))
+            producible[codeAt(entry.r, pos)] = true;
+    }
+    return asked;
+}
 
 CharExpansion::CharExpansion() : slots_(kCodes) {
     for (unsigned code = 0; code < kCodes; ++code) {
@@ -104,13 +144,11 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     // Characters some earlier entry may write into the working text.
     std::vector<bool> producible(kCodes);
     for (std::size_t i = 0; i < size; ++i) {
-        const std::string& x =
-            direction == Direction::JTF ? dictionary.simplified()[i] : dictionary.traditional()[i];
-        const std::string& y =
-            direction == Direction::JTF ? dictionary.traditional()[i] : dictionary.simplified()[i];
+        EntryForm entry = entryForm(dictionary, direction, annotate, i);
+        const std::string& x = *entry.x;
         if (x.empty()) continue;
-        std::string r = annotate ? x + "(" + y + ") " : y;
-        const bool shaped = isOneCharacter(x) && endsOnBoundary(r);
+        std::string r = std::move(entry.r);
+        const bool shaped = entry.shaped;
         // Whether x occurs in the source matters only when the working text can hold it
         // without the source doing so, that is when an earlier entry may have written it:
         // otherwise an entry whose x is absent finds nothing to replace anyway. So the source

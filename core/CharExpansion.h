@@ -33,6 +33,13 @@ class CharExpansion {
     static std::optional<CharExpansion> build(const CharDictionary& dictionary, Direction direction,
                                               bool annotate, const Occurs& occurs);
 
+    // Every string build() may ask `occurs` about for this table, whatever the text; nothing
+    // when there are more than `most`. Known before the text is read, so that a scan of the
+    // text need look for these alone.
+    static std::optional<std::vector<std::string>> askedStrings(const CharDictionary& dictionary,
+                                                                Direction direction, bool annotate,
+                                                                std::size_t most);
+
     // Appends the conversion of `piece`, which starts at a character start, to `out`, and
     // returns how many bytes it took. Unless `last`, a final lead byte is left for the next
     // piece, since it may take that piece's first byte with it.

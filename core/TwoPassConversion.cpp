@@ -33,6 +33,15 @@ bool hasByteOrderMark(TextEncoding encoding) {
     return !byteOrderMark(encoding).empty();
 }
 
+// What the first reading must learn of the text: the presence of the few strings the table's
+// one pass can ask about (with the built-in table, one or two), or of every pair when they are
+// many.
+BytePresence presenceFor(const CharDictionary& dictionary, Direction direction, bool annotate) {
+    constexpr std::size_t kMostWatched = 16;
+    auto asked = CharExpansion::askedStrings(dictionary, direction, annotate, kMostWatched);
+    return asked ? BytePresence(std::move(*asked)) : BytePresence();
+}
+
 
 }  // namespace
 
@@ -44,7 +53,9 @@ TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction
       annotate_(annotate),
       input_(input),
       output_(output),
-      detecting_(!input) {}
+      detecting_(!input),
+      presence_(presenceFor(dictionary, direction, annotate)),
+      rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {}
 
 bool TwoPassConversion::byteForByte() const {
     return outputEncoding() == *input_ &&

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/GbkCodec.h"
 #include "core/TextConversion.h"
+#include "core/TwoPassConversion.h"
 #include "support/ShippedDictionary.h"
 
 namespace tesmadil {
@@ -57,6 +58,27 @@ class Randomised : public ::testing::Test {
             }
         }
     }
+    // The converter's way: the text read twice in pieces of a few bytes, GBK byte for byte.
+    // (An empty text builds no table at all, so a table too short to use goes unnoticed.)
+    void expectSameInPieces(const CharDictionary& dictionary, const std::string& text) {
+        if (text.empty()) return;
+        for (Direction direction : {Direction::JTF, Direction::FTJ}) {
+            for (bool annotate : {false, true}) {
+                std::string out;
+                try {
+                    TwoPassConversion conversion(dictionary, direction, annotate, TextEncoding::Gbk);
+                    for (std::size_t pos = 0; pos <= text.size(); pos += 3)
+                        conversion.scan(std::string_view(text).substr(pos, 3), pos + 3 > text.size());
+                    for (std::size_t pos = 0; pos <= text.size(); pos += 3)
+                        conversion.convert(std::string_view(text).substr(pos, 3), pos + 3 > text.size(), out);
+                } catch (const ListIndexError& error) {
+                    out = std::string("failure: ") + error.what();
+                }
+                ASSERT_EQ(out, outcome(convertEntryByEntry, dictionary, text, direction, annotate))
+                    << "in pieces: text " << ::testing::PrintToString(text);
+            }
+        }
+    }
     std::mt19937 random{1225};
 };
 
@@ -102,12 +124,21 @@ TEST_F(Randomised, SmallDictionariesGiveTheEntryByEntryResult) {
         const std::string text = randomText(bytes, 12);
         expectSame(dictionary, text);
 
+        expectSameInPieces(dictionary, text);
+
         BytePresence presence;
         presence.feed(text);
         try {
             if (CharExpansion::build(dictionary, Direction::JTF, false,
                                      [&](std::string_view x) { return presence.contains(x); })) {
                 ++fastPaths;
+                // Watching only the strings the table may ask about loses no one pass.
+                const auto asked = CharExpansion::askedStrings(dictionary, Direction::JTF, false, 64);
+                ASSERT_TRUE(asked);
+                BytePresence watched(*asked);
+                watched.feed(text);
+                EXPECT_TRUE(CharExpansion::build(dictionary, Direction::JTF, false,
+                                                 [&](std::string_view x) { return watched.contains(x); }));
             }
         } catch (const ListIndexError&) {
         }
