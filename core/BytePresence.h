@@ -25,6 +25,11 @@ class BytePresence {
     // which this does not track, or not watched. The empty string never occurs.
     std::optional<bool> contains(std::string_view bytes) const;
 
+    // The watched strings (none when every pair is tracked), and a way to record one as seen
+    // by a scan of the caller's own.
+    const std::vector<std::string>& watched() const { return watched_; }
+    void markSeen(std::size_t index) { seen_[index] = true; }
+
   private:
     // One byte per pair (first << 8 | second): plain stores, which a scan can issue back to
     // back, where setting bits would wait on each word it reads.

@@ -55,7 +55,10 @@ TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction
       output_(output),
       detecting_(!input),
       presence_(presenceFor(dictionary, direction, annotate)),
-      rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {}
+      rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {
+    if (!presence_.watched().empty() && SpellingWatch::suits(presence_.watched()))
+        spellingWatch_.emplace(presence_.watched());
+}
 
 bool TwoPassConversion::byteForByte() const {
     return outputEncoding() == *input_ &&
@@ -137,8 +140,14 @@ void TwoPassConversion::scan(std::string_view piece, bool last) {
 void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
     const auto toTableForm = [this](std::uint32_t cp, std::uint64_t) {
         // GB18030 holds every character, and its bytes are the GBK bytes for GBK's characters.
-        encodeChar(TextEncoding::Gb18030, cp, tableForm_);
+        if (spellingWatch_) {
+            spellingWatch_->visit(cp);
+        } else {
+            encodeChar(TextEncoding::Gb18030, cp, tableForm_);
+        }
     };
+    const bool decoding = detecting_ || (*input_ != TextEncoding::Gbk && *input_ != TextEncoding::Gb18030);
+    if (spellingWatch_ && decoding && !piece.empty()) spellingWatch_->prepare();
     const auto nothing = [](std::uint32_t, std::uint64_t) {};
     if (!detecting_) {
         if (*input_ == TextEncoding::Gbk && byteForByte()) {
@@ -199,6 +208,12 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
 void TwoPassConversion::startConverting() {
     converting_ = true;
     if (scanned_ == 0) return;  // nothing to convert: no table to build
+    if (spellingWatch_ && *input_ != TextEncoding::Gbk && *input_ != TextEncoding::Gb18030) {
+        // The text was decoded: what the watch saw in its spelling is the presence.
+        for (std::size_t k = 0; k < presence_.watched().size(); ++k) {
+            if (spellingWatch_->seen(k)) presence_.markSeen(k);
+        }
+    }
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
     expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
     // The tables of final forms are made at the first character that needs them. ASCII that the
@@ -363,10 +378,31 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
 std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view piece) {
     if (!reader.pending.empty() || (!reader.started && piece.substr(0, 3) == "\xEF\xBB\xBF"))
         return piece;
-    const std::uint32_t* const spellings = gb18030BmpSpellings();
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* p = begin;
     const auto* const end = begin + piece.size();
+    if (spellingWatch_) {
+        // Each character checked against the watched strings, nothing written.
+        while (p < end) {
+            std::uint32_t cp = *p;
+            std::size_t length = cp < 0x80 ? 1 : shortUtf8(p, end, cp);
+            if (length == 0) {
+                const DecodedChar c = decodeChar(
+                    TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
+                                                         static_cast<std::size_t>(end - p)));
+                if (c.status != DecodedChar::Ok) break;
+                cp = c.codePoint;
+                length = c.length;
+            }
+            spellingWatch_->visit(cp);
+            p += length;
+        }
+        const auto taken = static_cast<std::size_t>(p - begin);
+        reader.offset += taken;
+        if (taken > 0) reader.started = true;
+        return piece.substr(taken);
+    }
+    const std::uint32_t* const spellings = gb18030BmpSpellings();
     std::size_t used = tableForm_.size();
     // GB18030 takes at most twice the bytes of UTF-8 for a character (two for four).
     tableForm_.resize(used + 2 * piece.size());

@@ -11,6 +11,7 @@
 #include "core/CharDictionary.h"
 #include "core/CharExpansion.h"
 #include "core/Direction.h"
+#include "core/SpellingWatch.h"
 #include "core/TextCodec.h"
 
 namespace tesmadil {
@@ -88,6 +89,9 @@ class TwoPassConversion {
     // First reading: the presence of bytes in the table's form, and while detecting, also in
     // the GBK reading of the raw bytes, and whether the text is still valid UTF-8.
     BytePresence presence_, rawPresence_;
+    // The same, for a decoded text, without writing its spelling out: when the strings watched
+    // are few.
+    std::optional<SpellingWatch> spellingWatch_;
     bool stillUtf8_ = true;
     std::optional<std::uint64_t> gbkInvalidAt_;
     Reader scanReader_, gbkReader_, convertReader_;

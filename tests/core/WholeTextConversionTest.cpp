@@ -8,10 +8,13 @@
 #include "core/GbkCodec.h"
 #include "core/TextConversion.h"
 #include "core/TwoPassConversion.h"
+#include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
 
 namespace tesmadil {
 namespace {
+
+using test::G;
 
 // Fewer under the sanitizers, where every dictionary's 512 KB table costs far more; the fuzz
 // target for the same comparison runs there too.
@@ -225,6 +228,52 @@ TEST(CharExpansion, LongPieceEndingInLeadBytesLeavesTheLastOne) {
     EXPECT_EQ(taken, 6001u) << "the final lead byte waits for its partner";
     expansion->convert(first.substr(taken) + text.substr(6002), true, out);
     EXPECT_EQ(out, convertEntryByEntry(dictionary, text, Direction::JTF, false));
+}
+
+// A text that is not GBK is decoded and its presence test asked of its GB18030 spelling
+// without writing that out: strings found within a character, across two characters, and a
+// one-byte string inside a two-byte character, in pieces cut anywhere.
+TEST_F(Randomised, DecodedTextsSeeTheSpellingsPresence) {
+    // 埃 becomes 啊, which the second entry turns into 阿 only where the source holds B0 A1:
+    // as 啊 itself, or as 鞍 (B0 B0) followed by the ideographic space (A1 A1). 乤 (81 61)
+    // holds "a", which the fourth entry turns into "b" once the third has written it.
+    const CharDictionary dictionary({G("埃"), G("啊"), G("挨"), "a"}, {G("啊"), G("阿"), "a", "b"});
+    const std::vector<std::string> pieces = {G("埃"), G("埃"), G("啊"), G("鞍"), G("　"),
+                                             G("鞍　"), G("挨"), G("挨"), G("乤"), "a", "\r\n",
+                                             "\xF0\x9F\x98\x80"};
+    for (int round = 0; round < 300; ++round) {
+        std::string gb18030 = randomText(pieces, 6);
+        std::string utf8;
+        for (std::size_t i = 0; i < gb18030.size();) {
+            const DecodedChar c = decodeChar(TextEncoding::Gb18030, std::string_view(gb18030).substr(i));
+            if (c.status != DecodedChar::Ok) {  // the emoji, in UTF-8 already
+                utf8 += gb18030.substr(i, 4);
+                gb18030.replace(i, 4, gbk::gb18030FromUtf8(gb18030.substr(i, 4)));
+                continue;
+            }
+            encodeChar(TextEncoding::Utf8, c.codePoint, utf8);
+            i += c.length;
+        }
+        for (Direction direction : {Direction::JTF, Direction::FTJ}) {
+            for (bool annotate : {false, true}) {
+                const std::string expected =
+                    gbk::gb18030ToUtf8(convertEntryByEntry(dictionary, gb18030, direction, annotate));
+                for (std::optional<TextEncoding> input : {std::optional(TextEncoding::Utf8),
+                                                          std::optional<TextEncoding>()}) {
+                    if (!input && utf8 != gbk::gb18030ToUtf8(gb18030)) continue;
+                    TwoPassConversion conversion(dictionary, direction, annotate, input,
+                                                 TextEncoding::Utf8);
+                    const std::size_t cut = 1 + random() % 5;
+                    std::string out;
+                    for (std::size_t pos = 0; pos <= utf8.size(); pos += cut)
+                        conversion.scan(std::string_view(utf8).substr(pos, cut), pos + cut > utf8.size());
+                    for (std::size_t pos = 0; pos <= utf8.size(); pos += cut)
+                        conversion.convert(std::string_view(utf8).substr(pos, cut), pos + cut > utf8.size(), out);
+                    ASSERT_EQ(out, expected) << ::testing::PrintToString(utf8) << (input ? "" : " (found)");
+                }
+            }
+        }
+    }
 }
 
 TEST(BytePresence, SeesPairsAcrossPieces) {
