@@ -1,7 +1,8 @@
 // Figures for the whole-text converter, printed side by side in one run:
 //   the one-pass engine on a generated GBK text (>= 10 MB), both directions and annotated;
 //   the entry-by-entry rule on a smaller sample of the same text, scaled to MB/s;
-//   a plain 65,536-entry table scan over the same text, as the ceiling of any lookup converter;
+//   beside each, the minimal loop doing the same job in memory (MinimalLoop.h): plain,
+//   annotated, UTF-8, and the engine on a text without a single ASCII byte;
 //   opencc (s2t.json) on the same text in UTF-8, when opencc is installed;
 //   the converter's peak memory on a 1 GB file.
 // Run by hand: build/bench/tesmadil_converter_benchmark [--megabytes N] [--huge-megabytes N]
@@ -21,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "MinimalLoop.h"
 #include "SampleText.h"
 #include "core/CharExpansion.h"
 #include "core/GbkCodec.h"
 #include "core/TextCodec.h"
 #include "core/TextConversion.h"
+#include "core/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
 namespace fs = std::filesystem;
@@ -49,25 +52,62 @@ double megabytesPerSecond(std::size_t bytes, double time) {
     return bytes / 1e6 / time;
 }
 
-// The ceiling: the same walk over the text with one table lookup and one two-byte store per
-// character, as any table-driven converter must at least do.
-std::size_t tableScan(const std::string& text, const std::vector<std::uint16_t>& table,
-                      std::string& out) {
-    out.resize(text.size() + 2);
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = in + text.size();
-    char* o = out.data();
-    // The walk without a branch on the lead byte, as the engine does (a final byte is left out).
-    while (in + 1 < end) {
-        const unsigned first = in[0];
-        const unsigned pair = first - 0x81u < 0x7Eu;
-        const unsigned mask = 0u - pair;
-        const std::uint16_t mapped = table[((first << 8 | in[1]) & mask) | (first & ~mask)];
-        std::memcpy(o, &mapped, 2);
-        o += 1 + pair;
-        in += 1 + pair;
+// The minimal loop's table: every character's final form, keyed by GBK code or by BMP code
+// point, in GBK or in UTF-8 (forms cut at 15 bytes, which no form of this table reaches).
+std::vector<tesmadil::bench::MinimalEntry> minimalTable(const CharDictionary& dictionary,
+                                                        bool annotate, bool byCodePoint,
+                                                        bool utf8Out) {
+    const auto all = [](std::string_view) { return std::optional<bool>(true); };
+    const auto expansion = tesmadil::CharExpansion::build(dictionary, Direction::JTF, annotate, all);
+    std::vector<tesmadil::bench::MinimalEntry> table(65536);
+    for (unsigned key = 0; key < 65536; ++key) {
+        std::string code, form;
+        if (!byCodePoint) {
+            code = key < 256 ? std::string(1, static_cast<char>(key))
+                             : std::string{static_cast<char>(key >> 8), static_cast<char>(key)};
+        } else if (key < 0x80 || !tesmadil::encodeChar(tesmadil::TextEncoding::Gbk, key, code) ||
+                   code.size() != 2) {
+            code.clear();
+            tesmadil::encodeChar(tesmadil::TextEncoding::Utf8, key, form);
+        }
+        if (!code.empty()) {
+            const unsigned c = code.size() == 1 ? static_cast<unsigned char>(code[0])
+                                                : static_cast<unsigned char>(code[0]) << 8 |
+                                                      static_cast<unsigned char>(code[1]);
+            form = std::string(expansion->formOf(c));
+            if (utf8Out) form = tesmadil::gbk::toUtf8(form);
+        }
+        if (form.size() > 15) form.resize(15);
+        table[key].length = static_cast<unsigned char>(form.size());
+        std::memcpy(table[key].bytes, form.data(), form.size());
     }
-    return static_cast<std::size_t>(o - out.data());
+    return table;
+}
+
+// The minimal loop over a whole text in memory; returns the bytes written.
+std::size_t minimalRun(const std::vector<tesmadil::bench::MinimalEntry>& table, bool utf8,
+                       const std::string& text, std::string& out) {
+    out.resize(text.size() * 8 + 16);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    char* const o = out.data();
+    return static_cast<std::size_t>(
+        tesmadil::bench::minimalWalk(table.data(), utf8, p, p + text.size(), o, true) - o);
+}
+
+// The same text with no ASCII byte at all: each one-byte character becomes 。.
+std::string withoutAscii(const std::string& text) {
+    std::string result;
+    result.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
+            result.append(text, i, 2);
+            ++i;
+        } else {
+            result += "\xA1\xA3";
+        }
+    }
+    return result;
 }
 
 // Runs a command and returns its wall time in seconds and its peak resident memory in KiB,
@@ -126,19 +166,50 @@ int main(int argc, char** argv) {
     std::printf("Text: %.1f MB of generated GBK prose; entry-by-entry sample: %.0f KB\n\n",
                 text.size() / 1e6, sample.size() / 1e3);
 
+    // Each engine row beside the minimal loop doing the same job on the same text.
     struct Row {
         std::string name;
         double rate;
+        double minimal;  // the minimal loop's rate, or 0
+    };
+    const auto plainTable = minimalTable(dictionary, false, false, false);
+    const auto annotatedTable = minimalTable(dictionary, true, false, false);
+    const auto utf8Table = minimalTable(dictionary, false, true, true);
+    const std::string noAscii = withoutAscii(text);
+    const std::string utf8Text = tesmadil::gbk::toUtf8(text);
+    std::string out;
+    std::size_t sink = 0;
+    const auto minimalRate = [&](const std::vector<tesmadil::bench::MinimalEntry>& table, bool utf8,
+                                 const std::string& input, std::size_t gbkBytes) {
+        return megabytesPerSecond(gbkBytes,
+                                  seconds([&] { sink += minimalRun(table, utf8, input, out); }, 5));
     };
     std::vector<Row> rows;
-    std::string out;
-    for (auto [name, direction, annotate] :
-         {std::tuple{"one pass, JTF", Direction::JTF, false},
-          std::tuple{"one pass, FTJ", Direction::FTJ, false},
-          std::tuple{"one pass, JTF annotated", Direction::JTF, true}}) {
+    for (auto [name, direction, annotate, input] :
+         {std::tuple{"one pass, JTF", Direction::JTF, false, &text},
+          std::tuple{"one pass, FTJ", Direction::FTJ, false, &text},
+          std::tuple{"one pass, JTF annotated", Direction::JTF, true, &text},
+          std::tuple{"one pass, JTF, no ASCII byte", Direction::JTF, false, &noAscii}}) {
         const double t = seconds(
-            [&] { out = tesmadil::convertWholeText(dictionary, text, direction, annotate); }, 5);
-        rows.push_back({name, megabytesPerSecond(text.size(), t)});
+            [&] { out = tesmadil::convertWholeText(dictionary, *input, direction, annotate); }, 5);
+        rows.push_back({name, megabytesPerSecond(input->size(), t),
+                        direction == Direction::FTJ ? 0
+                        : annotate ? minimalRate(annotatedTable, false, *input, input->size())
+                                   : minimalRate(plainTable, false, *input, input->size())});
+    }
+    {
+        // UTF-8 in memory: both readings of the two-pass conversion, as the converter does them.
+        const double t = seconds(
+            [&] {
+                tesmadil::TwoPassConversion conversion(dictionary, Direction::JTF, false,
+                                                       tesmadil::TextEncoding::Utf8);
+                conversion.scan(utf8Text, true);
+                out.clear();
+                conversion.convert(utf8Text, true, out);
+            },
+            5);
+        rows.push_back({"two readings, JTF, UTF-8", megabytesPerSecond(text.size(), t),
+                        minimalRate(utf8Table, true, utf8Text, text.size())});
     }
     const double engine = rows.front().rate;
     const double entryByEntry = megabytesPerSecond(
@@ -146,36 +217,33 @@ int main(int argc, char** argv) {
         seconds(
             [&] { out = tesmadil::convertEntryByEntry(dictionary, sample, Direction::JTF, false); },
             2));
-    rows.push_back({"entry by entry, JTF", entryByEntry});
-
-    std::vector<std::uint16_t> table(65536);
-    for (unsigned code = 0; code < 65536; ++code)
-        table[code] = static_cast<std::uint16_t>(code ^ 0x0101);
-    std::size_t sink = 0;
-    const double ceiling =
-        megabytesPerSecond(text.size(), seconds([&] { sink += tableScan(text, table, out); }, 5));
-    rows.push_back({"65,536-entry table scan (ceiling)", ceiling});
+    rows.push_back({"entry by entry, JTF", entryByEntry, 0});
 
     double opencc = -1;
     const fs::path folder = fs::temp_directory_path() / "tesmadil-benchmark";
     fs::create_directories(folder);
     if (onPath("opencc")) {
-        const std::string utf8 = tesmadil::gbk::toUtf8(text);
         std::ofstream(folder / "text-utf8.txt", std::ios::binary)
-            .write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+            .write(utf8Text.data(), static_cast<std::streamsize>(utf8Text.size()));
         const auto [time, memory] =
             runCommand({"opencc", "-c", "s2t.json", "-i", (folder / "text-utf8.txt").string(), "-o",
                         (folder / "opencc-out.txt").string()});
         if (time > 0) {
             // Against the GBK bytes of the same text, so both rates count the same characters.
             opencc = megabytesPerSecond(text.size(), time);
-            rows.push_back({"opencc -c s2t.json (UTF-8, same text)", opencc});
+            rows.push_back({"opencc -c s2t.json (UTF-8, same text)", opencc, 0});
         }
     }
 
-    std::printf("%-40s %12s %10s %10s\n", "", "MB/s", "/ceiling", "/opencc");
+    std::printf("In memory (rates count the text's GBK bytes):\n%-40s %10s %12s %9s %10s\n", "",
+                "MB/s", "minimal MB/s", "time /min", "/opencc");
     for (const Row& row : rows) {
-        std::printf("%-40s %12.1f %10.3f", row.name.c_str(), row.rate, row.rate / ceiling);
+        std::printf("%-40s %10.1f", row.name.c_str(), row.rate);
+        if (row.minimal > 0) {
+            std::printf(" %12.1f %9.2f", row.minimal, row.minimal / row.rate);
+        } else {
+            std::printf(" %12s %9s", "", "");
+        }
         if (opencc > 0) std::printf(" %10.1f", row.rate / opencc);
         std::printf("\n");
     }
@@ -192,48 +260,26 @@ int main(int argc, char** argv) {
                        emptyFile = folder / "empty.txt";
         std::ofstream(gbkFile, std::ios::binary)
             .write(text.data(), static_cast<std::streamsize>(text.size()));
-        const std::string utf8 = tesmadil::gbk::toUtf8(text);
         std::ofstream(utf8File, std::ios::binary)
-            .write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+            .write(utf8Text.data(), static_cast<std::streamsize>(utf8Text.size()));
         std::ofstream{emptyFile};
-        // The minimal converter's tables: every character's final form, keyed by GBK code or by
-        // BMP code point, in GBK or in UTF-8.
+        // The minimal converter's tables, as files: a length byte and the form, for each key.
         const auto writeTable = [&](const fs::path& file, bool annotate, bool byCodePoint,
                                     bool utf8Out) {
-            const auto all = [](std::string_view) { return std::optional<bool>(true); };
-            const auto expansion =
-                tesmadil::CharExpansion::build(dictionary, Direction::JTF, annotate, all);
             std::string bytes;
-            for (unsigned key = 0; key < 65536; ++key) {
-                std::string code, form;
-                if (!byCodePoint) {
-                    code = key < 256 ? std::string(1, static_cast<char>(key))
-                                     : std::string{static_cast<char>(key >> 8), static_cast<char>(key)};
-                } else if (key < 0x80 || !tesmadil::encodeChar(tesmadil::TextEncoding::Gbk, key, code) ||
-                           code.size() != 2) {
-                    code.clear();
-                    tesmadil::encodeChar(tesmadil::TextEncoding::Utf8, key, form);
-                }
-                if (!code.empty()) {
-                    const unsigned c = code.size() == 1 ? static_cast<unsigned char>(code[0])
-                                                        : static_cast<unsigned char>(code[0]) << 8 |
-                                                              static_cast<unsigned char>(code[1]);
-                    form = std::string(expansion->formOf(c));
-                    if (utf8Out) form = tesmadil::gbk::toUtf8(form);
-                }
-                if (form.size() > 15) form.resize(15);
-                bytes += static_cast<char>(form.size());
-                bytes += form;
+            for (const auto& entry : minimalTable(dictionary, annotate, byCodePoint, utf8Out)) {
+                bytes += static_cast<char>(entry.length);
+                bytes.append(entry.bytes, entry.length);
             }
             std::ofstream(file, std::ios::binary)
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         };
-        const fs::path plainTable = folder / "plain.table", annotatedTable = folder / "annotated.table",
-                       utf8Table = folder / "utf8.table", gbkToUtf8Table = folder / "gbk-utf8.table";
-        writeTable(plainTable, false, false, false);
-        writeTable(annotatedTable, true, false, false);
-        writeTable(utf8Table, false, true, true);
-        writeTable(gbkToUtf8Table, false, false, true);
+        const fs::path plainFile = folder / "plain.table", annotatedFile = folder / "annotated.table",
+                       utf8File8 = folder / "utf8.table", gbkToUtf8File = folder / "gbk-utf8.table";
+        writeTable(plainFile, false, false, false);
+        writeTable(annotatedFile, true, false, false);
+        writeTable(utf8File8, false, true, true);
+        writeTable(gbkToUtf8File, false, false, true);
 
         struct Mode {
             const char* name;
@@ -244,15 +290,19 @@ int main(int argc, char** argv) {
                           u = utf8File.string();
         std::vector<Mode> modes = {
             {"to traditional, -e gbk", {c, "-e", "gbk", g, "-o", "/dev/null"},
-             {m, "gbk", plainTable.string(), g, "/dev/null"}, {}, {}},
+             {m, "gbk", plainFile.string(), g, "/dev/null"}, {}, {}},
             {"annotated, -e gbk -a", {c, "-e", "gbk", "-a", g, "-o", "/dev/null"},
-             {m, "gbk", annotatedTable.string(), g, "/dev/null"}, {}, {}},
+             {m, "gbk", annotatedFile.string(), g, "/dev/null"}, {}, {}},
             {"-e utf-8", {c, "-e", "utf-8", u, "-o", "/dev/null"},
-             {m, "utf-8", utf8Table.string(), u, "/dev/null"}, {}, {}},
+             {m, "utf-8", utf8File8.string(), u, "/dev/null"}, {}, {}},
             {"UTF-8 found from the text", {c, u, "-o", "/dev/null"},
-             {m, "utf-8", utf8Table.string(), u, "/dev/null"}, {}, {}},
+             {m, "utf-8", utf8File8.string(), u, "/dev/null"}, {}, {}},
             {"GBK in, UTF-8 out", {c, "-e", "gbk", "-E", "utf-8", g, "-o", "/dev/null"},
-             {m, "gbk", gbkToUtf8Table.string(), g, "/dev/null"}, {}, {}},
+             {m, "gbk", gbkToUtf8File.string(), g, "/dev/null"}, {}, {}},
+            // A real file: replaced safely, flushed to the disk before it takes the name; the
+            // minimal converter only writes it.
+            {"-e gbk -o FILE (flushed)", {c, "-e", "gbk", g, "-o", (folder / "out.txt").string()},
+             {m, "gbk", plainFile.string(), g, (folder / "out-minimal.txt").string()}, {}, {}},
         };
         for (int round = 0; round < 7; ++round) {
             for (Mode& mode : modes) {

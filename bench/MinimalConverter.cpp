@@ -13,14 +13,9 @@
 #include <memory>
 #include <vector>
 
-namespace {
+#include "MinimalLoop.h"
 
-struct Entry {
-    unsigned char length;
-    char bytes[15];
-};
-
-}  // namespace
+using Entry = tesmadil::bench::MinimalEntry;
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -57,33 +52,7 @@ int main(int argc, char** argv) {
         const unsigned char* p = buffer.get();
         const unsigned char* const end = p + size;
         char* o = converted.get();
-        while (p < end) {
-            unsigned key = *p;
-            std::size_t length = 1;
-            if (key >= 0x80) {
-                if (utf8) {
-                    length = key >= 0xF0 ? 4 : key >= 0xE0 ? 3 : 2;
-                    if (end - p < static_cast<std::ptrdiff_t>(length) && n > 0) break;
-                    key = length == 2 ? (key & 0x1F) << 6 | (p[1] & 0x3F)
-                          : length == 3 ? (key & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
-                                        : 0;
-                    if (length == 4) {
-                        std::memcpy(o, p, 4);
-                        o += 4;
-                        p += 4;
-                        continue;
-                    }
-                } else {
-                    if (end - p < 2 && n > 0) break;
-                    key = key << 8 | p[1];
-                    length = 2;
-                }
-            }
-            const Entry& entry = table[key];
-            std::memcpy(o, entry.bytes, 15);
-            o += entry.length;
-            p += length;
-        }
+        o = tesmadil::bench::minimalWalk(table.data(), utf8, p, end, o, n == 0);
         if (::write(out, converted.get(), static_cast<std::size_t>(o - converted.get())) < 0)
             return 1;
         carry = static_cast<std::size_t>(end - p);

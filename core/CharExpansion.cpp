@@ -297,8 +297,24 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
                 in += 1 + pair;
             }
         }
-        done = static_cast<std::size_t>(streams[kStreams - 1].in - begin);
-        o = streams[kStreams - 1].out;
+        // Where no cut was found (Chinese without a single ASCII byte has no byte that must end
+        // a character), the last stream holds most of the piece: it is walked on its own, with a
+        // branch on each character's length, which such uniform text predicts well.
+        SameLengthStream& rest = streams[kStreams - 1];
+        while (rest.in + 2 < rest.end) {
+            const unsigned first = rest.in[0];
+            if (first - 0x81u < 0x7Eu) {
+                std::memcpy(rest.out, &table[first << 8 | rest.in[1]], 2);
+                rest.in += 2;
+                rest.out += 2;
+            } else {
+                std::memcpy(rest.out, &table[first], 2);
+                rest.in += 1;
+                rest.out += 1;
+            }
+        }
+        done = static_cast<std::size_t>(rest.in - begin);
+        o = rest.out;
     }
 
     const auto* in = begin + done;

@@ -22,12 +22,25 @@ class SpellingWatch {
 
     // Makes the table, at the first character, so that an empty text costs nothing.
     void prepare();
-    void visit(std::uint32_t cp) {
-        const unsigned f = cp < 0x10000 ? flags_[cp] : flagsOf(cp);
-        seen_ |= ((f >> 10) | (previous_ & (f >> 5))) & 0x1F;
-        previous_ = f & 0x1F;
-    }
+    void visit(std::uint32_t cp) { step(partOf(cp), previous_, seen_); }
     bool seen(std::size_t index) const { return (seen_ >> index & 1) != 0; }
+
+    // The same for a walk that keeps the state in its own variables: the table (after
+    // prepare()), a character's part, one step, and the state taken out and put back.
+    const std::uint16_t* table() const { return flags_.data(); }
+    unsigned partOf(std::uint32_t cp) const { return cp < 0x10000 ? flags_[cp] : flagsOf(cp); }
+    static void step(unsigned part, unsigned& previous, unsigned& seen) {
+        seen |= ((part >> 10) | (previous & (part >> 5))) & 0x1F;
+        previous = part & 0x1F;
+    }
+    void takeState(unsigned& previous, unsigned& seen) const {
+        previous = previous_;
+        seen = seen_;
+    }
+    void putState(unsigned previous, unsigned seen) {
+        previous_ = previous;
+        seen_ = seen;
+    }
 
   private:
     // Bits 0-4: the spelling ends with string k's first byte; 5-9: it starts with its second;

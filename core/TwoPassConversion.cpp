@@ -383,6 +383,10 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
     const auto* const end = begin + piece.size();
     if (spellingWatch_) {
         // Each character checked against the watched strings, nothing written.
+        SpellingWatch& watch = *spellingWatch_;
+        const std::uint16_t* const parts = watch.table();
+        unsigned previous, seen;
+        watch.takeState(previous, seen);
         while (p < end) {
             std::uint32_t cp = *p;
             std::size_t length = cp < 0x80 ? 1 : shortUtf8(p, end, cp);
@@ -394,9 +398,10 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
                 cp = c.codePoint;
                 length = c.length;
             }
-            spellingWatch_->visit(cp);
+            SpellingWatch::step(cp < 0x10000 ? parts[cp] : watch.partOf(cp), previous, seen);
             p += length;
         }
+        watch.putState(previous, seen);
         const auto taken = static_cast<std::size_t>(p - begin);
         reader.offset += taken;
         if (taken > 0) reader.started = true;
@@ -523,6 +528,8 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
     out.resize(used + piece.size() + 64);
+    if (quick_.empty()) quick_.assign(65536, QuickForm{});
+    const QuickForm* const quick = quick_.data();
     while (p < end) {
         if (out.size() - used < 64) out.resize(out.size() * 2);
         char* o = out.data() + used;
@@ -549,27 +556,61 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
                 continue;
             }
         }
-        if (quick_.empty()) quick_.assign(65536, QuickForm{});
-        QuickForm& form = quick_[cp];
-        if (form.length == 0) {
-            std::string bytes;
-            writeForm(cp, convertReader_.offset + static_cast<std::uint64_t>(p - begin), bytes);
-            form.length = bytes.size() <= sizeof form.bytes ? static_cast<std::uint8_t>(bytes.size())
-                                                            : kQuickLong;
-            if (form.length != kQuickLong) std::memcpy(form.bytes, bytes.data(), bytes.size());
-            if (bytes.empty()) form.length = kQuickEmpty;
+        QuickForm form = quick[cp];
+        if (form.length - 1u < 3u) {
+            std::memcpy(o, &form, sizeof form);  // the bytes, and one more that is overwritten
+            used += form.length;
+            p += length;
+            continue;
         }
-        if (form.length <= sizeof form.bytes) {
-            std::memcpy(o, form.bytes, sizeof form.bytes);
+        const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
+        if (form.length == 0) form = learnQuickForm(cp, offset);
+        if (form.length - 1u < 3u) {
+            std::memcpy(o, form.bytes, form.length);
             used += form.length;
         } else if (form.length == kQuickLong) {
-            used = appendForm(cp, convertReader_.offset + static_cast<std::uint64_t>(p - begin), out,
-                              used, static_cast<std::size_t>(end - p));
+            const std::uint32_t at = quickLong_[cp];
+            std::memcpy(o, quickArena_.data() + (at >> 8), at & 0xFF);
+            used += at & 0xFF;
+        } else if (form.length == kQuickGeneral) {
+            used = appendForm(cp, offset, out, used, static_cast<std::size_t>(end - p));
         }
         p += length;
     }
     out.resize(used);
     return static_cast<std::size_t>(p - begin);
+}
+
+// Works out a BMP character's final form for the quick UTF-8 walk and keeps it; a character
+// that cannot be written, or whose form is longer than the walk's room, keeps going by the
+// general rule, which reports or writes it.
+TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(std::uint32_t cp,
+                                                               std::uint64_t offset) {
+    std::string bytes;
+    QuickForm form;
+    try {
+        writeForm(cp, offset, bytes);
+    } catch (const EncodingError&) {
+        form.length = kQuickGeneral;
+        quick_[cp] = form;
+        return form;
+    }
+    if (bytes.empty()) {
+        form.length = kQuickEmpty;
+    } else if (bytes.size() <= sizeof form.bytes) {
+        std::memcpy(form.bytes, bytes.data(), bytes.size());
+        form.length = static_cast<std::uint8_t>(bytes.size());
+    } else if (bytes.size() <= 48 && quickArena_.size() <= 0xFFFFFF) {
+        if (quickLong_.empty()) quickLong_.assign(65536, 0);
+        quickLong_[cp] = static_cast<std::uint32_t>(quickArena_.size()) << 8 |
+                         static_cast<std::uint32_t>(bytes.size());
+        quickArena_ += bytes;
+        form.length = kQuickLong;
+    } else {
+        form.length = kQuickGeneral;
+    }
+    quick_[cp] = form;
+    return form;
 }
 
 }  // namespace tesmadil

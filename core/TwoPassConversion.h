@@ -109,13 +109,18 @@ class TwoPassConversion {
                                    kLongForm = 0xFFFFFFFD;
     std::unordered_map<unsigned, std::uint32_t> unwritable_;  // the character that fails
     bool asciiSame_ = false;
-    // The same by BMP code point, for UTF-8 input: up to 8 bytes inline.
+    // The same by BMP code point, for UTF-8 input: four bytes a character, so that the common
+    // forms (up to three bytes) are copied with one store and a text's characters stay in the
+    // nearest caches. Longer forms lie in quickArena_, found through quickLong_.
     struct QuickForm {
-        char bytes[8];
+        char bytes[3];
         std::uint8_t length = 0;  // 0: not yet known
     };
-    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD;
+    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC;
     std::vector<QuickForm> quick_;
+    std::vector<std::uint32_t> quickLong_;  // offset << 8 | length in quickArena_
+    std::string quickArena_;
+    QuickForm learnQuickForm(std::uint32_t cp, std::uint64_t offset);
     std::string carry_, whole_, scratch_, scratchOut_;
 };
 

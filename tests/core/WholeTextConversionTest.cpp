@@ -186,10 +186,13 @@ TEST_F(Randomised, PiecesCutAnywhereGiveTheSameResult) {
 TEST_F(Randomised, LongTextsGiveTheEntryByEntryResult) {
     const auto& dictionary = test::shippedDictionary();
     std::vector<std::string> pieces = {"a", "\r\n", "\xB0", "\xB0\xB0\xB0", "\xFE", "\x80"};
-    for (std::size_t i = 0; i < dictionary.size(); i += 5)
+    std::vector<std::string> chinese;  // no byte that must end a character: no cut to be found
+    for (std::size_t i = 0; i < dictionary.size(); i += 5) {
         pieces.push_back(dictionary.simplified()[i]);
+        chinese.push_back(dictionary.simplified()[i]);
+    }
     for (int round = 0; round < 12; ++round) {
-        std::string text = randomText(pieces, 6000);
+        std::string text = randomText(round % 4 == 2 ? chinese : pieces, 6000);
         if (round % 3 == 0) text.insert(text.size() / 2, std::string(3001, '\xB0'));
         for (Direction direction : {Direction::JTF, Direction::FTJ}) {
             // Annotated forms outgrow the room first made for them: the buffer grows mid-way.
