@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/RoomToWrite.h"
 #include "core/GbkWalk.h"
 
 namespace tesmadil {
@@ -250,7 +251,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t start = out.size();
     // Room for every inline slot, with slack for the whole 16-byte copy of the last one.
-    out.resize(start + piece.size() * growth_ + sizeof(Slot));
+    makeRoomToWrite(out, start + piece.size() * growth_ + sizeof(Slot));
 
     std::size_t done = 0;  // bytes of the piece converted so far, a character start
     char* o = out.data() + start;
@@ -357,7 +358,7 @@ char* CharExpansion::appendLong(const Slot& slot, std::string& out, char* o,
     const auto written = static_cast<std::size_t>(o - out.data());
     const std::size_t needed = written + expansion.size() + remaining * growth_ + sizeof(Slot);
     if (out.size() < needed) {
-        out.resize(needed + needed / 2);
+        makeRoomToWrite(out, needed + needed / 2);
         o = out.data() + written;
     }
     std::memcpy(o, expansion.data(), expansion.size());

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/EncodingTables.h"
+#include "core/RoomToWrite.h"
 #include "core/TextConversion.h"
 
 namespace tesmadil {
@@ -410,7 +411,7 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
     const std::uint32_t* const spellings = gb18030BmpSpellings();
     std::size_t used = tableForm_.size();
     // GB18030 takes at most twice the bytes of UTF-8 for a character (two for four).
-    tableForm_.resize(used + 2 * piece.size());
+    makeRoomToWrite(tableForm_, used + 2 * piece.size());
     char* o = tableForm_.data();
     while (p < end) {
         std::uint32_t cp = *p;
@@ -476,7 +477,7 @@ std::size_t TwoPassConversion::appendForm(std::uint32_t cp, std::uint64_t offset
     scratchOut_.clear();
     writeForm(cp, offset, scratchOut_);
     if (out.size() - used < scratchOut_.size() + 64)
-        out.resize(used + scratchOut_.size() + more + 64);
+        makeRoomToWrite(out, used + scratchOut_.size() + more + 64);
     std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
     return used + scratchOut_.size();
 }
@@ -489,9 +490,9 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
     const auto* p = begin;
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
-    out.resize(used + 2 * piece.size() + 64);
+    makeRoomToWrite(out, used + 2 * piece.size() + 64);
     while (p < end) {
-        if (out.size() - used < 64) out.resize(out.size() * 2);
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         const unsigned c = *p;
         if (c < 0x80 && asciiSame_) {
             out[used++] = static_cast<char>(c);
@@ -527,11 +528,11 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const auto* p = begin;
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
-    out.resize(used + piece.size() + 64);
+    makeRoomToWrite(out, used + piece.size() + 64);
     if (quick_.empty()) quick_.assign(65536, QuickForm{});
     const QuickForm* const quick = quick_.data();
     while (p < end) {
-        if (out.size() - used < 64) out.resize(out.size() * 2);
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         char* o = out.data() + used;
         std::uint32_t cp = *p;
         std::size_t length = 1;
