@@ -334,10 +334,30 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
         return;
     }
     if (byteForByte()) {
-        std::string tableBytes = std::move(carry_);
-        tableBytes.append(piece);
-        const std::size_t taken = expansion_->convert(tableBytes, last, out);
-        carry_.assign(tableBytes, taken);
+        // A lead byte the last piece ended with goes with this piece's first byte; the rest of
+        // the piece is converted where it lies, not copied behind it.
+        if (!carry_.empty() && !piece.empty()) {
+            const char head[2] = {carry_[0], piece[0]};
+            const std::size_t taken =
+                expansion_->convert(std::string_view(head, 2), last && piece.size() == 1, out);
+            carry_.assign(head + taken, 2 - taken);
+            piece.remove_prefix(1);
+            if (!carry_.empty()) {
+                // Not taken together (only the last byte of all may be left): carried again.
+                const std::string rest = carry_ + std::string(piece);
+                carry_.clear();
+                convert(rest, last, out);
+                return;
+            }
+        }
+        if (!carry_.empty()) {
+            // The text's last byte: converted on its own.
+            expansion_->convert(carry_, last, out);
+            if (last) carry_.clear();
+            return;
+        }
+        const std::size_t taken = expansion_->convert(piece, last, out);
+        carry_.assign(piece.substr(taken));
         return;
     }
     if (!markWritten_) {
