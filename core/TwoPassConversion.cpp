@@ -511,6 +511,8 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
     makeRoomToWrite(out, used + 2 * piece.size() + 64);
+    if (byGbkCode_.forms.empty()) byGbkCode_.forms.assign(65536, QuickForm{});
+    const QuickForm* const quick = byGbkCode_.forms.data();
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         const unsigned c = *p;
@@ -521,18 +523,29 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
         }
         if (c < 0x81 || c == 0xFF || end - p < 2) break;
         const unsigned code = c << 8 | p[1];
-        const std::uint32_t at = formAt_.empty() ? kUnknownForm : formAt_[code];
-        if (at == kUnknownForm || at == kUnwritableForm || at == kLongForm) {
+        QuickForm form = quick[code];
+        if (form.length - 1u < 3u) {
+            std::memcpy(out.data() + used, &form, sizeof form);  // one byte more, overwritten
+            used += form.length;
+            p += 2;
+            continue;
+        }
+        const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
+        if (form.length == 0) {
             const DecodedChar decoded = decodeChar(
                 TextEncoding::Gbk,
                 std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
             if (decoded.status != DecodedChar::Ok) break;
-            used = appendForm(decoded.codePoint,
-                              convertReader_.offset + static_cast<std::uint64_t>(p - begin), out, used,
-                              2 * static_cast<std::size_t>(end - p));
+            form = learnQuickForm(byGbkCode_, code, decoded.codePoint, offset);
+        }
+        char* o = out.data() + used;
+        if (writeQuick(byGbkCode_, form, code, o)) {
+            used = static_cast<std::size_t>(o - out.data());
         } else {
-            std::memcpy(out.data() + used, formArena_.data() + (at >> 8), at & 0xFF);
-            used += at & 0xFF;
+            const DecodedChar decoded = decodeChar(
+                TextEncoding::Gbk,
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+            used = appendForm(decoded.codePoint, offset, out, used, 2 * static_cast<std::size_t>(end - p));
         }
         p += 2;
     }
@@ -549,8 +562,8 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
     makeRoomToWrite(out, used + piece.size() + 64);
-    if (quick_.empty()) quick_.assign(65536, QuickForm{});
-    const QuickForm* const quick = quick_.data();
+    if (byCodePoint_.forms.empty()) byCodePoint_.forms.assign(65536, QuickForm{});
+    const QuickForm* const quick = byCodePoint_.forms.data();
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         char* o = out.data() + used;
@@ -585,15 +598,10 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
             continue;
         }
         const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
-        if (form.length == 0) form = learnQuickForm(cp, offset);
-        if (form.length - 1u < 3u) {
-            std::memcpy(o, form.bytes, form.length);
-            used += form.length;
-        } else if (form.length == kQuickLong) {
-            const std::uint32_t at = quickLong_[cp];
-            std::memcpy(o, quickArena_.data() + (at >> 8), at & 0xFF);
-            used += at & 0xFF;
-        } else if (form.length == kQuickGeneral) {
+        if (form.length == 0) form = learnQuickForm(byCodePoint_, cp, cp, offset);
+        if (writeQuick(byCodePoint_, form, cp, o)) {
+            used = static_cast<std::size_t>(o - out.data());
+        } else {
             used = appendForm(cp, offset, out, used, static_cast<std::size_t>(end - p));
         }
         p += length;
@@ -605,7 +613,8 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
 // Works out a BMP character's final form for the quick UTF-8 walk and keeps it; a character
 // that cannot be written, or whose form is longer than the walk's room, keeps going by the
 // general rule, which reports or writes it.
-TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(std::uint32_t cp,
+TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(QuickTable& table, unsigned key,
+                                                               std::uint32_t cp,
                                                                std::uint64_t offset) {
     std::string bytes;
     QuickForm form;
@@ -613,7 +622,7 @@ TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(std::uint32_t cp,
         writeForm(cp, offset, bytes);
     } catch (const EncodingError&) {
         form.length = kQuickGeneral;
-        quick_[cp] = form;
+        table.forms[key] = form;
         return form;
     }
     if (bytes.empty()) {
@@ -621,17 +630,31 @@ TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(std::uint32_t cp,
     } else if (bytes.size() <= sizeof form.bytes) {
         std::memcpy(form.bytes, bytes.data(), bytes.size());
         form.length = static_cast<std::uint8_t>(bytes.size());
-    } else if (bytes.size() <= 48 && quickArena_.size() <= 0xFFFFFF) {
-        if (quickLong_.empty()) quickLong_.assign(65536, 0);
-        quickLong_[cp] = static_cast<std::uint32_t>(quickArena_.size()) << 8 |
-                         static_cast<std::uint32_t>(bytes.size());
-        quickArena_ += bytes;
+    } else if (bytes.size() <= 48 && table.arena.size() <= 0xFFFFFF) {
+        if (table.longAt.empty()) table.longAt.assign(65536, 0);
+        table.longAt[key] = static_cast<std::uint32_t>(table.arena.size()) << 8 |
+                            static_cast<std::uint32_t>(bytes.size());
+        table.arena += bytes;
         form.length = kQuickLong;
     } else {
         form.length = kQuickGeneral;
     }
-    quick_[cp] = form;
+    table.forms[key] = form;
     return form;
+}
+
+bool TwoPassConversion::writeQuick(const QuickTable& table, QuickForm form, unsigned key, char*& o) {
+    if (form.length - 1u < 3u) {
+        std::memcpy(o, form.bytes, form.length);
+        o += form.length;
+    } else if (form.length == kQuickLong) {
+        const std::uint32_t at = table.longAt[key];
+        std::memcpy(o, table.arena.data() + (at >> 8), at & 0xFF);
+        o += at & 0xFF;
+    } else if (form.length != kQuickEmpty) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tesmadil

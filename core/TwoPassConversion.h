@@ -112,15 +112,22 @@ class TwoPassConversion {
     // The same by BMP code point, for UTF-8 input: four bytes a character, so that the common
     // forms (up to three bytes) are copied with one store and a text's characters stay in the
     // nearest caches. Longer forms lie in quickArena_, found through quickLong_.
+    // The same table keyed by GBK code serves GBK in, another encoding out.
     struct QuickForm {
         char bytes[3];
         std::uint8_t length = 0;  // 0: not yet known
     };
     static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC;
-    std::vector<QuickForm> quick_;
-    std::vector<std::uint32_t> quickLong_;  // offset << 8 | length in quickArena_
-    std::string quickArena_;
-    QuickForm learnQuickForm(std::uint32_t cp, std::uint64_t offset);
+    struct QuickTable {
+        std::vector<QuickForm> forms;
+        std::vector<std::uint32_t> longAt;  // offset << 8 | length in arena
+        std::string arena;
+    };
+    QuickTable byCodePoint_, byGbkCode_;
+    QuickForm learnQuickForm(QuickTable& table, unsigned key, std::uint32_t cp,
+                             std::uint64_t offset);
+    // Writes the form a quick table gives at `o` (room kept); false when the general rule must.
+    static bool writeQuick(const QuickTable& table, QuickForm form, unsigned key, char*& o);
     std::string carry_, whole_, scratch_, scratchOut_;
 };
 
