@@ -1,5 +1,6 @@
 #include "core/TwoPassConversion.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -28,6 +29,18 @@ inline std::size_t shortUtf8(const unsigned char* p, const unsigned char* end, s
         return 2;
     }
     return 0;
+}
+
+// A three-byte UTF-8 character at `p`, four bytes being readable there: checked with one load
+// (the lead's top bits, both continuations), then no overlong form and no surrogate. Most of a
+// Chinese text is such characters, and the walks take runs of them this way.
+inline bool threeByteUtf8(const unsigned char* p, std::uint32_t& cp) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+    if ((w & 0xC0C0F0u) != 0x8080E0u) return false;
+    cp = (w & 0x0Fu) << 12 | (w >> 8 & 0x3Fu) << 6 | (w >> 16 & 0x3Fu);
+    return cp >= 0x800 && (cp & 0xF800) != 0xD800;
 }
 
 bool hasByteOrderMark(TextEncoding encoding) {
@@ -409,6 +422,9 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
         unsigned previous, seen;
         watch.takeState(previous, seen);
         while (p < end) {
+            for (std::uint32_t cp; end - p >= 4 && threeByteUtf8(p, cp); p += 3)
+                SpellingWatch::step(parts[cp], previous, seen);
+            if (p >= end) break;
             std::uint32_t cp = *p;
             std::size_t length = cp < 0x80 ? 1 : shortUtf8(p, end, cp);
             if (length == 0) {
@@ -565,6 +581,16 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     if (byCodePoint_.forms.empty()) byCodePoint_.forms.assign(65536, QuickForm{});
     const QuickForm* const quick = byCodePoint_.forms.data();
     while (p < end) {
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
+        // A run of three-byte characters whose forms are known and short.
+        for (std::uint32_t cp; end - p >= 4 && out.size() - used >= 64 && threeByteUtf8(p, cp);) {
+            const QuickForm form = quick[cp];
+            if (form.length - 1u >= 3u) break;
+            std::memcpy(out.data() + used, &form, sizeof form);  // one byte more, overwritten
+            used += form.length;
+            p += 3;
+        }
+        if (p >= end) break;
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         char* o = out.data() + used;
         std::uint32_t cp = *p;
