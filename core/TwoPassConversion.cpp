@@ -582,12 +582,22 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const QuickForm* const quick = byCodePoint_.forms.data();
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-        // A run of three-byte characters whose forms are known and short.
-        for (std::uint32_t cp; end - p >= 4 && out.size() - used >= 64 && threeByteUtf8(p, cp);) {
+        // A run of three-byte characters whose forms are known and short. UTF-8 out, the forms
+        // are three bytes too, and the walk keeps a fixed step, which lets the processor run
+        // several characters at once.
+        char* const room = out.data();
+        const std::size_t roomEnd = out.size() - 64;
+        for (std::uint32_t cp; end - p >= 4 && used <= roomEnd && threeByteUtf8(p, cp);) {
             const QuickForm form = quick[cp];
-            if (form.length - 1u >= 3u) break;
-            std::memcpy(out.data() + used, &form, sizeof form);  // one byte more, overwritten
-            used += form.length;
+            if (form.length == 3) [[likely]] {
+                std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
+                used += 3;
+            } else if (form.length - 1u < 2u) {
+                std::memcpy(room + used, &form, sizeof form);
+                used += form.length;
+            } else {
+                break;
+            }
             p += 3;
         }
         if (p >= end) break;
