@@ -23,10 +23,12 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 20;
 
-// The input, read from its start twice.
+// The input, read from its start twice, or once and then again from a place.
 class InputSource {
   public:
-    explicit InputSource(const std::optional<std::string>& path) {
+    // `keepStream`: a pipe or a terminal is kept from the start for a second reading; else
+    // only from keepFrom() on.
+    InputSource(const std::optional<std::string>& path, bool keepStream) {
         if (path && *path != "-") {
             path_ = *path;
             file_ = NativeFile::openForReading(pathFromArgument(*path));
@@ -41,18 +43,26 @@ class InputSource {
         if (!fileKind(handle_, kind)) fail(lastSystemError());
         if (kind == FileKind::Folder)
             throw fileError("Cannot open file", pathFromArgument(path_), kErrorIsDirectory);
-        if (kind == FileKind::Seekable) {
+        seekable_ = kind == FileKind::Seekable;
+        if (seekable_) {
             if (!currentOffset(handle_, start_)) fail(lastSystemError());
-        } else {
-            // A pipe or a terminal cannot be read again: what comes is kept in a scratch file
-            // meanwhile, which goes when the program does.
-            spool_ = NativeFile::openScratch();
-            if (!spool_.isOpen()) {
-                const int error = lastSystemError();
-                throw FileError("Cannot create a temporary file. " + systemReasonText(error),
-                                "Cannot create a temporary file", "", nativeReasonText(error));
-            }
+        } else if (keepStream) {
+            keepFrom("");
         }
+    }
+
+    // A pipe or a terminal cannot be read again: what comes from here on (after `before`, the
+    // bytes already read that the second reading needs) is kept in a scratch file meanwhile,
+    // which goes when the program does. A file on a disk needs nothing kept.
+    void keepFrom(std::string_view before) {
+        if (seekable_) return;
+        spool_ = NativeFile::openScratch();
+        if (!spool_.isOpen()) {
+            const int error = lastSystemError();
+            throw FileError("Cannot create a temporary file. " + systemReasonText(error),
+                            "Cannot create a temporary file", "", nativeReasonText(error));
+        }
+        keep(before);
     }
     // The next piece, or false at the end. It lies in the source's own buffer, until the next
     // read; the buffer is not cleared first, so a small text touches no more memory than it fills.
@@ -62,29 +72,26 @@ class InputSource {
         const std::ptrdiff_t n = readSome(from, buffer_.get(), kPieceBytes);
         if (n < 0) fail(lastSystemError());
         piece = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
-        if (!second_ && spool_.isOpen() && !writeAll(spool_.get(), piece)) {
-            const int error = lastSystemError();
-            throw FileError("Cannot keep standard input in a temporary file. " +
-                                systemReasonText(error),
-                            "Cannot keep standard input in a temporary file", "",
-                            nativeReasonText(error));
-        }
+        if (!second_) keep(piece);
         (second_ ? secondBytes_ : firstBytes_) += piece.size();
         return n > 0;
     }
 
-    void rewind() {
+    // The second reading, from `offset` in the text on (where keepFrom() was called, for a
+    // pipe).
+    void rewind(std::uint64_t offset = 0) {
         second_ = true;
+        from_ = offset;
         const bool moved =
-            spool_.isOpen() ? seekTo(spool_.get(), 0) : seekTo(handle_, start_);
+            spool_.isOpen() ? seekTo(spool_.get(), 0) : seekTo(handle_, start_ + offset);
         if (!moved) fail(lastSystemError());
     }
 
     // Both readings must have seen the same text.
     void checkUnchanged() const {
-        if (firstBytes_ != secondBytes_) {
+        if (firstBytes_ - from_ != secondBytes_) {
             throw FileError("The input changed while it was being converted (" +
-                            std::to_string(firstBytes_) + " bytes, then " +
+                            std::to_string(firstBytes_ - from_) + " bytes, then " +
                             std::to_string(secondBytes_) + ")");
         }
     }
@@ -95,6 +102,14 @@ class InputSource {
     }
 
   private:
+    void keep(std::string_view bytes) {
+        if (!spool_.isOpen() || writeAll(spool_.get(), bytes)) return;
+        const int error = lastSystemError();
+        throw FileError("Cannot keep standard input in a temporary file. " + systemReasonText(error),
+                        "Cannot keep standard input in a temporary file", "",
+                        nativeReasonText(error));
+    }
+
     [[noreturn]] void fail(int error) const {
         if (path_.empty()) {
             throw FileError("Cannot read standard input. " + systemReasonText(error),
@@ -107,7 +122,8 @@ class InputSource {
     std::unique_ptr<char[]> buffer_;
     NativeFile file_, spool_;
     NativeHandle handle_{};
-    std::uint64_t start_ = 0;
+    std::uint64_t start_ = 0, from_ = 0;
+    bool seekable_ = false;
     bool second_ = false;
     std::uint64_t firstBytes_ = 0, secondBytes_ = 0;
 };
@@ -139,28 +155,52 @@ CharDictionary builtInTable() {
 }
 
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
-    InputSource source(options.input);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate,
                                  options.encoding, options.outputEncoding);
+    const bool once = conversion.oneReading();
+    InputSource source(options.input, !once);
     std::string_view piece;
     std::string out;
-    for (bool more = true; more;) {
+    std::optional<OutputSink> sink;
+    bool more = true;
+    std::uint64_t from = 0;
+    if (once) {
+        // Every byte string is a valid GBK text, so the output starts with the first piece.
+        sink.emplace(options.output);
+        bool going = true;
+        while (more && going) {
+            more = source.read(piece);
+            out.clear();
+            going = conversion.convertOnce(piece, !more, out);
+            if (going) sink->write(out);
+        }
+        if (going) {
+            source.close();
+            sink->commit();
+            return;
+        }
+        // A character whose form hangs on the rest of the text: that rest is read first (this
+        // piece has been), then converted from that character's piece on.
+        from = conversion.restartOffset();
+        source.keepFrom(std::string(conversion.carriedAtRestart()) + std::string(piece));
+    }
+    while (more) {
         more = source.read(piece);
         conversion.scan(piece, !more);
     }
     // Nothing is written, not even a temporary file, before the text has proved valid.
-    OutputSink sink(options.output);
-    source.rewind();
-    for (bool more = true; more;) {
+    if (!sink) sink.emplace(options.output);
+    source.rewind(from);
+    for (more = true; more;) {
         more = source.read(piece);
         out.clear();
         conversion.convert(piece, !more, out);
-        sink.write(out);
+        sink->write(out);
     }
     source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
-    sink.commit();
+    sink->commit();
 }
 
 }  // namespace

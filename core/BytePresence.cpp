@@ -4,6 +4,25 @@
 #include <cstring>
 
 namespace tesmadil {
+namespace {
+
+// Whether the pair a b occurs in the bytes: compares every position in blocks without a branch,
+// which the compiler turns into vector instructions (this file is built for that), several
+// times as fast as looking for `a` and then checking the next byte where `a` is a common
+// lead byte.
+bool holdsPair(const unsigned char* p, std::size_t size, unsigned char a, unsigned char b) {
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t at = 0; at + 1 < size; at += kBlock) {
+        const std::size_t end = std::min(size - 1, at + kBlock);
+        unsigned char found = 0;
+        for (std::size_t i = at; i < end; ++i)
+            found |= static_cast<unsigned char>((p[i] == a) & (p[i + 1] == b));
+        if (found) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 BytePresence::BytePresence(std::vector<std::string> watched)
     : watching_(true), watched_(std::move(watched)), seen_(watched_.size(), false) {}
@@ -20,8 +39,9 @@ void BytePresence::feed(std::string_view piece) {
             if (w.size() == 1) {
                 seen_[i] = std::memchr(p, first, piece.size()) != nullptr;
             } else {
-                seen_[i] = (previous_ == first && *p == static_cast<unsigned char>(w[1])) ||
-                           piece.find(w) != std::string_view::npos;
+                const auto second = static_cast<unsigned char>(w[1]);
+                seen_[i] = (previous_ == first && *p == second) ||
+                           holdsPair(p, piece.size(), first, second);
             }
         }
         previous_ = end[-1];

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/EncodingTables.h"
+#include "core/GbkWalk.h"
 #include "core/RoomToWrite.h"
 #include "core/TextConversion.h"
 
@@ -240,6 +241,106 @@ void TwoPassConversion::startConverting() {
     }
 }
 
+// GBK byte for byte: the piece through the one pass, a lead byte at its end carried over.
+void TwoPassConversion::convertByteForByte(std::string_view piece, bool last, std::string& out) {
+    // A lead byte the last piece ended with goes with this piece's first byte; the rest of
+    // the piece is converted where it lies, not copied behind it.
+    if (!carry_.empty() && !piece.empty()) {
+        const char head[2] = {carry_[0], piece[0]};
+        const std::size_t taken =
+            expansion_->convert(std::string_view(head, 2), last && piece.size() == 1, out);
+        carry_.assign(head + taken, 2 - taken);
+        piece.remove_prefix(1);
+        if (!carry_.empty()) {
+            // Not taken together (only the last byte of all may be left): carried again.
+            const std::string rest = carry_ + std::string(piece);
+            carry_.clear();
+            convertByteForByte(rest, last, out);
+            return;
+        }
+    }
+    if (!carry_.empty()) {
+        // The text's last byte: converted on its own.
+        expansion_->convert(carry_, last, out);
+        if (last) carry_.clear();
+        return;
+    }
+    const std::size_t taken = expansion_->convert(piece, last, out);
+    carry_.assign(piece.substr(taken));
+}
+
+bool TwoPassConversion::oneReading() const {
+    return !detecting_ && *input_ == TextEncoding::Gbk && byteForByte() &&
+           presence_.watched().size() == 1 && presence_.watched()[0].size() <= 2;
+}
+
+bool TwoPassConversion::prepareOneReading() {
+    // Converted as if the watched character did not occur: then no entry replaces it, so any
+    // character whose form holds it would come out otherwise if it did occur, and no other
+    // character would (nor the character itself, which only matters where it occurs).
+    const std::string& watched = presence_.watched()[0];
+    if (watched.size() != 2 || !gbk::isLeadByte(static_cast<unsigned char>(watched[0])))
+        return false;
+    auto absent = CharExpansion::build(dictionary_, direction_, annotate_,
+                                       [](std::string_view) { return std::optional<bool>(false); });
+    if (!absent) return false;
+    const auto holdsWatched = [&](std::string_view form) {
+        for (std::size_t pos = 0; pos < form.size(); pos += gbk::charLength(form, pos)) {
+            if (form.substr(pos, 2) == watched) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> hanging;
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        const std::string_view form = absent->formOf(code);
+        const bool same = code < 0x100 ? form.size() == 1 && static_cast<unsigned char>(form[0]) == code
+                                       : form.size() == 2 &&
+                                             static_cast<unsigned char>(form[0]) == code >> 8 &&
+                                             static_cast<unsigned char>(form[1]) == (code & 0xFF);
+        if (same || !holdsWatched(form)) continue;
+        if (code < 0x100) return false;  // a one-byte character: rare enough to leave alone
+        hanging.push_back({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+    }
+    if (hanging.size() > 8) return false;
+    hanging_.emplace(std::move(hanging));
+    expansion_ = std::move(absent);
+    return true;
+}
+
+bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::string& out) {
+    scanned_ += piece.size();
+    presence_.feed(piece);
+    // Made at the first bytes, so that an empty text costs nothing.
+    if (!hanging_ && !piece.empty() && !prepareOneReading()) {
+        restart_ = 0;
+        return false;
+    }
+    if (!watchedSeen_ && presence_.contains(presence_.watched()[0]) == true) {
+        // Seen: the form of every character is known now, and none whose form hangs on it
+        // has gone out yet.
+        watchedSeen_ = true;
+        const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
+        expansion_.reset();  // first, so that the new table takes the old one's memory
+        expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+    }
+    if (!watchedSeen_ && hanging_) {
+        hanging_->feed(piece);
+        for (const std::string& code : hanging_->watched()) {
+            if (hanging_->contains(code) == true) {
+                // From the character before this piece that is still carried, by two readings.
+                restart_ = onceOffset_ - carry_.size();
+                restartCarry_ = std::move(carry_);
+                carry_.clear();
+                expansion_.reset();
+                return false;
+            }
+        }
+    }
+    onceOffset_ += piece.size();
+    if (expansion_) convertByteForByte(piece, last, out);
+    return true;
+}
+
 void TwoPassConversion::cannotWrite(std::uint32_t cp, std::uint64_t offset) const {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
@@ -347,30 +448,7 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
         return;
     }
     if (byteForByte()) {
-        // A lead byte the last piece ended with goes with this piece's first byte; the rest of
-        // the piece is converted where it lies, not copied behind it.
-        if (!carry_.empty() && !piece.empty()) {
-            const char head[2] = {carry_[0], piece[0]};
-            const std::size_t taken =
-                expansion_->convert(std::string_view(head, 2), last && piece.size() == 1, out);
-            carry_.assign(head + taken, 2 - taken);
-            piece.remove_prefix(1);
-            if (!carry_.empty()) {
-                // Not taken together (only the last byte of all may be left): carried again.
-                const std::string rest = carry_ + std::string(piece);
-                carry_.clear();
-                convert(rest, last, out);
-                return;
-            }
-        }
-        if (!carry_.empty()) {
-            // The text's last byte: converted on its own.
-            expansion_->convert(carry_, last, out);
-            if (last) carry_.clear();
-            return;
-        }
-        const std::size_t taken = expansion_->convert(piece, last, out);
-        carry_.assign(piece.substr(taken));
+        convertByteForByte(piece, last, out);
         return;
     }
     if (!markWritten_) {

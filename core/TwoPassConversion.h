@@ -45,6 +45,22 @@ class TwoPassConversion {
     // cannot hold, and its offset in the input.
     void convert(std::string_view piece, bool last, std::string& out);
 
+    // One reading instead of two, where that gives the same result: GBK byte for byte (every
+    // byte string is valid, so nothing need be checked first) with a table whose result hangs
+    // on whether one string occurs, and then only for a few rare characters (镟 and 碹 to
+    // traditional, with the built-in table). The text is converted as it comes, as if the
+    // string did not occur, until it does; a character whose form hangs on it, met before,
+    // ends the one reading.
+    bool oneReading() const;
+    // Converts the piece and appends it to `out`, as convert() would. False when the piece
+    // holds such a character: nothing of it is written, and the text goes the two-reading way
+    // from there: scan() the pieces after it, then convert() from input offset
+    // restartOffset() on.
+    bool convertOnce(std::string_view piece, bool last, std::string& out);
+    std::uint64_t restartOffset() const { return restart_; }
+    // The bytes from restartOffset() up to that piece: a lead byte the piece before ended with.
+    std::string_view carriedAtRestart() const { return restartCarry_; }
+
     // Known once the first reading is done.
     TextEncoding inputEncoding() const { return *input_; }
     TextEncoding outputEncoding() const { return output_ ? *output_ : *input_; }
@@ -68,6 +84,8 @@ class TwoPassConversion {
     void scanPiece(std::string_view piece, bool last);
     bool byteForByte() const;
     void startConverting();
+    void convertByteForByte(std::string_view piece, bool last, std::string& out);
+    bool prepareOneReading();
     void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
     std::size_t convertUtf8(std::string_view piece, std::string& out);
     std::size_t convertGbk(std::string_view piece, std::string& out);
@@ -98,6 +116,13 @@ class TwoPassConversion {
     std::string tableForm_;
 
     std::optional<CharExpansion> expansion_;
+    // The one reading: the codes of the characters whose form hangs on the watched string,
+    // whether that string has been seen, and where the two readings start again when the one
+    // reading could not go on.
+    std::optional<BytePresence> hanging_;
+    bool watchedSeen_ = false;
+    std::uint64_t onceOffset_ = 0, restart_ = 0;
+    std::string restartCarry_;
     bool converting_ = false;
     bool markWritten_ = false;
     std::uint64_t scanned_ = 0;  // bytes of the first reading

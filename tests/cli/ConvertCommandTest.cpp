@@ -309,6 +309,47 @@ TEST_F(ConvertCommand, LongTextsGiveTheWholeTextResult) {
     EXPECT_TRUE(read(path("u2g.txt")) == expected);
 }
 
+// GBK byte for byte is converted in one reading where that gives the same result. With the
+// built-in table only 碹 (to traditional) and 諮 (to simplified) have a form that hangs on the
+// rest of the text (on 镟 and 谘 occurring): met before that is known, the text is read again
+// from the piece it lies in, also when that piece begins inside a character cut at the end of
+// the one before. Through a file, through standard input from a file and through a pipe.
+TEST_F(ConvertCommand, OneReadingGivesTheWholeTextResult) {
+    constexpr std::size_t kPiece = 1 << 20;
+    const auto& dictionary = test::shippedDictionary();
+    std::string prose;
+    while (prose.size() < kPiece + kPiece / 2)
+        prose += G("中文里的字，") + "abc\r\n";
+    struct Case {
+        const char* name;
+        Direction direction;
+        std::string text;
+    };
+    const std::string cut(kPiece - 1, 'a');  // the next character is cut by the first piece
+    const std::vector<Case> cases = {
+        {"hanging, then deciding", Direction::JTF, G("碹") + prose + G("镟")},
+        {"deciding, then hanging", Direction::JTF, G("镟") + prose + G("碹")},
+        {"hanging alone", Direction::JTF, prose + G("碹")},
+        {"hanging cut at the first piece", Direction::JTF, cut + G("碹") + prose + G("镟")},
+        {"deciding in the same piece", Direction::JTF, prose + G("碹镟") + prose},
+        {"to simplified, hanging in a later piece", Direction::FTJ, prose + prose + G("諮谘")},
+        {"to simplified, neither", Direction::FTJ, prose + G("諮")},
+    };
+    for (const Case& c : cases) {
+        const auto input = write("in.txt", c.text);
+        const std::string to = c.direction == Direction::JTF ? "traditional" : "simplified";
+        const std::string expected = convertWholeText(dictionary, c.text, c.direction, false);
+        ASSERT_EQ(run({"-e", "gbk", "-t", to, input.string(), "-o", path("out.txt").string()}).status, 0);
+        EXPECT_TRUE(read(path("out.txt")) == expected) << c.name << ", from a file";
+        const Outcome fromStandardInput = run({"-e", "gbk", "-t", to}, c.text);
+        EXPECT_TRUE(fromStandardInput.out == expected) << c.name << ", from standard input";
+        const std::string piped = "cat '" + input.string() + "' | '" + TESMADIL_CONVERT_PATH +
+                                  "' -e gbk -t " + to + " > '" + path("piped.txt").string() + "'";
+        ASSERT_EQ(std::system(piped.c_str()), 0);
+        EXPECT_TRUE(read(path("piped.txt")) == expected) << c.name << ", through a pipe";
+    }
+}
+
 // Runs a shell command line, with CONVERT standing for the converter; the exit status, or
 // 128 + the signal that ended the shell.
 int shell(const std::string& line) {
