@@ -7,11 +7,13 @@
 
 namespace tesmadil::cli {
 
-// Converts the input named by the options to their output with the built-in table, in pieces:
-// the input is read twice (once to learn which entries apply, once to convert), so memory
-// does not grow with its size. Input that cannot be read twice, such as a pipe, is kept in a
-// temporary file meanwhile. An output file is replaced only once all of it is written; a text
-// that is not valid in its stated encoding is refused before anything is written.
+// Converts the input named by the options to their output with the built-in table, in pieces,
+// so memory does not grow with its size. The input is read twice (once to learn which entries
+// apply and that the text is valid, once to convert); GBK converted byte for byte is read once
+// as long as that gives the same result, and again from a place where it would not. Input that
+// cannot be read again, such as a pipe, is kept in a temporary file for the second reading. An
+// output file is replaced only once all of it is written; a text that is not valid in its
+// stated encoding is refused before anything is written.
 // Throws tesmadil::Error with the message to show.
 void convertFile(const ConvertOptions& options);
 
