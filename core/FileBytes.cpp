@@ -31,6 +31,28 @@ FileError writeError(const fs::path& path, int errorNumber) {
                      nativeReasonText(errorNumber));
 }
 
+FileError notRegularFileError(const fs::path& path) {
+    return FileError("Cannot open file \"" + fullPathText(path) + "\". Not a regular file",
+                     "Cannot open file", argumentFromPath(path), "Not a regular file");
+}
+
+std::string readExpectedBytes(NativeHandle file, std::size_t expected, const fs::path& path) {
+    std::string bytes(expected, '\0');
+    std::size_t got = 0;
+    while (got < expected) {
+        const std::ptrdiff_t n = readSome(file, bytes.data() + got, expected - got);
+        if (n < 0) throw fileError("Cannot open file", path, lastSystemError());
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < expected) {
+        throw FileError("Cannot read file \"" + fullPathText(path) + "\". Only " +
+                        std::to_string(got) + " of " + std::to_string(expected) +
+                        " bytes could be read");
+    }
+    return bytes;
+}
+
 void replaceFileBytes(const fs::path& path, std::string_view bytes) {
     FileReplacement file(path);
     file.write(bytes);

@@ -73,5 +73,12 @@ std::string fileErrorText(std::string_view what, const std::filesystem::path& pa
 FileError fileError(std::string_view what, const std::filesystem::path& path, int errorNumber);
 // A write that failed: "Stream write error" in the window, the file and the reason in its parts.
 FileError writeError(const std::filesystem::path& path, int errorNumber);
+// A pipe or a device where a file was to be read.
+FileError notRegularFileError(const std::filesystem::path& path);
+
+// For the platforms' readFileBytes: the `expected` bytes of an open file, from where it stands;
+// a read that gives fewer is a failure.
+std::string readExpectedBytes(NativeHandle file, std::size_t expected,
+                              const std::filesystem::path& path);
 
 }  // namespace tesmadil

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/TemporaryRegistry.h"
+
 
 namespace fs = std::filesystem;
 
@@ -56,33 +58,14 @@ class TerminationSignalsBlocked {
     sigset_t previous_;
 };
 
-// The temporary files open at this moment, for removeTemporaryFiles() to find from a signal
-// handler: fixed slots, each claimed and released with an atomic flag.
-struct TemporarySlot {
-    std::atomic<bool> used{false};
-    std::atomic<bool> ready{false};
-    char path[PATH_MAX]{};
-};
-TemporarySlot temporarySlots[8];
+TemporaryRegistry<char, PATH_MAX> temporaries;
 
 int registerTemporary(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
-    for (int i = 0; i < 8; ++i) {
-        bool expected = false;
-        if (temporarySlots[i].used.compare_exchange_strong(expected, true)) {
-            std::memcpy(temporarySlots[i].path, path.c_str(), path.size() + 1);
-            temporarySlots[i].ready.store(true);
-            return i;
-        }
-    }
-    return -1;
+    return temporaries.add(path);
 }
 
 void unregisterTemporary(int& slot) {
-    if (slot < 0) return;
-    temporarySlots[slot].ready.store(false);
-    temporarySlots[slot].used.store(false);
-    slot = -1;
+    temporaries.remove(slot);
 }
 
 // The file a path names once every symbolic link on its last part is followed; a dangling
@@ -119,30 +102,10 @@ std::string readFileBytes(const fs::path& path, std::size_t maxBytes) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) throwFileError("Cannot open file", path, errno);
     if (S_ISDIR(info.st_mode)) throwFileError("Cannot open file", path, EISDIR);
-    if (!S_ISREG(info.st_mode)) {
-        throw FileError("Cannot open file \"" + fullPathText(path) + "\". Not a regular file",
-                        "Cannot open file", path.string(), "Not a regular file");
-    }
-
-    // Read up to the size the file had when opened; anything shorter is a failure.
-    const std::size_t expected = std::min(static_cast<std::size_t>(info.st_size), maxBytes);
-    std::string bytes(expected, '\0');
-    std::size_t got = 0;
-    while (got < expected) {
-        const ssize_t n = ::read(file.get(), bytes.data() + got, expected - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throwFileError("Cannot open file", path, errno);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got < expected) {
-        throw FileError("Cannot read file \"" + fullPathText(path) + "\". Only " +
-                        std::to_string(got) + " of " + std::to_string(expected) +
-                        " bytes could be read");
-    }
-    return bytes;
+    if (!S_ISREG(info.st_mode)) throw notRegularFileError(path);
+    // Up to the size the file had when opened.
+    return readExpectedBytes(file.get(), std::min(static_cast<std::size_t>(info.st_size), maxBytes),
+                             path);
 }
 
 void installFileBytes(const fs::path& path, std::string_view bytes) {
@@ -401,9 +364,7 @@ void FileReplacement::State::commitInPlace() {
 }
 
 void removeTemporaryFiles() noexcept {
-    for (auto& slot : temporarySlots) {
-        if (slot.used.load() && slot.ready.load()) ::unlink(slot.path);
-    }
+    temporaries.forEach([](const char* path) { ::unlink(path); });
 }
 
 }  // namespace tesmadil

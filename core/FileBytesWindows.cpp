@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "core/TemporaryRegistry.h"
+
 namespace fs = std::filesystem;
 
 namespace tesmadil {
@@ -26,36 +28,19 @@ constexpr std::size_t kLongestTemporaryPath = 4096;
 }
 
 // The temporary files open at this moment, for removeTemporaryFiles() to find from the console
-// handler's thread: fixed slots, each claimed and released with an atomic flag.
-struct TemporarySlot {
-    std::atomic<bool> used{false};
-    std::atomic<bool> ready{false};
-    wchar_t path[kLongestTemporaryPath]{};
-};
-TemporarySlot temporarySlots[8];
+// handler's thread.
+TemporaryRegistry<wchar_t, kLongestTemporaryPath> temporaries;
 // Set once the program is told to stop: no temporary file is made after that, and no file is
 // written over in place, so none is left behind half-written.
 std::atomic<bool> stopping{false};
 std::mutex writingInPlace;
 
 int registerTemporary(const std::wstring& path) {
-    if (path.size() >= kLongestTemporaryPath) return -1;
-    for (int i = 0; i < 8; ++i) {
-        bool expected = false;
-        if (temporarySlots[i].used.compare_exchange_strong(expected, true)) {
-            std::wmemcpy(temporarySlots[i].path, path.c_str(), path.size() + 1);
-            temporarySlots[i].ready.store(true);
-            return i;
-        }
-    }
-    return -1;
+    return temporaries.add(path);
 }
 
 void unregisterTemporary(int& slot) {
-    if (slot < 0) return;
-    temporarySlots[slot].ready.store(false);
-    temporarySlots[slot].used.store(false);
-    slot = -1;
+    temporaries.remove(slot);
 }
 
 // A new file with a short random name in the folder, open for writing; others may delete it
@@ -152,29 +137,12 @@ std::string readFileBytes(const fs::path& path, std::size_t maxBytes) {
     FileKind kind{};
     if (!fileKind(file.get(), kind)) throwFileError("Cannot open file", path, ::GetLastError());
     if (kind == FileKind::Folder) throwFileError("Cannot open file", path, kErrorIsDirectory);
-    if (kind != FileKind::Seekable) {
-        throw FileError("Cannot open file \"" + fullPathText(path) + "\". Not a regular file",
-                        "Cannot open file", argumentFromPath(path), "Not a regular file");
-    }
+    if (kind != FileKind::Seekable) throw notRegularFileError(path);
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) throwFileError("Cannot open file", path, ::GetLastError());
-
-    // Read up to the size the file had when opened; anything shorter is a failure.
-    const std::size_t expected = std::min(static_cast<std::size_t>(size.QuadPart), maxBytes);
-    std::string bytes(expected, '\0');
-    std::size_t got = 0;
-    while (got < expected) {
-        const std::ptrdiff_t n = readSome(file.get(), bytes.data() + got, expected - got);
-        if (n < 0) throwFileError("Cannot open file", path, ::GetLastError());
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got < expected) {
-        throw FileError("Cannot read file \"" + fullPathText(path) + "\". Only " +
-                        std::to_string(got) + " of " + std::to_string(expected) +
-                        " bytes could be read");
-    }
-    return bytes;
+    // Up to the size the file had when opened.
+    return readExpectedBytes(file.get(), std::min(static_cast<std::size_t>(size.QuadPart), maxBytes),
+                             path);
 }
 
 void installFileBytes(const fs::path& path, std::string_view bytes) {
@@ -406,9 +374,7 @@ void removeTemporaryFiles() noexcept {
         return;
     }
     writingInPlace.lock();
-    for (auto& slot : temporarySlots) {
-        if (slot.used.load() && slot.ready.load()) ::DeleteFileW(slot.path);
-    }
+    temporaries.forEach([](const wchar_t* path) { ::DeleteFileW(path); });
     removed.store(true);
 }
 
