@@ -136,8 +136,8 @@ class TwoPassConversion {
     bool asciiSame_ = false;
     // The same by BMP code point, for UTF-8 input: four bytes a character, so that the common
     // forms (up to three bytes) are copied with one store and a text's characters stay in the
-    // nearest caches. Longer forms lie in quickArena_, found through quickLong_.
-    // The same table keyed by GBK code serves GBK in, another encoding out.
+    // nearest caches; longer forms lie in the table's arena. The same kind of table keyed by
+    // GBK code serves GBK in, another encoding out.
     struct QuickForm {
         char bytes[3];
         std::uint8_t length = 0;  // 0: not yet known
