@@ -46,7 +46,13 @@ void SpellingWatch::prepare() {
             const char pair[2] = {static_cast<char>(s >> 8), static_cast<char>(s & 0xFF)};
             flags_[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(pair, 2)));
         } else {
-            flags_[cp] = static_cast<std::uint16_t>(flagsOf(cp));
+            // Four bytes, from their linear index, without going through the encoder.
+            const std::uint32_t index = s & 0x7FFFFFFF;
+            const char four[4] = {static_cast<char>(0x81 + index / 12600),
+                                  static_cast<char>(0x30 + index / 1260 % 10),
+                                  static_cast<char>(0x81 + index / 10 % 126),
+                                  static_cast<char>(0x30 + index % 10)};
+            flags_[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(four, 4)));
         }
     }
 }
