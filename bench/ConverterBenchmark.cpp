@@ -6,6 +6,8 @@
 //   opencc (s2t.json) on the same text in UTF-8, when opencc is installed;
 //   the converter's peak memory on a 1 GB file.
 // Run by hand: build/bench/tesmadil_converter_benchmark [--megabytes N] [--huge-megabytes N]
+// With TESMADIL_BENCHMARK_KEEP set, the texts and the minimal converter's tables stay in the
+// temporary folder's tesmadil-benchmark/, for timing commands by hand.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -363,6 +365,6 @@ int main(int argc, char** argv) {
                 hugeMegabytes);
         }
     }
-    fs::remove_all(folder);
+    if (!std::getenv("TESMADIL_BENCHMARK_KEEP")) fs::remove_all(folder);
     return sink == 42 ? 1 : 0;
 }

@@ -21,14 +21,12 @@ namespace fs = std::filesystem;
 namespace tesmadil::cli {
 namespace {
 
-constexpr std::size_t kPieceBytes = 1 << 20;
+constexpr std::size_t kPieceBytes = 1 << 17;
 
-// The input, read from its start twice, or once and then again from a place.
+// The input, read from its start more than once, or once and then again from a place.
 class InputSource {
   public:
-    // `keepStream`: a pipe or a terminal is kept from the start for a second reading; else
-    // only from keepFrom() on.
-    InputSource(const std::optional<std::string>& path, bool keepStream) {
+    explicit InputSource(const std::optional<std::string>& path) {
         if (path && *path != "-") {
             path_ = *path;
             file_ = NativeFile::openForReading(pathFromArgument(*path));
@@ -44,15 +42,15 @@ class InputSource {
         if (kind == FileKind::Folder)
             throw fileError("Cannot open file", pathFromArgument(path_), kErrorIsDirectory);
         seekable_ = kind == FileKind::Seekable;
-        if (seekable_) {
-            if (!currentOffset(handle_, start_)) fail(lastSystemError());
-        } else if (keepStream) {
-            keepFrom("");
-        }
+        if (seekable_ && !currentOffset(handle_, start_)) fail(lastSystemError());
     }
 
+    // A file on a disk can be read again from any place; a pipe or a terminal only what was
+    // kept of it.
+    bool seekable() const { return seekable_; }
+
     // A pipe or a terminal cannot be read again: what comes from here on (after `before`, the
-    // bytes already read that the second reading needs) is kept in a scratch file meanwhile,
+    // bytes already read that the next reading needs) is kept in a scratch file meanwhile,
     // which goes when the program does. A file on a disk needs nothing kept.
     void keepFrom(std::string_view before) {
         if (seekable_) return;
@@ -62,38 +60,32 @@ class InputSource {
             throw FileError("Cannot create a temporary file. " + systemReasonText(error),
                             "Cannot create a temporary file", "", nativeReasonText(error));
         }
+        spoolFrom_ = readingFrom_ + readingBytes_ - before.size();
         keep(before);
     }
     // The next piece, or false at the end. It lies in the source's own buffer, until the next
     // read; the buffer is not cleared first, so a small text touches no more memory than it fills.
     bool read(std::string_view& piece) {
         if (!buffer_) buffer_.reset(new char[kPieceBytes]);
-        const NativeHandle from = second_ && spool_.isOpen() ? spool_.get() : handle_;
+        const NativeHandle from = rereading_ && spool_.isOpen() ? spool_.get() : handle_;
         const std::ptrdiff_t n = readSome(from, buffer_.get(), kPieceBytes);
         if (n < 0) fail(lastSystemError());
         piece = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
-        if (!second_) keep(piece);
-        (second_ ? secondBytes_ : firstBytes_) += piece.size();
+        if (!rereading_) keep(piece);
+        readingBytes_ += piece.size();
+        if (n == 0) ended();
         return n > 0;
     }
 
-    // The second reading, from `offset` in the text on (where keepFrom() was called, for a
-    // pipe).
+    // A new reading, from `offset` in the text on (for a pipe, no sooner than where
+    // keepFrom() was called).
     void rewind(std::uint64_t offset = 0) {
-        second_ = true;
-        from_ = offset;
-        const bool moved =
-            spool_.isOpen() ? seekTo(spool_.get(), 0) : seekTo(handle_, start_ + offset);
+        rereading_ = true;
+        const bool moved = spool_.isOpen() ? seekTo(spool_.get(), offset - spoolFrom_)
+                                           : seekTo(handle_, start_ + offset);
         if (!moved) fail(lastSystemError());
-    }
-
-    // Both readings must have seen the same text.
-    void checkUnchanged() const {
-        if (firstBytes_ - from_ != secondBytes_) {
-            throw FileError("The input changed while it was being converted (" +
-                            std::to_string(firstBytes_ - from_) + " bytes, then " +
-                            std::to_string(secondBytes_) + ")");
-        }
+        readingFrom_ = offset;
+        readingBytes_ = 0;
     }
 
     void close() {
@@ -102,6 +94,17 @@ class InputSource {
     }
 
   private:
+    // Every reading that got to the end must have seen the same text.
+    void ended() {
+        const std::uint64_t length = readingFrom_ + readingBytes_;
+        if (length_ && *length_ != length) {
+            throw FileError("The input changed while it was being converted (" +
+                            std::to_string(*length_ - readingFrom_) + " bytes, then " +
+                            std::to_string(readingBytes_) + ")");
+        }
+        length_ = length;
+    }
+
     void keep(std::string_view bytes) {
         if (!spool_.isOpen() || writeAll(spool_.get(), bytes)) return;
         const int error = lastSystemError();
@@ -122,10 +125,11 @@ class InputSource {
     std::unique_ptr<char[]> buffer_;
     NativeFile file_, spool_;
     NativeHandle handle_{};
-    std::uint64_t start_ = 0, from_ = 0;
+    std::uint64_t start_ = 0, spoolFrom_ = 0;
     bool seekable_ = false;
-    bool second_ = false;
-    std::uint64_t firstBytes_ = 0, secondBytes_ = 0;
+    bool rereading_ = false;
+    std::uint64_t readingFrom_ = 0, readingBytes_ = 0;
+    std::optional<std::uint64_t> length_;  // of the text, once a reading got to its end
 };
 
 // Standard output, or a file replaced once everything is written.
@@ -144,6 +148,8 @@ class OutputSink {
     void commit() {
         if (file_) file_->commit();
     }
+    // Whether what is written can still be taken back: nothing of it is left unless committed.
+    bool undoable() const { return file_ && file_->undoable(); }
 
   private:
     std::unique_ptr<FileReplacement> file_;
@@ -154,19 +160,63 @@ CharDictionary builtInTable() {
     return CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
 }
 
+// A first reading that only checks the text (and finds its encoding, when not given); the
+// encoding found, or nothing when a text marked as UTF-16 or GB18030 is to be read the
+// two-reading way. The input is left at its start again.
+std::optional<TextEncoding> checkFirst(const CharDictionary& dictionary,
+                                       const ConvertOptions& options, InputSource& source) {
+    TwoPassConversion checker(dictionary, options.direction, options.annotate, options.encoding,
+                              options.outputEncoding);
+    std::string_view piece;
+    bool going = true;
+    for (bool more = true; more && going;) {
+        more = source.read(piece);
+        going = checker.check(piece, !more);
+    }
+    source.rewind(0);
+    if (!going) return std::nullopt;
+    return checker.inputEncoding();
+}
+
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
-    TwoPassConversion conversion(dictionary, options.direction, options.annotate,
-                                 options.encoding, options.outputEncoding);
-    const bool once = conversion.oneReading();
-    InputSource source(options.input, !once);
+    InputSource source(options.input);
+    std::optional<TextEncoding> input = options.encoding;
+    bool checked = false;
+    if (!input && source.seekable()) {
+        // Found first, where the text can then be read once; the check costs far less than a
+        // first reading that learns what the conversion needs.
+        TwoPassConversion asUtf8(dictionary, options.direction, options.annotate,
+                                 TextEncoding::Utf8, options.outputEncoding);
+        if (asUtf8.oneReading()) {
+            input = checkFirst(dictionary, options, source);
+            checked = input.has_value();
+        }
+    }
+    TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
+                                 options.outputEncoding);
+    std::optional<OutputSink> sink;
+    bool once = conversion.oneReading();
+    if (once && conversion.mayProveInvalid()) {
+        // A decoded text starts over from its start when a character that hangs on the rest
+        // comes: only a file can be read so. Nothing goes out before the text is known valid,
+        // unless it can be taken back.
+        once = source.seekable();
+        if (once && !checked) {
+            sink.emplace(options.output);
+            if (!sink->undoable()) {
+                checkFirst(dictionary, options, source);
+                checked = true;
+            }
+        }
+    }
+    if (!once && !source.seekable()) source.keepFrom("");
     std::string_view piece;
     std::string out;
-    std::optional<OutputSink> sink;
     bool more = true;
     std::uint64_t from = 0;
     if (once) {
-        // Every byte string is a valid GBK text, so the output starts with the first piece.
-        sink.emplace(options.output);
+        // The output starts with the first piece.
+        if (!sink) sink.emplace(options.output);
         bool going = true;
         while (more && going) {
             more = source.read(piece);
@@ -180,9 +230,15 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
             return;
         }
         // A character whose form hangs on the rest of the text: that rest is read first (this
-        // piece has been), then converted from that character's piece on.
+        // piece has been), or the whole text again, then converted from that character's piece
+        // on.
         from = conversion.restartOffset();
-        source.keepFrom(std::string(conversion.carriedAtRestart()) + std::string(piece));
+        if (conversion.rescansFromStart()) {
+            source.rewind(0);
+            more = true;
+        } else {
+            source.keepFrom(std::string(conversion.carriedAtRestart()) + std::string(piece));
+        }
     }
     while (more) {
         more = source.read(piece);
@@ -197,7 +253,6 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         conversion.convert(piece, !more, out);
         sink->write(out);
     }
-    source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
     sink->commit();

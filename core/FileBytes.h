@@ -52,6 +52,9 @@ class FileReplacement {
 
     void write(std::string_view bytes);
     void commit();
+    // Whether nothing written is left unless committed: false only for a device, a pipe or a
+    // terminal, which see every byte as it is written.
+    bool undoable() const;
 
   private:
     // What the platform needs to keep meanwhile (FileBytesPosix.cpp, FileBytesWindows.cpp).

@@ -173,6 +173,10 @@ void FileReplacement::write(std::string_view bytes) {
 void FileReplacement::commit() {
     state_->commit();
 }
+bool FileReplacement::undoable() const {
+    // A new file written where it stands is removed again unless committed.
+    return state_->method_ != State::Method::Direct || state_->created_;
+}
 
 FileReplacement::State::State(const fs::path& path) : path_(path) {
     std::error_code ec;

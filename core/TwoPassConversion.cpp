@@ -1,5 +1,6 @@
 #include "core/TwoPassConversion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "core/GbkWalk.h"
 #include "core/RoomToWrite.h"
 #include "core/TextConversion.h"
+#include "core/ValidPrefix.h"
 
 namespace tesmadil {
 namespace {
@@ -42,6 +44,15 @@ inline bool threeByteUtf8(const unsigned char* p, std::uint32_t& cp) {
     if ((w & 0xC0C0F0u) != 0x8080E0u) return false;
     cp = (w & 0x0Fu) << 12 | (w >> 8 & 0x3Fu) << 6 | (w >> 16 & 0x3Fu);
     return cp >= 0x800 && (cp & 0xF800) != 0xD800;
+}
+
+// A character whose final form hangs on the rest of the text, met in a one reading of a
+// decoded text before that was known.
+struct HangingForm {};
+
+bool holdsEveryCharacter(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf16Le ||
+           encoding == TextEncoding::Utf16Be || encoding == TextEncoding::Gb18030;
 }
 
 bool hasByteOrderMark(TextEncoding encoding) {
@@ -155,6 +166,7 @@ void TwoPassConversion::scan(std::string_view piece, bool last) {
 void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
     const auto toTableForm = [this](std::uint32_t cp, std::uint64_t) {
         // GB18030 holds every character, and its bytes are the GBK bytes for GBK's characters.
+        if (checking_) return;
         if (spellingWatch_) {
             spellingWatch_->visit(cp);
         } else {
@@ -162,14 +174,14 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
         }
     };
     const bool decoding = detecting_ || (*input_ != TextEncoding::Gbk && *input_ != TextEncoding::Gb18030);
-    if (spellingWatch_ && decoding && !piece.empty()) spellingWatch_->prepare();
+    if (spellingWatch_ && decoding && !piece.empty() && !checking_) spellingWatch_->prepare();
     const auto nothing = [](std::uint32_t, std::uint64_t) {};
     if (!detecting_) {
         if (*input_ == TextEncoding::Gbk && byteForByte()) {
             presence_.feed(piece);
         } else if (*input_ == TextEncoding::Gb18030 || *input_ == TextEncoding::Gbk) {
             // The table's form is the text itself; it only has to be valid.
-            presence_.feed(piece);
+            if (!checking_) presence_.feed(piece);
             if (*input_ == TextEncoding::Gbk) piece = finishCutChar(scanReader_, *input_, piece, nothing);
             if (*input_ == TextEncoding::Gbk && scanReader_.pending.empty()) {
                 const std::size_t valid = validGbkPrefix(piece);
@@ -192,7 +204,7 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
 
     // No byte-order mark: UTF-8 while the text is valid UTF-8, GBK otherwise, decided at the
     // end. GBK bytes that are to go out in another encoding must be valid GBK too.
-    rawPresence_.feed(piece);
+    if (!checking_) rawPresence_.feed(piece);
     if (stillUtf8_) {
         tableForm_.clear();
         try {
@@ -230,9 +242,18 @@ void TwoPassConversion::startConverting() {
         }
     }
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
-    expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
-    // The tables of final forms are made at the first character that needs them. ASCII that the
-    // table leaves alone is copied as it is wherever the output encoding writes ASCII so.
+    useExpansion(CharExpansion::build(dictionary_, direction_, annotate_, occurs));
+}
+
+void TwoPassConversion::useExpansion(std::optional<CharExpansion> expansion) {
+    expansion_ = std::move(expansion);
+    // The tables of final forms are made again at the first character that needs them. ASCII
+    // that the table leaves alone is copied as it is wherever the output encoding writes ASCII so.
+    formAt_.clear();
+    formArena_.clear();
+    unwritable_.clear();
+    byCodePoint_ = QuickTable();
+    byGbkCode_ = QuickTable();
     const TextEncoding output = outputEncoding();
     asciiSame_ = output != TextEncoding::Utf16Le && output != TextEncoding::Utf16Be;
     for (unsigned c = 0; c < 0x80 && asciiSame_ && expansion_; ++c) {
@@ -270,8 +291,18 @@ void TwoPassConversion::convertByteForByte(std::string_view piece, bool last, st
 }
 
 bool TwoPassConversion::oneReading() const {
-    return !detecting_ && *input_ == TextEncoding::Gbk && byteForByte() &&
-           presence_.watched().size() == 1 && presence_.watched()[0].size() <= 2;
+    if (detecting_ || presence_.watched().size() != 1 || presence_.watched()[0].size() > 2)
+        return false;
+    if (byteForByte()) return *input_ == TextEncoding::Gbk;
+    // Decoded: only the quick walks' encodings, and an output in which nothing can fail.
+    return (*input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk) &&
+           holdsEveryCharacter(outputEncoding());
+}
+
+bool TwoPassConversion::check(std::string_view piece, bool last) {
+    checking_ = true;
+    scan(piece, last);
+    return detecting_ || *input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk;
 }
 
 bool TwoPassConversion::prepareOneReading() {
@@ -302,12 +333,107 @@ bool TwoPassConversion::prepareOneReading() {
         hanging.push_back({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
     }
     if (hanging.size() > 8) return false;
+    if (!byteForByte()) {
+        // A decoded text is watched through its characters: the string's own character, and
+        // the characters that hang on it. Its bytes must be a whole character's (a trail byte
+        // of 0x40 or more), which no four-byte spelling holds; across two characters it is not
+        // looked for, which matters only if a hanging character comes, and then the first
+        // reading starts over.
+        const DecodedChar own = decodeChar(TextEncoding::Gbk, watched);
+        if (own.status != DecodedChar::Ok || own.length != 2 ||
+            static_cast<unsigned char>(watched[1]) < 0x40)
+            return false;
+        watchedChar_ = own.codePoint;
+        stops_ = {own.codePoint};
+        for (const std::string& code : hanging) {
+            const DecodedChar c = decodeChar(TextEncoding::Gbk, code);
+            if (c.status != DecodedChar::Ok) return false;
+            stops_.push_back(c.codePoint);
+        }
+        converting_ = true;
+        useExpansion(std::move(absent));
+        hanging_.emplace(std::move(hanging));
+        return true;
+    }
     hanging_.emplace(std::move(hanging));
     expansion_ = std::move(absent);
     return true;
 }
 
+bool TwoPassConversion::isStop(std::uint32_t cp) const {
+    return std::find(stops_.begin(), stops_.end(), cp) != stops_.end();
+}
+
+// Before a decoded character is written in a one reading: the watched string's own character
+// makes every form known; one whose form hangs on it, met before that, ends the one reading.
+void TwoPassConversion::passStop(std::uint32_t cp) {
+    if (stops_.empty() || !isStop(cp)) return;
+    if (cp != watchedChar_) throw HangingForm{};
+    watchedSeen_ = true;
+    stops_.clear();
+    presence_.markSeen(0);
+    const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
+    expansion_.reset();  // first, so that the new table takes the old one's memory
+    auto present = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+    if (!present) throw HangingForm{};
+    useExpansion(std::move(present));
+}
+
+bool TwoPassConversion::convertDecodedOnce(std::string_view piece, bool last, std::string& out) {
+    scanned_ += piece.size();
+    if (scanned_ == 0) {
+        if (last) convert(piece, last, out);  // an empty text
+        return true;
+    }
+    // Made at the first bytes, so that an empty text costs nothing.
+    if (!hanging_ && !prepareOneReading()) {
+        scanned_ = 0;
+        restart_ = 0;
+        return false;
+    }
+    std::string head;
+    if (!markWritten_ && *input_ == TextEncoding::Utf8) {
+        // Whether the text starts with a byte-order mark, which goes out again: known from its
+        // first three bytes, which may come in more than one piece.
+        constexpr std::string_view kMark = "\xEF\xBB\xBF";
+        if (!onceHead_.empty() || (piece.size() < kMark.size() && !last)) {
+            onceHead_.append(piece);
+            if (onceHead_.size() < kMark.size() && !last && kMark.starts_with(onceHead_))
+                return true;
+            head.swap(onceHead_);
+            piece = head;
+        }
+        onceMarked_ = piece.starts_with(kMark);
+    }
+    const std::size_t before = out.size();
+    Reader saved = convertReader_;
+    const bool markWas = markWritten_;
+    try {
+        convertDecoded(piece, last, out);
+    } catch (const HangingForm&) {
+        // Nothing of the piece goes out. The first reading starts over, from the text's start:
+        // what was seen so far of the string across characters is not known.
+        out.resize(before);
+        restart_ = saved.offset;
+        restartCarry_ = std::move(saved.pending);
+        saved.pending.clear();
+        convertReader_ = std::move(saved);
+        markWritten_ = markWas;
+        onceMarked_ = false;
+        presence_ = presenceFor(dictionary_, direction_, annotate_);
+        if (spellingWatch_) spellingWatch_.emplace(presence_.watched());
+        scanReader_ = Reader();
+        scanned_ = 0;
+        converting_ = false;
+        stops_.clear();
+        useExpansion(std::nullopt);
+        return false;
+    }
+    return true;
+}
+
 bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::string& out) {
+    if (!byteForByte()) return convertDecodedOnce(piece, last, out);
     scanned_ += piece.size();
     presence_.feed(piece);
     // Made at the first bytes, so that an empty text costs nothing.
@@ -438,7 +564,7 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
             out += converted;
             return;
         }
-        if (scanReader_.markSeen || outputEncoding() == TextEncoding::Utf16Le ||
+        if (inputMarked() || outputEncoding() == TextEncoding::Utf16Le ||
             outputEncoding() == TextEncoding::Utf16Be)
             out += byteOrderMark(outputEncoding());
         Reader reader;
@@ -451,14 +577,22 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
         convertByteForByte(piece, last, out);
         return;
     }
+    convertDecoded(piece, last, out);
+}
+
+// A decoded text: each character's final form written in the output encoding.
+void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::string& out) {
     if (!markWritten_) {
         // A mark goes out when one came in, and always with UTF-16, which has no order without.
         markWritten_ = true;
         const TextEncoding output = outputEncoding();
-        if (scanReader_.markSeen || output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be)
+        if (inputMarked() || output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be)
             out += byteOrderMark(output);
     }
-    const auto write = [&](std::uint32_t cp, std::uint64_t offset) { writeForm(cp, offset, out); };
+    const auto write = [&](std::uint32_t cp, std::uint64_t offset) {
+        passStop(cp);
+        writeForm(cp, offset, out);
+    };
     if (*input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk)
         piece = finishCutChar(convertReader_, *input_, piece, write);
     // The quick walks take what they can; a character they leave goes by the general rule, one
@@ -476,6 +610,7 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
         if (piece.empty()) break;
         const DecodedChar c = decodeChar(*input_, piece);
         if (c.status != DecodedChar::Ok) break;  // cut or not valid: the general walk says
+        passStop(c.codePoint);
         convertReader_.started = true;
         writeForm(c.codePoint, convertReader_.offset, out);
         convertReader_.offset += c.length;
@@ -490,6 +625,12 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
 std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view piece) {
     if (!reader.pending.empty() || (!reader.started && piece.substr(0, 3) == "\xEF\xBB\xBF"))
         return piece;
+    if (checking_) {
+        const std::size_t taken = validUtf8Prefix(piece);
+        reader.offset += taken;
+        if (taken > 0) reader.started = true;
+        return piece.substr(taken);
+    }
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* p = begin;
     const auto* const end = begin + piece.size();
@@ -562,28 +703,6 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
     return piece.substr(taken);
 }
 
-// How many bytes at the start are whole GBK characters, by table, stopping before anything the
-// general walk must judge (the euro byte, a character cut at the end, bytes that are none).
-std::size_t TwoPassConversion::validGbkPrefix(std::string_view piece) {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
-    const auto* p = begin;
-    const auto* const end = begin + piece.size();
-    while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        if (c < 0x81 || c == 0xFF || end - p < 2) break;
-        const unsigned trail = p[1];
-        if (trail < 0x40 || trail > 0xFE || trail == 0x7F ||
-            tables::gb18030TwoByte[(c - 0x81) * 191 + (trail - 0x40)] == 0)
-            break;
-        p += 2;
-    }
-    return static_cast<std::size_t>(p - begin);
-}
-
 // A quick walk's way out for one character: its final form by the general rule, written at
 // `used` in `out` with room kept for `more` bytes after it; returns the new end.
 std::size_t TwoPassConversion::appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
@@ -632,6 +751,7 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
             if (decoded.status != DecodedChar::Ok) break;
             form = learnQuickForm(byGbkCode_, code, decoded.codePoint, offset);
         }
+        if (form.length == kQuickStop) break;
         char* o = out.data() + used;
         if (writeQuick(byGbkCode_, form, code, o)) {
             used = static_cast<std::size_t>(o - out.data());
@@ -713,6 +833,7 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
         }
         const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
         if (form.length == 0) form = learnQuickForm(byCodePoint_, cp, cp, offset);
+        if (form.length == kQuickStop) break;
         if (writeQuick(byCodePoint_, form, cp, o)) {
             used = static_cast<std::size_t>(o - out.data());
         } else {
@@ -732,6 +853,11 @@ TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(QuickTable& table
                                                                std::uint64_t offset) {
     std::string bytes;
     QuickForm form;
+    if (!stops_.empty() && isStop(cp)) {
+        form.length = kQuickStop;  // the walk stops before it, for passStop()
+        table.forms[key] = form;
+        return form;
+    }
     try {
         writeForm(cp, offset, bytes);
     } catch (const EncodingError&) {

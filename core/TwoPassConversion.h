@@ -45,21 +45,32 @@ class TwoPassConversion {
     // cannot hold, and its offset in the input.
     void convert(std::string_view piece, bool last, std::string& out);
 
-    // One reading instead of two, where that gives the same result: GBK byte for byte (every
-    // byte string is valid, so nothing need be checked first) with a table whose result hangs
+    // One reading instead of two, where that gives the same result: a table whose result hangs
     // on whether one string occurs, and then only for a few rare characters (镟 and 碹 to
-    // traditional, with the built-in table). The text is converted as it comes, as if the
-    // string did not occur, until it does; a character whose form hangs on it, met before,
-    // ends the one reading.
+    // traditional, with the built-in table), and a text that is GBK byte for byte (every byte
+    // string is valid), or UTF-8 or GBK going out in an encoding that holds every character.
+    // The text is converted as it comes, as if the string did not occur, until it does; a
+    // character whose form hangs on it, met before, ends the one reading.
     bool oneReading() const;
+    // Whether the text may yet prove invalid during the one reading (anything but GBK byte for
+    // byte): where nothing may be written before the text is known valid, check() it first.
+    bool mayProveInvalid() const { return !byteForByte(); }
     // Converts the piece and appends it to `out`, as convert() would. False when the piece
     // holds such a character: nothing of it is written, and the text goes the two-reading way
-    // from there: scan() the pieces after it, then convert() from input offset
-    // restartOffset() on.
+    // from there: scan() the pieces after it (or, when rescansFromStart(), the whole text from
+    // its start), then convert() from input offset restartOffset() on.
     bool convertOnce(std::string_view piece, bool last, std::string& out);
+    bool rescansFromStart() const { return !byteForByte(); }
     std::uint64_t restartOffset() const { return restart_; }
     // The bytes from restartOffset() up to that piece: a lead byte the piece before ended with.
     std::string_view carriedAtRestart() const { return restartCarry_; }
+
+    // A first reading that only checks the text: valid in its encoding, and which encoding it
+    // is where that is to be found. It learns nothing for a conversion, so a new one is made
+    // for the encoding found. False once nothing more need be read: the text is marked as one
+    // that the one reading does not take (UTF-16, GB18030), which the two readings check.
+    // Throws EncodingError as scan() does.
+    bool check(std::string_view piece, bool last);
 
     // Known once the first reading is done.
     TextEncoding inputEncoding() const { return *input_; }
@@ -87,11 +98,17 @@ class TwoPassConversion {
     void convertByteForByte(std::string_view piece, bool last, std::string& out);
     bool prepareOneReading();
     void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
+    void convertDecoded(std::string_view piece, bool last, std::string& out);
+    bool convertDecodedOnce(std::string_view piece, bool last, std::string& out);
+    void useExpansion(std::optional<CharExpansion> expansion);
+    void passStop(std::uint32_t cp);
+    bool isStop(std::uint32_t cp) const;
+    bool inputMarked() const { return scanReader_.markSeen || onceMarked_; }
+
     std::size_t convertUtf8(std::string_view piece, std::string& out);
     std::size_t convertGbk(std::string_view piece, std::string& out);
     std::size_t appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
                            std::size_t used, std::size_t more);
-    static std::size_t validGbkPrefix(std::string_view piece);
     std::string_view scanUtf8(Reader& reader, std::string_view piece);
     std::size_t spellInto(std::uint32_t cp, char* o);
     [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
@@ -123,6 +140,14 @@ class TwoPassConversion {
     bool watchedSeen_ = false;
     std::uint64_t onceOffset_ = 0, restart_ = 0;
     std::string restartCarry_;
+    // Decoded, the characters the one reading must stop at: the watched string's own
+    // character (seen: the forms are made again) and those whose form hangs on it (met before:
+    // the one reading ends). None once the string is seen.
+    std::vector<std::uint32_t> stops_;
+    std::optional<std::uint32_t> watchedChar_;
+    std::string onceHead_;  // the first bytes, until they show whether a byte-order mark starts it
+    bool onceMarked_ = false;
+    bool checking_ = false;
     bool converting_ = false;
     bool markWritten_ = false;
     std::uint64_t scanned_ = 0;  // bytes of the first reading
@@ -142,7 +167,8 @@ class TwoPassConversion {
         char bytes[3];
         std::uint8_t length = 0;  // 0: not yet known
     };
-    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC;
+    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC,
+                                  kQuickStop = 0xFB;
     struct QuickTable {
         std::vector<QuickForm> forms;
         std::vector<std::uint32_t> longAt;  // offset << 8 | length in arena

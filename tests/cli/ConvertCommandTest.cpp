@@ -243,6 +243,14 @@ TEST_P(ConvertCommandRefuses, InvalidTextNamingTheOffsetAndWritesNothing) {
                             std::filesystem::directory_iterator()),
               4)
         << "no temporary file is left";
+
+    // Nor anything to standard output, also where the text fails pieces after its start.
+    std::vector<std::string> toStandardOutput = {"-e", GetParam().encoding, input.string()};
+    toStandardOutput.insert(toStandardOutput.end(), GetParam().more.begin(), GetParam().more.end());
+    const auto written = run(toStandardOutput);
+    EXPECT_EQ(written.status, 1);
+    EXPECT_NE(written.err.find(GetParam().message), std::string::npos) << written.err;
+    EXPECT_EQ(written.out.size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertCommandRefuses,
@@ -252,6 +260,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCommandRefuses,
                                                    "not valid UTF-8 at byte offset 0"},
                                            Refused{"Utf8CutAtEnd", "utf-8", "\xE5\x9B\xBD\xE5\x9B",
                                                    "not valid UTF-8 at byte offset 3"},
+                                           Refused{"Utf8InvalidPiecesOn", "utf-8",
+                                                   std::string(300000, 'a') + "\xC0\xAF",
+                                                   "not valid UTF-8 at byte offset 300000"},
+                                           Refused{"GbkInvalidPiecesOn", "gbk",
+                                                   std::string(300000, 'a') + "\xFF",
+                                                   "not valid GBK at byte offset 300000", {"-E", "utf-8"}},
                                            Refused{"Gb18030Invalid", "gb18030", "\xB9\xFA\x81\x30z",
                                                    "not valid GB18030 at byte offset 2"},
                                            Refused{"Gb18030Invalid80", "gb18030", "a\x80",
@@ -309,13 +323,15 @@ TEST_F(ConvertCommand, LongTextsGiveTheWholeTextResult) {
     EXPECT_TRUE(read(path("u2g.txt")) == expected);
 }
 
-// GBK byte for byte is converted in one reading where that gives the same result. With the
-// built-in table only 碹 (to traditional) and 諮 (to simplified) have a form that hangs on the
-// rest of the text (on 镟 and 谘 occurring): met before that is known, the text is read again
-// from the piece it lies in, also when that piece begins inside a character cut at the end of
-// the one before. Through a file, through standard input from a file and through a pipe.
+// A text is converted in one reading where that gives the same result: GBK byte for byte, and
+// UTF-8 or GBK going out as UTF-8. With the built-in table only 碹 (to traditional) and 諮 (to
+// simplified) have a form that hangs on the rest of the text (on 镟 and 谘 occurring): met
+// before that is known, the text is read again (GBK byte for byte: from the piece it lies in,
+// also when that piece begins inside a character cut at the end of the one before; decoded:
+// from the start). Through a file, through standard input from a file and through a pipe; to
+// a file, and to standard output, which a decoded text reaches only once checked.
 TEST_F(ConvertCommand, OneReadingGivesTheWholeTextResult) {
-    constexpr std::size_t kPiece = 1 << 20;
+    constexpr std::size_t kPiece = 1 << 17;  // the converter's
     const auto& dictionary = test::shippedDictionary();
     std::string prose;
     while (prose.size() < kPiece + kPiece / 2)
@@ -332,6 +348,9 @@ TEST_F(ConvertCommand, OneReadingGivesTheWholeTextResult) {
         {"hanging alone", Direction::JTF, prose + G("碹")},
         {"hanging cut at the first piece", Direction::JTF, cut + G("碹") + prose + G("镟")},
         {"deciding in the same piece", Direction::JTF, prose + G("碹镟") + prose},
+        // 镟 (EF E0) only across two characters (B0 EF, E0 A1): seen by a first reading only.
+        {"deciding across characters, then hanging", Direction::JTF,
+         prose + G("帮唷") + prose + G("碹")},
         {"to simplified, hanging in a later piece", Direction::FTJ, prose + prose + G("諮谘")},
         {"to simplified, neither", Direction::FTJ, prose + G("諮")},
     };
@@ -347,6 +366,20 @@ TEST_F(ConvertCommand, OneReadingGivesTheWholeTextResult) {
                                   "' -e gbk -t " + to + " > '" + path("piped.txt").string() + "'";
         ASSERT_EQ(std::system(piped.c_str()), 0);
         EXPECT_TRUE(read(path("piped.txt")) == expected) << c.name << ", through a pipe";
+
+        const std::string utf8 = gbk::toUtf8(c.text), expected8 = gbk::toUtf8(expected);
+        const auto input8 = write("in8.txt", utf8);
+        for (const std::vector<std::string>& how :
+             {std::vector<std::string>{"-e", "utf-8", input8.string()},
+              std::vector<std::string>{input8.string()},
+              std::vector<std::string>{"-e", "gbk", "-E", "utf-8", input.string()}}) {
+            std::vector<std::string> arguments = how;
+            arguments.insert(arguments.end(), {"-t", to, "-o", path("out8.txt").string()});
+            ASSERT_EQ(run(arguments).status, 0);
+            EXPECT_TRUE(read(path("out8.txt")) == expected8) << c.name << ", " << how.front();
+            arguments.resize(arguments.size() - 2);
+            EXPECT_TRUE(run(arguments).out == expected8) << c.name << ", " << how.front() << ", out";
+        }
     }
 }
 
