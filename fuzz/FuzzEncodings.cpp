@@ -1,6 +1,8 @@
 // The conversion of texts in every encoding: read in one piece and read in pieces cut anywhere
-// (differently in each reading), the result must be the same, also when it is a refusal; and
-// GBK written out as UTF-8 must be the byte-for-byte GBK result, decoded.
+// (differently in each reading), the result must be the same, also when it is a refusal; the
+// same again read once where that is offered (started over as the converter does when a
+// character hangs on the rest), and after a check that finds the encoding; and GBK written out
+// as UTF-8 must be the byte-for-byte GBK result, decoded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +56,57 @@ std::string convert(std::optional<TextEncoding> input, std::optional<TextEncodin
     }
 }
 
+// The converter's way: where a one reading is offered, the text once in pieces, and when that
+// ends early, the first reading from the start (or after the piece) and the second from the
+// place it gives. `check`: the encoding found (or the text checked) first.
+std::string convertOnce(std::optional<TextEncoding> input, std::optional<TextEncoding> output,
+                        tesmadil::Direction direction, bool annotate, std::string_view text,
+                        unsigned seed, bool check) {
+    try {
+        unsigned state = seed;
+        const auto next = [&](std::size_t at) {
+            state = state * 1103515245u + 12345u;
+            return std::min<std::size_t>((state >> 16) % 7, text.size() - at);
+        };
+        if (check) {
+            tesmadil::TwoPassConversion checker(shipped(), direction, annotate, input, output);
+            for (std::size_t at = 0, n = 0;; at += n) {
+                n = next(at);
+                if (!checker.check(text.substr(at, n), at + n == text.size()) || at + n == text.size())
+                    break;
+            }
+            input = checker.inputEncoding();
+        }
+        tesmadil::TwoPassConversion conversion(shipped(), direction, annotate, input, output);
+        if (!conversion.oneReading()) return convert(input, output, direction, annotate, text, seed);
+        std::string out, piece;
+        std::size_t at = 0, n = 0;
+        bool going = true;
+        for (;; at += n) {
+            n = next(at);
+            piece.clear();
+            going = conversion.convertOnce(text.substr(at, n), at + n == text.size(), piece);
+            if (!going || at + n == text.size()) break;
+            out += piece;
+        }
+        if (going) return "ok: " + out + piece;
+        const std::size_t from = conversion.restartOffset();
+        for (std::size_t scanAt = conversion.rescansFromStart() ? 0 : at + n, m = 0;; scanAt += m) {
+            m = next(scanAt);
+            conversion.scan(text.substr(scanAt, m), scanAt + m == text.size());
+            if (scanAt + m == text.size()) break;
+        }
+        for (std::size_t convertAt = from, m = 0;; convertAt += m) {
+            m = next(convertAt);
+            conversion.convert(text.substr(convertAt, m), convertAt + m == text.size(), out);
+            if (convertAt + m == text.size()) break;
+        }
+        return "ok: " + out;
+    } catch (const tesmadil::Error& error) {
+        return std::string("failure: ") + error.what();
+    }
+}
+
 }  // namespace
 
 // Input: the input encoding (6 and above: found from the text), the output encoding (6 and
@@ -72,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string whole = convert(input, output, direction, annotate, text, 0);
     const std::string cut = convert(input, output, direction, annotate, text, seed);
     if (whole != cut) std::abort();
+    if (convertOnce(input, output, direction, annotate, text, seed, false) != whole) std::abort();
+    if (convertOnce(input, output, direction, annotate, text, seed, true) != whole) std::abort();
 
     if (input == TextEncoding::Gbk && output == TextEncoding::Utf8 && whole.rfind("ok: ", 0) == 0) {
         const std::string gbk = tesmadil::convertWholeText(shipped(), text, direction, annotate);
