@@ -192,25 +192,50 @@ int main(int argc, char** argv) {
           std::tuple{"one pass, FTJ", Direction::FTJ, false, &text},
           std::tuple{"one pass, JTF annotated", Direction::JTF, true, &text},
           std::tuple{"one pass, JTF, no ASCII byte", Direction::JTF, false, &noAscii}}) {
+        // The whole-text conversion (the table built for this text, then its one pass), into
+        // the buffer of the round before, as the converter and the minimal loop reuse theirs.
         const double t = seconds(
-            [&] { out = tesmadil::convertWholeText(dictionary, *input, direction, annotate); }, 5);
+            [&] {
+                const auto occurs = [&](std::string_view x) -> std::optional<bool> {
+                    return input->find(x) != std::string::npos;
+                };
+                const auto expansion =
+                    tesmadil::CharExpansion::build(dictionary, direction, annotate, occurs);
+                out.clear();
+                expansion->convert(*input, true, out);
+            },
+            5);
         rows.push_back({name, megabytesPerSecond(input->size(), t),
                         direction == Direction::FTJ ? 0
                         : annotate ? minimalRate(annotatedTable, false, *input, input->size())
                                    : minimalRate(plainTable, false, *input, input->size())});
     }
     {
-        // UTF-8 in memory: both readings of the two-pass conversion, as the converter does them.
+        // UTF-8 in memory as the converter reads it to standard output: checked, then
+        // converted in one reading, in its pieces.
+        constexpr std::size_t kPiece = 1 << 17;
         const double t = seconds(
             [&] {
+                const std::string_view all(utf8Text);
+                tesmadil::TwoPassConversion checker(dictionary, Direction::JTF, false,
+                                                    tesmadil::TextEncoding::Utf8);
+                for (std::size_t at = 0; at < all.size(); at += kPiece)
+                    checker.check(all.substr(at, kPiece), at + kPiece >= all.size());
                 tesmadil::TwoPassConversion conversion(dictionary, Direction::JTF, false,
                                                        tesmadil::TextEncoding::Utf8);
-                conversion.scan(utf8Text, true);
-                out.clear();
-                conversion.convert(utf8Text, true, out);
+                for (std::size_t at = 0; at < all.size(); at += kPiece) {
+                    out.clear();
+                    // The generated text holds no character that would end the one reading.
+                    if (!conversion.convertOnce(all.substr(at, kPiece), at + kPiece >= all.size(),
+                                                out)) {
+                        std::fprintf(stderr, "the one reading ended early: the row is wrong\n");
+                        break;
+                    }
+                    sink += out.size();
+                }
             },
             5);
-        rows.push_back({"two readings, JTF, UTF-8", megabytesPerSecond(text.size(), t),
+        rows.push_back({"checked, one reading, JTF, UTF-8", megabytesPerSecond(text.size(), t),
                         minimalRate(utf8Table, true, utf8Text, text.size())});
     }
     const double engine = rows.front().rate;
