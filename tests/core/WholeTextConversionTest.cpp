@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/BytePresence.h"
@@ -274,6 +275,107 @@ TEST_F(Randomised, DecodedTextsSeeTheSpellingsPresence) {
                         conversion.convert(std::string_view(utf8).substr(pos, cut), pos + cut > utf8.size(), out);
                     ASSERT_EQ(out, expected) << ::testing::PrintToString(utf8) << (input ? "" : " (found)");
                 }
+            }
+        }
+    }
+}
+
+// The converter's way with a decoded text: checked first, then read once where that is
+// offered, started over when a character that hangs on the rest comes first; or read twice.
+// Pieces of the sizes `cut` gives. The result, or the failure's message.
+template <class Cut>
+std::string convertAsTheConverter(const CharDictionary& dictionary, Direction direction,
+                                  std::optional<TextEncoding> input, std::string_view text,
+                                  Cut&& cut) {
+    const auto feed = [&](std::size_t from, auto&& call) {
+        for (std::size_t at = from, n = 0;; at += n) {
+            n = std::min(cut(), text.size() - at);
+            if (!call(text.substr(at, n), at + n == text.size()) || at + n == text.size())
+                return at + n;
+        }
+    };
+    try {
+        TwoPassConversion checker(dictionary, direction, false, input, TextEncoding::Utf8);
+        feed(0, [&](std::string_view piece, bool last) { return checker.check(piece, last); });
+        TwoPassConversion conversion(dictionary, direction, false, checker.inputEncoding(),
+                                     TextEncoding::Utf8);
+        std::string out, piece;
+        std::size_t from = 0;
+        bool once = conversion.oneReading();
+        if (once) {
+            const std::size_t stopped = feed(0, [&](std::string_view in, bool last) {
+                piece.clear();
+                once = conversion.convertOnce(in, last, piece);
+                if (once) out += piece;
+                return once;
+            });
+            if (once) return out;
+            from = conversion.restartOffset();
+            feed(conversion.rescansFromStart() ? 0 : stopped,
+                 [&](std::string_view in, bool last) { return conversion.scan(in, last), true; });
+        } else {
+            feed(0, [&](std::string_view in, bool last) { return conversion.scan(in, last), true; });
+        }
+        feed(from, [&](std::string_view in, bool last) { return conversion.convert(in, last, out), true; });
+        return out;
+    } catch (const Error& error) {
+        return std::string("failure: ") + error.what();
+    }
+}
+
+// Long UTF-8 texts in pieces of up to tens of KB, with everything that takes the walks off
+// their quick path (characters of two and four bytes, the characters the one reading stops at,
+// bytes that are no character), converted as the converter does, against the rule on their
+// GB18030 spelling.
+TEST_F(Randomised, LongUtf8TextsInLargePiecesGiveTheRuleResult) {
+    const auto& dictionary = test::shippedDictionary();
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < dictionary.size(); i += 7) {
+        words.push_back(gbk::toUtf8(dictionary.simplified()[i]));
+        words.push_back(gbk::toUtf8(dictionary.traditional()[i]));
+    }
+    const std::vector<std::string> rare = {"\xC3\xA9",          "\xF0\x9F\x98\x80", "\xE7\xA2\xB9" /* 碹 */,
+                                           "\xE9\x95\x9F" /* 镟 */, "\xE8\xB0\x98" /* 谘 */,
+                                           "\xE8\xAB\xAE" /* 諮 */, "\r\n", "abc"};
+    const std::vector<std::string> wrong = {"\xFF", "\xE4\xB8", "\xC0\x80", "\xED\xA0\x80"};
+    for (int round = 0; round < 24; ++round) {
+        std::string text;
+        const std::size_t size = 4000 + random() % 40000;
+        const unsigned rareEvery = 50 + random() % 5000;
+        while (text.size() < size) {
+            const unsigned pick = random() % rareEvery;
+            text += pick == 0 ? rare[random() % rare.size()]
+                    : pick < 6 ? std::string(1, static_cast<char>('a' + random() % 26))
+                               : words[random() % words.size()];
+        }
+        const bool spoil = round % 3 == 2;
+        const std::size_t spoiledAt = random() % text.size();
+        if (spoil) text.insert(spoiledAt, wrong[random() % wrong.size()]);
+        const std::string spelling = gbk::gb18030FromUtf8(text);
+        for (Direction direction : {Direction::JTF, Direction::FTJ}) {
+            std::string expected;
+            if (spoil) {
+                std::size_t valid = 0;
+                while (valid < text.size()) {
+                    const DecodedChar c = decodeChar(TextEncoding::Utf8, std::string_view(text).substr(valid));
+                    if (c.status != DecodedChar::Ok) break;
+                    valid += c.length;
+                }
+                expected = "failure: The text is not valid UTF-8 at byte offset " + std::to_string(valid);
+            } else {
+                expected = gbk::gb18030ToUtf8(convertWholeText(dictionary, spelling, direction, false));
+            }
+            for (std::optional<TextEncoding> input : {std::optional(TextEncoding::Utf8),
+                                                      std::optional<TextEncoding>()}) {
+                if (!input && spoil) continue;  // then it is GBK
+                const std::size_t most = 2000 + random() % 30000;
+                const std::string got = convertAsTheConverter(
+                    dictionary, direction, input, text, [&] { return 1 + random() % most; });
+                ASSERT_TRUE(got == expected)
+                    << "round " << round << (input ? "" : " (found)") << ", pieces up to " << most
+                    << ", first difference at "
+                    << std::mismatch(got.begin(), got.begin() + std::min(got.size(), expected.size()),
+                                     expected.begin()).first - got.begin();
             }
         }
     }
