@@ -160,11 +160,10 @@ CharDictionary builtInTable() {
     return CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
 }
 
-// A first reading that only checks the text (and finds its encoding, when not given); the
-// encoding found, or nothing when a text marked as UTF-16 or GB18030 is to be read the
-// two-reading way. The input is left at its start again.
-std::optional<TextEncoding> checkFirst(const CharDictionary& dictionary,
-                                       const ConvertOptions& options, InputSource& source) {
+// A first reading that only checks the text (and finds its encoding, when not given), as far
+// as that needs; the encoding. The input is left at its start again.
+TextEncoding checkFirst(const CharDictionary& dictionary, const ConvertOptions& options,
+                        InputSource& source) {
     TwoPassConversion checker(dictionary, options.direction, options.annotate, options.encoding,
                               options.outputEncoding);
     std::string_view piece;
@@ -174,7 +173,6 @@ std::optional<TextEncoding> checkFirst(const CharDictionary& dictionary,
         going = checker.check(piece, !more);
     }
     source.rewind(0);
-    if (!going) return std::nullopt;
     return checker.inputEncoding();
 }
 
@@ -189,7 +187,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
                                  TextEncoding::Utf8, options.outputEncoding);
         if (asUtf8.oneReading()) {
             input = checkFirst(dictionary, options, source);
-            checked = input.has_value();
+            checked = true;
         }
     }
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,

@@ -302,7 +302,13 @@ bool TwoPassConversion::oneReading() const {
 bool TwoPassConversion::check(std::string_view piece, bool last) {
     checking_ = true;
     scan(piece, last);
-    return detecting_ || *input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk;
+    if (detecting_ && !stillUtf8_ && !(output_ && *output_ != TextEncoding::Gbk)) {
+        // Not UTF-8, and GBK byte for byte takes any bytes: nothing more to learn.
+        detecting_ = false;
+        input_ = TextEncoding::Gbk;
+    }
+    return detecting_ || *input_ == TextEncoding::Utf8 ||
+           (*input_ == TextEncoding::Gbk && !byteForByte());
 }
 
 bool TwoPassConversion::prepareOneReading() {
@@ -727,6 +733,31 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
     if (byGbkCode_.forms.empty()) byGbkCode_.forms.assign(65536, QuickForm{});
     const QuickForm* const quick = byGbkCode_.forms.data();
     while (p < end) {
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
+        {
+            // The common characters, with the output's room in registers (a write through
+            // out.data() would make the string be read again at each step): ASCII left as it is,
+            // and characters whose form is known and short.
+            char* const room = out.data();
+            const std::size_t roomEnd = out.size() - 64;
+            const bool ascii = asciiSame_;
+            while (end - p >= 2 && used <= roomEnd) {
+                const unsigned lead = *p;
+                if (lead < 0x80) {
+                    if (!ascii) break;
+                    room[used++] = static_cast<char>(lead);
+                    ++p;
+                    continue;
+                }
+                if (lead - 0x81u >= 0x7Eu) break;
+                const QuickForm form = quick[lead << 8 | p[1]];
+                if (form.length - 1u >= 3u) break;
+                std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
+                used += form.length;
+                p += 2;
+            }
+        }
+        if (p >= end) break;
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         const unsigned c = *p;
         if (c < 0x80 && asciiSame_) {

@@ -67,8 +67,9 @@ class TwoPassConversion {
 
     // A first reading that only checks the text: valid in its encoding, and which encoding it
     // is where that is to be found. It learns nothing for a conversion, so a new one is made
-    // for the encoding found. False once nothing more need be read: the text is marked as one
-    // that the one reading does not take (UTF-16, GB18030), which the two readings check.
+    // for the encoding found. False once nothing more need be read: the text is GBK going out
+    // byte for byte (any bytes are), or marked as one that the one reading does not take
+    // (UTF-16, GB18030), which the two readings check.
     // Throws EncodingError as scan() does.
     bool check(std::string_view piece, bool last);
 
