@@ -351,6 +351,7 @@ TEST_F(Randomised, LongUtf8TextsInLargePiecesGiveTheRuleResult) {
         const bool spoil = round % 3 == 2;
         const std::size_t spoiledAt = random() % text.size();
         if (spoil) text.insert(spoiledAt, wrong[random() % wrong.size()]);
+        if (round % 4 == 1) text.insert(0, "\xEF\xBB\xBF");  // a byte-order mark, kept
         const std::string spelling = gbk::gb18030FromUtf8(text);
         for (Direction direction : {Direction::JTF, Direction::FTJ}) {
             std::string expected;
