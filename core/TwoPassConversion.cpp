@@ -751,10 +751,19 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
                 }
                 if (lead - 0x81u >= 0x7Eu) break;
                 const QuickForm form = quick[lead << 8 | p[1]];
-                if (form.length - 1u >= 3u) break;
                 std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
-                used += form.length;
                 p += 2;
+                // A length the branch foresees (three, for a Chinese character in UTF-8), so that
+                // the next write need not wait for this form to be read.
+                if (form.length == 3) [[likely]] {
+                    used += 3;
+                    continue;
+                }
+                if (form.length - 1u >= 3u) {
+                    p -= 2;
+                    break;
+                }
+                used += form.length;
             }
         }
         if (p >= end) break;
