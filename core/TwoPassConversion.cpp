@@ -823,19 +823,32 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
         // A run of three-byte characters whose forms are known and short. UTF-8 out, the forms
         // are three bytes too, and the walk keeps a fixed step, which lets the processor run
         // several characters at once.
+        // ASCII left as it is goes along. A surrogate is not looked for: its form is never
+        // known, which ends the run, and the general walk refuses it.
         char* const room = out.data();
         const std::size_t roomEnd = out.size() - 64;
-        for (std::uint32_t cp; end - p >= 4 && used <= roomEnd && threeByteUtf8(p, cp);) {
-            const QuickForm form = quick[cp];
-            if (form.length == 3) [[likely]] {
-                std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
-                used += 3;
-            } else if (form.length - 1u < 2u) {
-                std::memcpy(room + used, &form, sizeof form);
-                used += form.length;
-            } else {
-                break;
+        const bool ascii = asciiSame_;
+        while (end - p >= 4 && used <= roomEnd) {
+            std::uint32_t w;
+            std::memcpy(&w, p, 4);
+            if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+            if ((w & 0x80u) == 0 && ascii) {
+                room[used++] = static_cast<char>(w & 0x7Fu);
+                ++p;
+                continue;
             }
+            if ((w & 0xC0C0F0u) != 0x8080E0u) break;
+            const std::uint32_t cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
+            if (cp < 0x800) break;  // overlong
+            const QuickForm form = quick[cp];
+            std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
+            if (form.length == 3) [[likely]] {
+                used += 3;
+                p += 3;
+                continue;
+            }
+            if (form.length - 1u >= 2u) break;
+            used += form.length;
             p += 3;
         }
         if (p >= end) break;
