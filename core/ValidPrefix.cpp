@@ -239,4 +239,14 @@ std::size_t validGbkPrefix(std::string_view piece) {
     return static_cast<std::size_t>(gbkScalar(p, begin + piece.size()) - begin);
 }
 
+std::size_t validUtf8PrefixOneByOne(std::string_view piece) {
+    const auto* const begin = reinterpret_cast<const Byte*>(piece.data());
+    return static_cast<std::size_t>(utf8Scalar(begin, begin + piece.size()) - begin);
+}
+
+std::size_t validGbkPrefixOneByOne(std::string_view piece) {
+    const auto* const begin = reinterpret_cast<const Byte*>(piece.data());
+    return static_cast<std::size_t>(gbkScalar(begin, begin + piece.size()) - begin);
+}
+
 }  // namespace tesmadil

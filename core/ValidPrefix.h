@@ -17,4 +17,8 @@ std::size_t validUtf8Prefix(std::string_view piece);
 // byte 0x40-0x7E or 0x80-0xFE (every such pair is a character of the table).
 std::size_t validGbkPrefix(std::string_view piece);
 
+// The same, one character at a time, as processors without the vector instructions run them.
+std::size_t validUtf8PrefixOneByOne(std::string_view piece);
+std::size_t validGbkPrefixOneByOne(std::string_view piece);
+
 }  // namespace tesmadil

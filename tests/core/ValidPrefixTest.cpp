@@ -30,7 +30,7 @@ std::string utf8(std::uint32_t cp) {
 // Texts of valid characters of every length (the edges of each range among them), long ASCII
 // and Chinese runs so that whole blocks are checked at once, and now and then bytes that are
 // no character (cut sequences, lone continuations, overlong forms, surrogates, too large),
-// against the reference, at every length the cut gives.
+// against the reference, at every length the cut gives; with the vector instructions and without.
 TEST(ValidPrefix, Utf8AgreesWithTheReference) {
     const std::vector<std::uint32_t> edges = {0x00,    0x7F,    0x80,    0x7FF,   0x800,  0xD7FF,
                                               0xE000,  0xFFFD,  0xFFFF,  0x10000, 0x1F600, 0x10FFFF,
@@ -64,7 +64,9 @@ TEST(ValidPrefix, Utf8AgreesWithTheReference) {
         }
         const std::size_t cut = random() % (text.size() + 1);
         for (std::string_view piece : {std::string_view(text), std::string_view(text).substr(0, cut)}) {
-            ASSERT_EQ(validUtf8Prefix(piece), referencePrefix(TextEncoding::Utf8, piece))
+            const std::size_t expected = referencePrefix(TextEncoding::Utf8, piece);
+            ASSERT_EQ(validUtf8Prefix(piece), expected) << ::testing::PrintToString(std::string(piece));
+            ASSERT_EQ(validUtf8PrefixOneByOne(piece), expected)
                 << ::testing::PrintToString(std::string(piece));
         }
     }
@@ -90,7 +92,9 @@ TEST(ValidPrefix, GbkAgreesWithTheReference) {
         }
         const std::size_t cut = random() % (text.size() + 1);
         for (std::string_view piece : {std::string_view(text), std::string_view(text).substr(0, cut)}) {
-            ASSERT_EQ(validGbkPrefix(piece), referencePrefix(TextEncoding::Gbk, piece))
+            const std::size_t expected = referencePrefix(TextEncoding::Gbk, piece);
+            ASSERT_EQ(validGbkPrefix(piece), expected) << ::testing::PrintToString(std::string(piece));
+            ASSERT_EQ(validGbkPrefixOneByOne(piece), expected)
                 << ::testing::PrintToString(std::string(piece));
         }
     }
