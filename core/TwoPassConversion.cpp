@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "core/EncodingTables.h"
@@ -381,7 +382,7 @@ void TwoPassConversion::passStop(std::uint32_t cp) {
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
     expansion_.reset();  // first, so that the new table takes the old one's memory
     auto present = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
-    if (!present) throw HangingForm{};
+    if (!present) throw std::logic_error("the table's one pass failed part-way");
     useExpansion(std::move(present));
 }
 
@@ -454,6 +455,9 @@ bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::stri
         const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
         expansion_.reset();  // first, so that the new table takes the old one's memory
         expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+        // Part of the text has gone out by the one pass: a table that takes it only while the
+        // string is absent (none the converter has) must not lose the rest silently.
+        if (!expansion_) throw std::logic_error("the table's one pass failed part-way");
     }
     if (!watchedSeen_ && hanging_) {
         hanging_->feed(piece);
@@ -820,11 +824,10 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const QuickForm* const quick = byCodePoint_.forms.data();
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-        // A run of three-byte characters whose forms are known and short. UTF-8 out, the forms
-        // are three bytes too, and the walk keeps a fixed step, which lets the processor run
-        // several characters at once.
-        // ASCII left as it is goes along. A surrogate is not looked for: its form is never
-        // known, which ends the run, and the general walk refuses it.
+        // A run of three-byte characters whose forms are known and short, and of ASCII left as
+        // it is. UTF-8 out, the forms are three bytes too, and the walk keeps a fixed step,
+        // which lets the processor run several characters at once. A surrogate is not looked
+        // for: its form is never known, which ends the run, and the general walk refuses it.
         char* const room = out.data();
         const std::size_t roomEnd = out.size() - 64;
         const bool ascii = asciiSame_;
