@@ -10,6 +10,7 @@
 #include "core/EncodingTables.h"
 #include "core/GbkWalk.h"
 #include "core/RoomToWrite.h"
+#include "core/SameLengthUtf8.h"
 #include "core/TextConversion.h"
 #include "core/ValidPrefix.h"
 
@@ -822,6 +823,13 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     makeRoomToWrite(out, used + piece.size() + 64);
     if (byCodePoint_.forms.empty()) byCodePoint_.forms.assign(65536, QuickForm{});
     const QuickForm* const quick = byCodePoint_.forms.data();
+    static_assert(sizeof(QuickForm) == 4);
+    // UTF-8 out with ASCII as it is, and no form longer than its character as a rule: whole
+    // blocks of such characters at once; after a block they cannot take, a character at a time
+    // for a block's length.
+    const bool blocks = asciiSame_ && !annotate_ && outputEncoding() == TextEncoding::Utf8 &&
+                        sameLengthUtf8BlocksAvailable();
+    const unsigned char* byCharacterUntil = p;
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         // A run of three-byte characters whose forms are known and short, and of ASCII left as
@@ -832,6 +840,15 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
         const std::size_t roomEnd = out.size() - 64;
         const bool ascii = asciiSame_;
         while (end - p >= 4 && used <= roomEnd) {
+            if (blocks && p >= byCharacterUntil) {
+                const std::size_t taken = sameLengthUtf8Blocks(
+                    p, std::min(static_cast<std::size_t>(end - p), out.size() - used - 64),
+                    room + used, reinterpret_cast<const unsigned char*>(quick));
+                p += taken;
+                used += taken;
+                byCharacterUntil = p + 64;
+                continue;
+            }
             std::uint32_t w;
             std::memcpy(&w, p, 4);
             if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
