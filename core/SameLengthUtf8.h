@@ -5,7 +5,7 @@
 namespace tesmadil {
 
 // UTF-8 in and out, where most characters keep their length: Chinese characters are three
-// bytes on both sides, and ASCII stays as it is. Takes whole blocks of 64 bytes that hold only
+// bytes on both sides, and ASCII stays as it is. Takes whole blocks of 48 bytes that hold only
 // ASCII and three-byte characters, each of which `forms` gives a three-byte form: the block's
 // characters are decoded, looked up and written back in vector registers, so that no step
 // waits on the length of the character before, as a character-by-character walk must.
