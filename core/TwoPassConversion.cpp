@@ -503,8 +503,8 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
                                     : static_cast<unsigned char>(scratch_[0]) << 8 |
                                           static_cast<unsigned char>(scratch_[1]);
     // Made at the first character, so that an empty text costs nothing here.
-    if (formAt_.empty()) formAt_.assign(65536, kUnknownForm);
-    std::uint32_t at = formAt_[code];
+    formAt_.make();
+    std::uint32_t at = ~formAt_[code];
     if (at == kUnknownForm) {
         const std::string_view gbk = expansion_->formOf(code);
         const std::size_t start = formArena_.size();
@@ -530,7 +530,7 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
         } else {
             at = static_cast<std::uint32_t>(start) << 8 | static_cast<std::uint32_t>(length);
         }
-        formAt_[code] = at;
+        formAt_[code] = ~at;
     }
     if (at == kUnwritableForm) cannotWrite(unwritable_[code], offset);
     if (at == kLongForm) {
@@ -735,7 +735,7 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
     makeRoomToWrite(out, used + 2 * piece.size() + 64);
-    if (byGbkCode_.forms.empty()) byGbkCode_.forms.assign(65536, QuickForm{});
+    byGbkCode_.forms.make();
     const QuickForm* const quick = byGbkCode_.forms.data();
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
@@ -821,7 +821,7 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
     makeRoomToWrite(out, used + piece.size() + 64);
-    if (byCodePoint_.forms.empty()) byCodePoint_.forms.assign(65536, QuickForm{});
+    byCodePoint_.forms.make();
     const QuickForm* const quick = byCodePoint_.forms.data();
     static_assert(sizeof(QuickForm) == 4);
     // UTF-8 out with ASCII as it is, and no form longer than its character as a rule: whole
@@ -944,7 +944,7 @@ TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(QuickTable& table
         std::memcpy(form.bytes, bytes.data(), bytes.size());
         form.length = static_cast<std::uint8_t>(bytes.size());
     } else if (bytes.size() <= 48 && table.arena.size() <= 0xFFFFFF) {
-        if (table.longAt.empty()) table.longAt.assign(65536, 0);
+        table.longAt.make();
         table.longAt[key] = static_cast<std::uint32_t>(table.arena.size()) << 8 |
                             static_cast<std::uint32_t>(bytes.size());
         table.arena += bytes;

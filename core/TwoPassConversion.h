@@ -13,6 +13,7 @@
 #include "core/Direction.h"
 #include "core/SpellingWatch.h"
 #include "core/TextCodec.h"
+#include "core/ZeroedTable.h"
 
 namespace tesmadil {
 
@@ -153,8 +154,9 @@ class TwoPassConversion {
     bool markWritten_ = false;
     std::uint64_t scanned_ = 0;  // bytes of the first reading
     // A character's final form in the output encoding, by its GBK code, once worked out.
-    // Each: where in formArena_ (offset << 8 | length), or one of the marks below.
-    std::vector<std::uint32_t> formAt_;
+    // Each: where in formArena_ (offset << 8 | length), or one of the marks below; kept
+    // inverted, so that the table starts as all unknown.
+    ZeroedTable<std::uint32_t> formAt_;
     std::string formArena_;
     static constexpr std::uint32_t kUnknownForm = 0xFFFFFFFF, kUnwritableForm = 0xFFFFFFFE,
                                    kLongForm = 0xFFFFFFFD;
@@ -171,8 +173,8 @@ class TwoPassConversion {
     static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC,
                                   kQuickStop = 0xFB;
     struct QuickTable {
-        std::vector<QuickForm> forms;
-        std::vector<std::uint32_t> longAt;  // offset << 8 | length in arena
+        ZeroedTable<QuickForm> forms;
+        ZeroedTable<std::uint32_t> longAt;  // offset << 8 | length in arena
         std::string arena;
     };
     QuickTable byCodePoint_, byGbkCode_;
