@@ -350,6 +350,17 @@ int main(int argc, char** argv) {
                         megabytesPerSecond(text.size(), ours), megabytesPerSecond(text.size(), least),
                         ours / least);
         }
+        // The same text in UTF-8 against GBK byte for byte: the median of each round's ratio,
+        // the two runs of a round being next to each other.
+        const auto againstGbk = [&](const Mode& mode) {
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < mode.times.size(); ++i)
+                ratios.push_back(mode.times[i] / modes[0].times[i]);
+            return median(ratios);
+        };
+        std::printf("  UTF-8 against -e gbk on the same text: %.2f times the time (-e utf-8), %.2f "
+                    "(found from the text)\n",
+                    againstGbk(modes[2]), againstGbk(modes[3]));
         if (fs::exists(hello)) {
             std::vector<double> empty, nothing;
             for (int round = 0; round < 21; ++round) {
