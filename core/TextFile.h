@@ -28,9 +28,10 @@ struct OpenedText {
 };
 
 // A byte-order mark decides the encoding (UTF-8, UTF-16LE, UTF-16BE, GB18030); else a file that
-// is valid UTF-8 and holds a character beyond ASCII is UTF-8; else the file is GBK and taken
-// byte for byte, whatever its bytes. Throws EncodingError for a file whose mark promises an
-// encoding that its bytes are not valid in.
+// is valid UTF-8 and holds a character beyond ASCII is UTF-8; else the file is taken byte for
+// byte, whatever its bytes, and is GBK (GB18030 when it is valid GB18030 and holds four-byte
+// characters, which GBK could not write back). Throws EncodingError for a file whose mark
+// promises an encoding that its bytes are not valid in.
 OpenedText readTextFile(std::string_view bytes);
 
 // The bytes of a box's text in the encoding; GBK is the text's own bytes, exactly. Throws Error
