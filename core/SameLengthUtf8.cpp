@@ -1,5 +1,6 @@
 #include "core/SameLengthUtf8.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -99,7 +100,16 @@ TESMADIL_AVX512 std::size_t blocks512(const unsigned char* in, std::size_t size,
 
 }  // namespace
 
+namespace {
+std::atomic<bool> blocksAllowed{true};
+}  // namespace
+
+void allowSameLengthUtf8Blocks(bool allowed) {
+    blocksAllowed.store(allowed, std::memory_order_relaxed);
+}
+
 bool sameLengthUtf8BlocksAvailable() {
+    if (!blocksAllowed.load(std::memory_order_relaxed)) return false;
 #if defined(TESMADIL_HAVE_AVX512_PATH)
     static const bool have =
         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&

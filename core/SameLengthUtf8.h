@@ -23,4 +23,8 @@ std::size_t sameLengthUtf8Blocks(const unsigned char* in, std::size_t size, char
                                  const unsigned char* forms);
 bool sameLengthUtf8BlocksAvailable();
 
+// For tests: whether the blocks are taken where the processor has them, so that the character
+// walk alone, as other processors run it, is tested here too. For every thread; on at first.
+void allowSameLengthUtf8Blocks(bool allowed);
+
 }  // namespace tesmadil

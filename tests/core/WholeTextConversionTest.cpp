@@ -7,6 +7,7 @@
 #include "core/CharExpansion.h"
 #include "core/Errors.h"
 #include "core/GbkCodec.h"
+#include "core/SameLengthUtf8.h"
 #include "core/TextConversion.h"
 #include "core/TwoPassConversion.h"
 #include "support/Gbk.h"
@@ -369,14 +370,22 @@ TEST_F(Randomised, LongUtf8TextsInLargePiecesGiveTheRuleResult) {
             for (std::optional<TextEncoding> input : {std::optional(TextEncoding::Utf8),
                                                       std::optional<TextEncoding>()}) {
                 if (!input && spoil) continue;  // then it is GBK
-                const std::size_t most = 2000 + random() % 30000;
-                const std::string got = convertAsTheConverter(
-                    dictionary, direction, input, text, [&] { return 1 + random() % most; });
-                ASSERT_TRUE(got == expected)
-                    << "round " << round << (input ? "" : " (found)") << ", pieces up to " << most
-                    << ", first difference at "
-                    << std::mismatch(got.begin(), got.begin() + std::min(got.size(), expected.size()),
-                                     expected.begin()).first - got.begin();
+                // With the vector blocks where the processor has them, and the character walk
+                // alone, as elsewhere.
+                for (const bool blocks : {true, false}) {
+                    allowSameLengthUtf8Blocks(blocks);
+                    const std::size_t most = 2000 + random() % 30000;
+                    const std::string got = convertAsTheConverter(
+                        dictionary, direction, input, text, [&] { return 1 + random() % most; });
+                    allowSameLengthUtf8Blocks(true);
+                    ASSERT_TRUE(got == expected)
+                        << "round " << round << (input ? "" : " (found)")
+                        << (blocks ? "" : " (no blocks)") << ", pieces up to " << most
+                        << ", first difference at "
+                        << std::mismatch(got.begin(),
+                                         got.begin() + std::min(got.size(), expected.size()),
+                                         expected.begin()).first - got.begin();
+                }
             }
         }
     }
