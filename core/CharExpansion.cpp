@@ -193,7 +193,7 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
 void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
     Slot& slot = slots_[code];
     const std::size_t codeLength = code < 256 ? 1 : 2;
-    if (expansion.size() < sizeof slot.bytes) {
+    if (expansion.size() <= sizeof slot.bytes) {
         std::memcpy(slot.bytes, expansion.data(), expansion.size());
         slot.length = static_cast<std::uint8_t>(expansion.size());
         growth_ = std::max(growth_, (expansion.size() + codeLength - 1) / codeLength);
@@ -250,7 +250,7 @@ std::size_t characterStartFrom(const unsigned char* text, std::size_t from, std:
 std::size_t CharExpansion::convert(std::string_view piece, bool last, std::string& out) const {
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t start = out.size();
-    // Room for every inline slot, with slack for the whole 16-byte copy of the last one.
+    // Room for every inline slot, with slack for the whole 8-byte copy of the last one.
     makeRoomToWrite(out, start + piece.size() * growth_ + sizeof(Slot));
 
     std::size_t done = 0;  // bytes of the piece converted so far, a character start

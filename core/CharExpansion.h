@@ -58,10 +58,11 @@ class CharExpansion {
     }
 
   private:
-    // The replacement of one character, inline up to 14 bytes (an annotated form such as
-    // "国(國) " is 7); length kLong sends it to long_.
+    // The replacement of one character, inline up to 7 bytes (an annotated form such as
+    // "国(國) " is 7), so that a slot is one 8-byte copy and the table half a megabyte; length
+    // kLong sends a longer one to long_.
     struct Slot {
-        char bytes[15];
+        char bytes[7];
         std::uint8_t length;
     };
     static constexpr std::uint8_t kLong = 0xFF;
