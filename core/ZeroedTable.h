@@ -17,7 +17,6 @@ class ZeroedTable {
   public:
     static constexpr std::size_t kSize = 65536;
 
-    bool empty() const { return !entries_; }
     // Makes the table, all zero, if it is not made yet.
     void make() {
         if (entries_) return;
@@ -27,7 +26,6 @@ class ZeroedTable {
     }
     void clear() { entries_.reset(); }
     T* data() { return entries_.get(); }
-    const T* data() const { return entries_.get(); }
     T& operator[](std::size_t i) { return entries_[i]; }
     const T& operator[](std::size_t i) const { return entries_[i]; }
 

@@ -72,9 +72,10 @@ std::size_t referenceTaken(const std::string& text, const std::vector<unsigned c
 // than a block beyond what they took.
 TEST(SameLengthUtf8, BlocksAgreeWithTheCharacterWalk) {
     if (!sameLengthUtf8BlocksAvailable()) GTEST_SKIP() << "the processor has no AVX-512 VBMI2";
-    const std::vector<std::string> odd = {
-        "\xC2\xB7", "\xF0\x9F\x98\x80", "\x80", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
-        "\xE4\xB8", "\xE4\x41\x80", "\xF0\x9F\x98", "\xFF", "\xEF\xBB\xBF"};
+    const std::vector<std::string> odd = {"\xC2\xB7",     "\xF0\x9F\x98\x80", "\x80",
+                                          "\xE0\x80\x80", "\xE0\x9F\xBF",     "\xED\xA0\x80",
+                                          "\xE4\xB8",     "\xE4\x41\x80",     "\xF0\x9F\x98",
+                                          "\xFF",         "\xEF\xBB\xBF"};
     std::mt19937 random(0xB10C);
     const std::vector<unsigned char> forms = randomForms(random);
     for (int round = 0; round < 3000; ++round) {
@@ -84,10 +85,12 @@ TEST(SameLengthUtf8, BlocksAgreeWithTheCharacterWalk) {
         for (int i = 0; i < parts; ++i) {
             const unsigned pick = random() % 12;
             if (pick < 3) {
-                text.append(1 + random() % 12, static_cast<char>(random() % 2 ? '\n' : 'a' + random() % 26));
+                text.append(1 + random() % 12,
+                            static_cast<char>(random() % 2 ? '\n' : 'a' + random() % 26));
             } else if (pick < 10) {
                 for (unsigned n = 1 + random() % 40; n > 0; --n) {
-                    const std::uint32_t cp = random() % 8 ? 0x4E00 + random() % 0x5200 : 0x800 + random() % 0xF800;
+                    const std::uint32_t cp =
+                        random() % 8 ? 0x4E00 + random() % 0x5200 : 0x800 + random() % 0xF800;
                     text += utf8(cp >= 0xD800 && cp <= 0xDFFF ? 0x3000 : cp);
                 }
             } else if (oddness == 0) {
@@ -103,7 +106,8 @@ TEST(SameLengthUtf8, BlocksAgreeWithTheCharacterWalk) {
         const std::string shown = ::testing::PrintToString(text);
         ASSERT_LE(taken, std::min(size, reference)) << shown;
         ASSERT_EQ(out.substr(0, taken), expected.substr(0, taken)) << shown;
-        ASSERT_TRUE(taken == reference || (static_cast<unsigned char>(text[taken]) & 0xC0) != 0x80) << shown;
+        ASSERT_TRUE(taken == reference || (static_cast<unsigned char>(text[taken]) & 0xC0) != 0x80)
+            << shown;
         ASSERT_LT(std::min(size, reference) - taken, 64u) << shown;
         ASSERT_EQ(out.find_first_not_of('\x5A', taken + 64), std::string::npos) << shown;
     }
