@@ -21,6 +21,18 @@ std::size_t referencePrefix(TextEncoding encoding, std::string_view text) {
     return at;
 }
 
+// The text whole and cut at `cut`: both checks, with the vector instructions and without, give
+// the reference's prefix.
+void agreesWhole(TextEncoding encoding, const std::string& text, std::size_t cut,
+                 std::size_t (*quick)(std::string_view),
+                 std::size_t (*oneByOne)(std::string_view)) {
+    for (std::string_view piece : {std::string_view(text), std::string_view(text).substr(0, cut)}) {
+        const std::size_t expected = referencePrefix(encoding, piece);
+        ASSERT_EQ(quick(piece), expected) << ::testing::PrintToString(std::string(piece));
+        ASSERT_EQ(oneByOne(piece), expected) << ::testing::PrintToString(std::string(piece));
+    }
+}
+
 std::string utf8(std::uint32_t cp) {
     std::string bytes;
     encodeChar(TextEncoding::Utf8, cp, bytes);
@@ -62,13 +74,9 @@ TEST(ValidPrefix, Utf8AgreesWithTheReference) {
                 text += wrong[random() % wrong.size()];
             }
         }
-        const std::size_t cut = random() % (text.size() + 1);
-        for (std::string_view piece : {std::string_view(text), std::string_view(text).substr(0, cut)}) {
-            const std::size_t expected = referencePrefix(TextEncoding::Utf8, piece);
-            ASSERT_EQ(validUtf8Prefix(piece), expected) << ::testing::PrintToString(std::string(piece));
-            ASSERT_EQ(validUtf8PrefixOneByOne(piece), expected)
-                << ::testing::PrintToString(std::string(piece));
-        }
+        agreesWhole(TextEncoding::Utf8, text, random() % (text.size() + 1), validUtf8Prefix,
+                    validUtf8PrefixOneByOne);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -90,13 +98,9 @@ TEST(ValidPrefix, GbkAgreesWithTheReference) {
                 text += static_cast<char>(random() % 256);
             }
         }
-        const std::size_t cut = random() % (text.size() + 1);
-        for (std::string_view piece : {std::string_view(text), std::string_view(text).substr(0, cut)}) {
-            const std::size_t expected = referencePrefix(TextEncoding::Gbk, piece);
-            ASSERT_EQ(validGbkPrefix(piece), expected) << ::testing::PrintToString(std::string(piece));
-            ASSERT_EQ(validGbkPrefixOneByOne(piece), expected)
-                << ::testing::PrintToString(std::string(piece));
-        }
+        agreesWhole(TextEncoding::Gbk, text, random() % (text.size() + 1), validGbkPrefix,
+                    validGbkPrefixOneByOne);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
