@@ -346,4 +346,28 @@ std::string_view byteOrderMark(TextEncoding encoding) {
     }
 }
 
+const std::uint16_t* gbkCodesOfBmp() {
+    static const std::vector<std::uint16_t> codes = [] {
+        std::vector<std::uint16_t> made(0x10000);
+        std::string gbk;
+        for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+            gbk.clear();
+            if (encodeChar(TextEncoding::Gbk, cp, gbk) && gbk.size() == 2)
+                made[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 |
+                                                      static_cast<unsigned char>(gbk[1]));
+        }
+        return made;
+    }();
+    return codes.data();
+}
+
+std::optional<TextEncoding> encodingOfMark(std::string_view start) {
+    for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16Le,
+                                  TextEncoding::Utf16Be, TextEncoding::Gb18030}) {
+        if (start.substr(0, byteOrderMark(encoding).size()) == byteOrderMark(encoding))
+            return encoding;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tesmadil

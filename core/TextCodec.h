@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@ namespace tesmadil {
 
 // The encodings a text may come in and go out in besides the window's GBK.
 enum class TextEncoding { Gbk, Gb18030, Utf8, Utf16Le, Utf16Be, Big5 };
+inline constexpr std::size_t kEncodingCount = 6;
 
 // The name users know the encoding by, as messages give it: "GBK", "UTF-8", "UTF-16LE", ...
 std::string_view encodingName(TextEncoding encoding);
@@ -52,7 +54,15 @@ bool encodeChar(TextEncoding encoding, std::uint32_t codePoint, std::string& out
 // linear index for four bytes, 0xFFFFFFFF for none (the surrogates).
 const std::uint32_t* gb18030BmpSpellings();
 
+// Every BMP code point's two-byte GBK code (lead << 8 | trail), the key of the table's forms;
+// 0 for those that have none (ASCII among them, and the euro sign, one byte in GBK).
+const std::uint16_t* gbkCodesOfBmp();
+
 // The byte-order mark of the encoding, or "" for those that have none.
 std::string_view byteOrderMark(TextEncoding encoding);
+
+// The encoding whose byte-order mark the text starts with (UTF-8, UTF-16LE, UTF-16BE or
+// GB18030's 84 31 95 33); nothing when it starts with none, or is too short yet to tell.
+std::optional<TextEncoding> encodingOfMark(std::string_view start);
 
 }  // namespace tesmadil

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "core/EncodingTables.h"
+#include "core/FinalForm.h"
 #include "core/GbkWalk.h"
 #include "core/RoomToWrite.h"
 #include "core/SameLengthUtf8.h"
@@ -140,13 +140,9 @@ std::string_view TwoPassConversion::finishCutChar(Reader& reader, TextEncoding e
 }
 
 void TwoPassConversion::detect(std::string_view start) {
-    for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16Le,
-                                  TextEncoding::Utf16Be, TextEncoding::Gb18030}) {
-        if (start.substr(0, byteOrderMark(encoding).size()) == byteOrderMark(encoding)) {
-            input_ = encoding;
-            detecting_ = false;
-            return;
-        }
+    if (const auto marked = encodingOfMark(start)) {
+        input_ = marked;
+        detecting_ = false;
     }
 }
 
@@ -479,15 +475,7 @@ bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::stri
 }
 
 void TwoPassConversion::cannotWrite(std::uint32_t cp, std::uint64_t offset) const {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-    std::string shown;
-    if (!encodeChar(TextEncoding::Gb18030, cp, shown)) shown = "?";
-    throw EncodingError::about("The character " + std::string(code) + " (" + shown +
-                                   ") at byte offset " + std::to_string(offset) +
-                                   " cannot be written in " +
-                                   std::string(encodingName(outputEncoding())),
-                               offset);
+    throwCannotWrite(cp, offset, outputEncoding());
 }
 
 void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out) {
@@ -506,21 +494,9 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
     formAt_.make();
     std::uint32_t at = ~formAt_[code];
     if (at == kUnknownForm) {
-        const std::string_view gbk = expansion_->formOf(code);
         const std::size_t start = formArena_.size();
         std::uint32_t failing = 0;
-        bool writable = true;
-        if (gbk == scratch_) {
-            writable = encodeChar(output, cp, formArena_);
-            failing = cp;
-        } else {
-            for (std::size_t i = 0; i < gbk.size() && writable;) {
-                const DecodedChar c = decodeChar(TextEncoding::Gbk, gbk.substr(i));
-                writable = c.status == DecodedChar::Ok && encodeChar(output, c.codePoint, formArena_);
-                failing = c.status == DecodedChar::Ok ? c.codePoint : 0xFFFD;
-                i += c.length ? c.length : 1;
-            }
-        }
+        const bool writable = appendFinalForm(*expansion_, cp, output, formArena_, failing);
         const std::size_t length = formArena_.size() - start;
         // The quick walks keep 64 bytes of room; a longer form is worked out each time.
         if (!writable || length > 48 || start > 0xFFFFFF) {
@@ -535,12 +511,8 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
     if (at == kUnwritableForm) cannotWrite(unwritable_[code], offset);
     if (at == kLongForm) {
         // Longer than a slot holds (only odd dictionaries make such forms): worked out each time.
-        const std::string_view gbk = expansion_->formOf(code);
-        for (std::size_t i = 0; i < gbk.size();) {
-            const DecodedChar c = decodeChar(TextEncoding::Gbk, gbk.substr(i));
-            encodeChar(output, c.codePoint, out);
-            i += c.length;
-        }
+        std::uint32_t failing = 0;
+        appendFinalForm(*expansion_, cp, output, out, failing);
         return;
     }
     out.append(formArena_, at >> 8, at & 0xFF);

@@ -47,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Call{"Utf16BeGetsAMark", true, {false, Encoding::Utf16Be}, "\x56\xFD",
                            "\xFE\xFF\x57\x0B"},
                       Call{"Big5", true, {false, Encoding::Big5}, "a", "a"},
-                      Call{"Empty", true, {}, "", ""}),
+                      Call{"Empty", true, {}, "", ""},
+                      Call{"AutoUtf8", true, {false, Encoding::Auto}, "国家", "國家"},
+                      Call{"AutoGbkWhenNotUtf8", true, {false, Encoding::Auto}, "\xB9\xFA", "\x87\xF8"},
+                      Call{"AutoByMark", true, {false, Encoding::Auto}, "\xFF\xFE\xFD\x56",
+                           "\xFF\xFE\x0B\x57"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Library, RefusesTextThatIsNotValidNamingTheOffset) {
@@ -65,6 +69,51 @@ TEST(Library, RefusesTextThatIsNotValidNamingTheOffset) {
     EXPECT_THROW(tesmadil::toSimplified("\xB0\xEA", {false, Encoding::Big5}),
                  tesmadil::ConversionError);
     EXPECT_STREQ(tesmadil::version(), "1.03");
+}
+
+// A character the result's encoding cannot hold is named in UTF-8, as every message of the
+// library is, and a converter's buffer is left as it was.
+TEST(Library, NamesTheCharacterThatCannotBeWrittenInUtf8) {
+    const tesmadil::Converter converter(tesmadil::Target::Simplified, {false, Encoding::Big5});
+    std::string out = "before";
+    try {
+        converter.convert("a\xB0\xEA", out);  // a國
+        FAIL();
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_EQ(error.offset(), 1u);
+        EXPECT_STREQ(error.what(), "The character U+56FD (国) at byte offset 1 cannot be written in Big5");
+    }
+    EXPECT_EQ(out, "before");
+}
+
+// Short texts go through the tables made once, long ones through the engine's own walks: both
+// give the stream's result, whatever the size.
+TEST(Library, ConverterGivesTheStreamResultOnShortAndLongTexts) {
+    const auto& table = tesmadil::test::shippedDictionary();
+    std::mt19937 random(7);
+    std::string gbk;
+    while (gbk.size() < 400000) {
+        gbk += random() % 2 ? table.simplified()[random() % table.size()]
+                            : table.traditional()[random() % table.size()];
+        if (random() % 9 == 0) gbk += "a\r\n";
+    }
+    const std::string utf8 = tesmadil::gbk::toUtf8(gbk);
+    for (std::size_t size : {std::size_t{30}, std::size_t{3000}, utf8.size()}) {
+        std::string text = utf8.substr(0, size);
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
+        for (bool annotate : {false, true}) {
+            for (auto target : {tesmadil::Target::Traditional, tesmadil::Target::Simplified}) {
+                tesmadil::StreamConverter stream(target, {annotate, Encoding::Utf8});
+                std::string expected;
+                stream.scan(text, true);
+                stream.convert(text, true, expected);
+                EXPECT_TRUE(tesmadil::Converter(target, {annotate, Encoding::Utf8}).convert(text) ==
+                            expected)
+                    << size << " bytes";
+            }
+        }
+    }
 }
 
 // The GBK calls, and the stream fed in pieces cut anywhere, give the whole-text result.

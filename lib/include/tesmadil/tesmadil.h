@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#if defined(_WIN32)
+#if defined(TESMADIL_STATIC)
+#define TESMADIL_API
+#elif defined(_WIN32)
 #if defined(TESMADIL_BUILDING_LIBRARY)
 #define TESMADIL_API __declspec(dllexport)
 #else
@@ -28,6 +30,9 @@ enum class Encoding {
     Utf16Le,  // with or without a byte-order mark; the result always has one
     Utf16Be,
     Big5,     // code page 950; a character it cannot hold in the result is an error
+    // Found from the text: a byte-order mark decides (UTF-8, UTF-16LE, UTF-16BE, GB18030);
+    // else a text that is valid UTF-8 throughout is UTF-8; else it is GBK, byte for byte.
+    Auto,
 };
 
 struct Options {
@@ -36,7 +41,9 @@ struct Options {
     Encoding encoding = Encoding::Utf8;
 };
 
-// A text that is not valid in its stated encoding. offset() is the first byte that is not.
+// A text that is not valid in its stated encoding, or whose result that encoding cannot hold.
+// offset() is the byte of the text that is not valid, or the character that cannot be
+// written; what() says which, in UTF-8.
 class TESMADIL_API ConversionError : public std::runtime_error {
   public:
     ConversionError(const std::string& message, std::uint64_t offset);
@@ -59,6 +66,33 @@ TESMADIL_API std::string gbkToTraditional(std::string_view gbk, bool annotate = 
 TESMADIL_API std::string gbkToSimplified(std::string_view gbk, bool annotate = false);
 
 enum class Target { Traditional, Simplified };
+
+// The settings chosen once, for many texts. The tables behind a direction and annotation are
+// made the first time any call needs them and shared by every call after, so a short text
+// costs about as much as its walk through the table; the calls below are made on it. A
+// converter is cheap to copy and never changes, so any number of threads may share one.
+//
+//     const tesmadil::Converter converter(tesmadil::Target::Traditional);
+//     for (const std::string& title : titles) out.push_back(converter.convert(title));
+class TESMADIL_API Converter {
+  public:
+    explicit Converter(Target target, const Options& options = {});
+
+    // The text converted, in its own encoding; throws ConversionError as toTraditional does.
+    std::string convert(std::string_view text) const;
+    // The same, appended to `out` (which keeps its room from call to call); on an error `out`
+    // is as it was.
+    void convert(std::string_view text, std::string& out) const;
+
+    Target target() const noexcept { return target_; }
+    const Options& options() const noexcept { return options_; }
+
+  private:
+    struct Tables;
+    const Tables* tables_;
+    Target target_;
+    Options options_;
+};
 
 // A text too large to hold, converted in pieces with bounded memory. Which table entries apply
 // depends on the whole text, so it is read twice: every piece through scan(), then the same
