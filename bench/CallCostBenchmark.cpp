@@ -61,7 +61,11 @@ double nanosecondsPerCall(const std::function<void()>& call) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--text") {
+        std::fwrite(sample(30000).utf8.data(), 1, sample(30000).utf8.size(), stdout);
+        return 0;
+    }
     std::size_t sink = 0;
     const tesmadil::Converter converter(tesmadil::Target::Traditional);
     std::string reused;

@@ -1,4 +1,9 @@
-"""The Python module: str in and out, bytes in the named encoding, the errors."""
+"""The Python package: str in and out, bytes in the named encoding, converters made once, the
+errors, pickling, threads and the type stubs."""
+import ast
+import concurrent.futures
+import pathlib
+import pickle
 import unittest
 
 import tesmadil
@@ -20,6 +25,12 @@ class Conversions(unittest.TestCase):
          "\ufeff國".encode("utf-16-le")),
         (tesmadil.to_traditional, "國".encode("big5"), {"encoding": "big5"}, "國".encode("big5")),
         (tesmadil.to_traditional, "", {}, ""),
+        # Encodings named as Python's codecs name them, and any bytes-like object.
+        (tesmadil.to_traditional, "国".encode("gbk"), {"encoding": "GBK"}, "國".encode("gbk")),
+        (tesmadil.to_traditional, "国".encode(), {"encoding": "UTF_8"}, "國".encode()),
+        (tesmadil.to_traditional, bytearray("国".encode("gbk")), {}, "國".encode("gbk")),
+        (tesmadil.to_traditional, memoryview("国".encode()), {"encoding": "utf8"}, "國".encode()),
+        (tesmadil.to_traditional, "国".encode(), {"encoding": "auto"}, "國".encode()),
     ]
 
     def test_cases(self):
@@ -27,20 +38,103 @@ class Conversions(unittest.TestCase):
             with self.subTest(call=call.__name__, text=text, options=options):
                 self.assertEqual(call(text, **options), expected)
 
+    def test_long_texts_convert_as_short_ones(self):
+        # Long texts go with the interpreter's lock released, str and bytes alike.
+        text = "简体中文转换测试，乾隆皇帝。abc\n" * 2000
+        expected = "".join(tesmadil.to_traditional(line + "\n") for line in text.splitlines())
+        self.assertEqual(tesmadil.to_traditional(text), expected)
+        self.assertEqual(tesmadil.to_traditional(text.encode(), encoding="utf-8"), expected.encode())
+
     def test_errors(self):
         with self.assertRaises(tesmadil.ConversionError) as caught:
             tesmadil.to_traditional(b"ab\xff", encoding="utf-8")
         self.assertIn("byte offset 2", str(caught.exception))
+        self.assertEqual(caught.exception.offset, 2)
+        self.assertIsNone(caught.exception.index)
         self.assertTrue(issubclass(tesmadil.ConversionError, ValueError))
+        # The character that Big5 cannot hold, named in the message.
+        with self.assertRaises(tesmadil.ConversionError) as caught:
+            tesmadil.to_simplified("a國家".encode("big5"), encoding="big5")
+        self.assertEqual(caught.exception.offset, 1)
+        self.assertIn("U+56FD (国)", str(caught.exception))
         with self.assertRaises(ValueError):
             tesmadil.to_traditional(b"x", encoding="klingon")
         with self.assertRaises(TypeError):
             tesmadil.to_traditional(42)
         with self.assertRaises(TypeError):
             tesmadil.to_traditional("国", True)  # options are keywords
+        with self.assertRaises(UnicodeEncodeError):
+            tesmadil.to_traditional("\ud800")
 
     def test_version(self):
         self.assertEqual(tesmadil.__version__, "1.03")
+
+
+class Converters(unittest.TestCase):
+    def test_settings_and_conversions(self):
+        cases = [
+            # settings, text, expected
+            ({}, "国家", "國家"),
+            ({"to": "simplified"}, "國家", "国家"),
+            ({"annotate": True}, "国", "国(國) "),
+            ({}, "国".encode(), "國".encode()),  # auto: valid UTF-8
+            ({}, "国".encode("gbk"), "國".encode("gbk")),  # auto: not UTF-8, so GBK
+            ({}, "\ufeff国".encode("utf-16-be"), "\ufeff國".encode("utf-16-be")),  # by its mark
+            ({"encoding": "big5", "to": "simplified"}, "乾".encode("big5"), "干".encode("big5")),
+        ]
+        for settings, text, expected in cases:
+            with self.subTest(settings=settings, text=text):
+                self.assertEqual(tesmadil.Converter(**settings).convert(text), expected)
+        converter = tesmadil.Converter(to="simplified", annotate=True, encoding="gbk")
+        self.assertEqual((converter.to, converter.annotate, converter.encoding),
+                         ("simplified", True, "gbk"))
+        self.assertEqual(repr(converter),
+                         "tesmadil.Converter(to='simplified', annotate=True, encoding='gbk')")
+        with self.assertRaises(ValueError):
+            tesmadil.Converter(to="korean")
+        with self.assertRaises(ValueError):
+            tesmadil.Converter(encoding="ebcdic")
+
+    def test_convert_many_keeps_order_and_types(self):
+        converter = tesmadil.Converter()
+        texts = ["国家", "国家".encode("gbk"), "", bytearray("书".encode()), "乾隆"]
+        self.assertEqual(converter.convert_many(texts),
+                         [converter.convert(t) for t in texts])
+        self.assertEqual(converter.convert_many(t for t in ["国", "书"]), ["國", "書"])
+        self.assertEqual(converter.convert_many([]), [])
+        with self.assertRaises(tesmadil.ConversionError) as caught:
+            converter.convert_many(["国", "国", b"\xff\xfe\x00\xd8"])
+        self.assertEqual((caught.exception.index, caught.exception.offset), (2, 2))
+        with self.assertRaises(TypeError):
+            converter.convert_many(["国", 3])
+
+    def test_pickles(self):
+        converter = tesmadil.Converter(to="simplified", annotate=True, encoding="utf-8")
+        copy = pickle.loads(pickle.dumps(converter))
+        self.assertEqual(repr(copy), repr(converter))
+        self.assertEqual(copy.convert("國".encode()), "國(国) ".encode())
+
+    def test_threads_share_a_converter(self):
+        converter = tesmadil.Converter()
+        texts = [("简体中文%d" % i) * (1 + i % 7) for i in range(400)]
+        expected = [converter.convert(t) for t in texts]
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            singles = list(pool.map(converter.convert, texts))
+            batches = list(pool.map(converter.convert_many, [texts] * 8))
+        self.assertEqual(singles, expected)
+        self.assertTrue(all(batch == expected for batch in batches))
+
+
+class TypeStubs(unittest.TestCase):
+    def test_stubs_name_what_the_package_has(self):
+        package = pathlib.Path(tesmadil.__file__).parent
+        self.assertTrue((package / "py.typed").exists())
+        stub = ast.parse((package / "__init__.pyi").read_text())
+        names = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+        self.assertEqual(names, set(tesmadil.__all__) - {"__version__"})
+        methods = {node.name for node in next(n for n in stub.body if getattr(n, "name", "") == "Converter").body
+                   if isinstance(node, ast.FunctionDef)}
+        self.assertTrue(all(hasattr(tesmadil.Converter, name) for name in methods), methods)
 
 
 if __name__ == "__main__":
