@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev libjpeg62-turbo-dev
     python3-dev pybind11-dev
+    python3-distributed python3-venv python3-pip python3-setuptools python3-wheel
     dpkg-dev desktop-file-utils appstream file man-db
     fonts-wqy-microhei fortunes-zh
     "$@"
