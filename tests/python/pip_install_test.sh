@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# pip builds and installs the package offline from a copy of the source, into a virtual
+# environment that sees Debian's build tools; the installed module then works from any folder,
+# with no library of the project's beside it, and its metadata names the version.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/source"
+tar -C "$root" --exclude='./build*' --exclude=./.git --exclude=./python/build \
+    --exclude='./python/*.egg-info' -cf - . | tar -C "$work/source" -xf -
+/usr/bin/python3 -m venv --system-site-packages "$work/env"
+"$work/env/bin/pip" install --quiet --no-index --no-build-isolation --no-deps "$work/source/python"
+
+cd "$work"
+"$work/env/bin/python" - "$root/CMakeLists.txt" <<'PY'
+import importlib.metadata, pathlib, re, sys
+import tesmadil
+
+version = re.search(r"project\(Tesmadil VERSION ([0-9.]+)", pathlib.Path(sys.argv[1]).read_text()).group(1)
+assert tesmadil.__version__ == version, tesmadil.__version__
+# The wheel's version as Python's packaging spells it (1.03 is 1.3).
+assert importlib.metadata.version("tesmadil") == ".".join(str(int(p)) for p in version.split(".")), \
+    importlib.metadata.version("tesmadil")
+assert tesmadil.Converter().convert_many(["国家", "国".encode("gbk")]) == ["國家", "國".encode("gbk")]
+package = pathlib.Path(tesmadil.__file__).parent
+assert (package / "py.typed").exists() and (package / "__init__.pyi").exists()
+assert "site-packages" in str(package), package
+print("installed by pip:", package, importlib.metadata.version("tesmadil"))
+PY
+# Nothing but the system's libraries is linked.
+ldd "$work"/env/lib/python3*/site-packages/tesmadil/_tesmadil*.so | grep -v -E 'linux-vdso|ld-linux|/lib/x86_64-linux-gnu/' && exit 1
+echo "pip install: ok"
