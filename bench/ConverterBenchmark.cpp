@@ -54,14 +54,13 @@ double megabytesPerSecond(std::size_t bytes, double time) {
     return bytes / 1e6 / time;
 }
 
-// The minimal loop's table: every character's final form, keyed by GBK code or by BMP code
-// point, in GBK or in UTF-8 (forms cut at 15 bytes, which no form of this table reaches).
-std::vector<tesmadil::bench::MinimalEntry> minimalTable(const CharDictionary& dictionary,
-                                                        bool annotate, bool byCodePoint,
-                                                        bool utf8Out) {
+// Every key's final form for the minimal loop, keyed by GBK code or by BMP code point, in GBK
+// or in UTF-8.
+std::vector<std::string> minimalForms(const CharDictionary& dictionary, bool annotate,
+                                      bool byCodePoint, bool utf8Out) {
     const auto all = [](std::string_view) { return std::optional<bool>(true); };
     const auto expansion = tesmadil::CharExpansion::build(dictionary, Direction::JTF, annotate, all);
-    std::vector<tesmadil::bench::MinimalEntry> table(65536);
+    std::vector<std::string> forms(65536);
     for (unsigned key = 0; key < 65536; ++key) {
         std::string code, form;
         if (!byCodePoint) {
@@ -79,21 +78,24 @@ std::vector<tesmadil::bench::MinimalEntry> minimalTable(const CharDictionary& di
             form = std::string(expansion->formOf(c));
             if (utf8Out) form = tesmadil::gbk::toUtf8(form);
         }
-        if (form.size() > 15) form.resize(15);
-        table[key].length = static_cast<unsigned char>(form.size());
-        std::memcpy(table[key].bytes, form.data(), form.size());
+        forms[key] = form;
     }
-    return table;
+    return forms;
+}
+
+tesmadil::bench::MinimalTable minimalTable(const CharDictionary& dictionary, bool annotate,
+                                           bool byCodePoint, bool utf8Out) {
+    return tesmadil::bench::MinimalTable::make(
+        minimalForms(dictionary, annotate, byCodePoint, utf8Out), byCodePoint);
 }
 
 // The minimal loop over a whole text in memory; returns the bytes written.
-std::size_t minimalRun(const std::vector<tesmadil::bench::MinimalEntry>& table, bool utf8,
-                       const std::string& text, std::string& out) {
-    out.resize(text.size() * 8 + 16);
+std::size_t minimalRun(const tesmadil::bench::MinimalTable& table, const std::string& text,
+                       std::string& out) {
+    out.resize(text.size() * table.growth() + table.kSlack);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     char* const o = out.data();
-    return static_cast<std::size_t>(
-        tesmadil::bench::minimalWalk(table.data(), utf8, p, p + text.size(), o, true) - o);
+    return static_cast<std::size_t>(table.walk(p, p + text.size(), o, true) - o);
 }
 
 // The same text with no ASCII byte at all: each one-byte character becomes 。.
@@ -181,10 +183,10 @@ int main(int argc, char** argv) {
     const std::string utf8Text = tesmadil::gbk::toUtf8(text);
     std::string out;
     std::size_t sink = 0;
-    const auto minimalRate = [&](const std::vector<tesmadil::bench::MinimalEntry>& table, bool utf8,
+    const auto minimalRate = [&](const tesmadil::bench::MinimalTable& table,
                                  const std::string& input, std::size_t gbkBytes) {
         return megabytesPerSecond(gbkBytes,
-                                  seconds([&] { sink += minimalRun(table, utf8, input, out); }, 5));
+                                  seconds([&] { sink += minimalRun(table, input, out); }, 5));
     };
     std::vector<Row> rows;
     for (auto [name, direction, annotate, input] :
@@ -207,8 +209,8 @@ int main(int argc, char** argv) {
             5);
         rows.push_back({name, megabytesPerSecond(input->size(), t),
                         direction == Direction::FTJ ? 0
-                        : annotate ? minimalRate(annotatedTable, false, *input, input->size())
-                                   : minimalRate(plainTable, false, *input, input->size())});
+                        : annotate ? minimalRate(annotatedTable, *input, input->size())
+                                   : minimalRate(plainTable, *input, input->size())});
     }
     {
         // UTF-8 in memory as the converter reads it to standard output: checked, then
@@ -236,7 +238,7 @@ int main(int argc, char** argv) {
             },
             5);
         rows.push_back({"checked, one reading, JTF, UTF-8", megabytesPerSecond(text.size(), t),
-                        minimalRate(utf8Table, true, utf8Text, text.size())});
+                        minimalRate(utf8Table, utf8Text, text.size())});
     }
     const double engine = rows.front().rate;
     const double entryByEntry = megabytesPerSecond(
@@ -294,9 +296,9 @@ int main(int argc, char** argv) {
         const auto writeTable = [&](const fs::path& file, bool annotate, bool byCodePoint,
                                     bool utf8Out) {
             std::string bytes;
-            for (const auto& entry : minimalTable(dictionary, annotate, byCodePoint, utf8Out)) {
-                bytes += static_cast<char>(entry.length);
-                bytes.append(entry.bytes, entry.length);
+            for (const std::string& form : minimalForms(dictionary, annotate, byCodePoint, utf8Out)) {
+                bytes += static_cast<char>(form.size());
+                bytes += form;
             }
             std::ofstream(file, std::ios::binary)
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
