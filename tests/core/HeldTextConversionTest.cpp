@@ -14,6 +14,19 @@
 namespace tesmadil {
 namespace {
 
+// Fewer under the sanitizers, where each comparison's tables cost far more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 25;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kRounds = 25;
+#else
+constexpr int kRounds = 100;
+#endif
+#else
+constexpr int kRounds = 100;
+#endif
+
 constexpr TextEncoding kEncodings[] = {TextEncoding::Utf8,    TextEncoding::Utf16Le,
                                        TextEncoding::Utf16Be, TextEncoding::Big5,
                                        TextEncoding::Gb18030, TextEncoding::Gbk};
@@ -120,7 +133,7 @@ TEST_F(HeldText, GivesTheTwoReadingsResultInEveryEncoding) {
     for (Direction direction : {Direction::JTF, Direction::FTJ}) {
         for (bool annotate : {false, true}) {
             const ExpansionCache cache(dictionary, direction, annotate);
-            for (int round = 0; round < 100; ++round) {
+            for (int round = 0; round < kRounds; ++round) {
                 const std::size_t most = round % 10 == 0 ? 400 : 12;
                 for (TextEncoding encoding : kEncodings) {
                     const std::string text = randomText(cps, encoding, most);
@@ -146,7 +159,7 @@ TEST_F(HeldText, SmallTablesGiveTheTwoReadingsResultOrAreLeftToTheCaller) {
         return s;
     };
     int taken = 0, left = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 3 * kRounds; ++round) {
         std::vector<std::string> simplified, traditional;
         for (std::size_t i = random() % 6; i > 0; --i) {
             simplified.push_back(pick(round % 4 == 0 ? 2 : 1));
@@ -175,7 +188,7 @@ TEST_F(HeldText, SmallTablesGiveTheTwoReadingsResultOrAreLeftToTheCaller) {
             }
         }
     }
-    EXPECT_GT(taken, 1000);
+    EXPECT_GT(taken, 10 * kRounds);
     EXPECT_GT(left, 0);
 }
 
