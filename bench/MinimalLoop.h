@@ -95,6 +95,18 @@ class MinimalTable {
         return o;
     }
 
+    // One slot's form written at `o`: the whole slot copied, the output advanced by the form.
+    template <std::size_t W>
+    char* put(const unsigned char* slot, char* o) const {
+        std::memcpy(o, slot, W);
+        if (slot[W - 1] != kLong) [[likely]]
+            return o + slot[W - 1];
+        std::uint32_t index;
+        std::memcpy(&index, slot, sizeof index);
+        std::memcpy(o, long_[index].data(), long_[index].size());
+        return o + long_[index].size();
+    }
+
     template <std::size_t W>
     char* walkSlots(const unsigned char*& p, const unsigned char* end, char* o, bool last) const {
         const unsigned char* const slots = slots_.data();
@@ -109,17 +121,8 @@ class MinimalTable {
                     length = 2;
                 }
             }
-            const unsigned char* slot = slots + key * W;
-            std::memcpy(o, slot, W);
-            o += slot[W - 1];
+            o = put<W>(slots + key * W, o);
             p += length;
-            if (slot[W - 1] == kLong) [[unlikely]] {
-                o -= kLong;
-                std::uint32_t index;
-                std::memcpy(&index, slot, sizeof index);
-                std::memcpy(o, long_[index].data(), long_[index].size());
-                o += long_[index].size();
-            }
         }
         return o;
     }
@@ -142,17 +145,8 @@ class MinimalTable {
                 key = length == 2 ? (key & 0x1F) << 6 | (p[1] & 0x3F)
                                   : (key & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
             }
-            const unsigned char* slot = slots + key * W;
-            std::memcpy(o, slot, W);
-            o += slot[W - 1];
+            o = put<W>(slots + key * W, o);
             p += length;
-            if (slot[W - 1] == kLong) [[unlikely]] {
-                o -= kLong;
-                std::uint32_t index;
-                std::memcpy(&index, slot, sizeof index);
-                std::memcpy(o, long_[index].data(), long_[index].size());
-                o += long_[index].size();
-            }
         }
         return o;
     }

@@ -9,23 +9,13 @@
 #include "core/GbkCodec.h"
 #include "core/HeldTextConversion.h"
 #include "core/TwoPassConversion.h"
+#include "support/Sanitizer.h"
 #include "support/ShippedDictionary.h"
 
 namespace tesmadil {
 namespace {
 
-// Fewer under the sanitizers, where each comparison's tables cost far more.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRounds = 25;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kRounds = 25;
-#else
-constexpr int kRounds = 100;
-#endif
-#else
-constexpr int kRounds = 100;
-#endif
+constexpr int kRounds = test::kUnderSanitizer ? 25 : 100;
 
 constexpr TextEncoding kEncodings[] = {TextEncoding::Utf8,    TextEncoding::Utf16Le,
                                        TextEncoding::Utf16Be, TextEncoding::Big5,

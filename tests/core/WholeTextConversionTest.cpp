@@ -11,6 +11,7 @@
 #include "core/TextConversion.h"
 #include "core/TwoPassConversion.h"
 #include "support/Gbk.h"
+#include "support/Sanitizer.h"
 #include "support/ShippedDictionary.h"
 
 namespace tesmadil {
@@ -20,17 +21,7 @@ using test::G;
 
 // Fewer under the sanitizers, where every dictionary's 512 KB table costs far more; the fuzz
 // target for the same comparison runs there too.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSmallDictionaryRounds = 1000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSmallDictionaryRounds = 1000;
-#else
-constexpr int kSmallDictionaryRounds = 4000;
-#endif
-#else
-constexpr int kSmallDictionaryRounds = 4000;
-#endif
+constexpr int kSmallDictionaryRounds = test::kUnderSanitizer ? 1000 : 4000;
 
 // What either conversion gives: the text, or the failure's message.
 std::string outcome(std::string (*convert)(const CharDictionary&, std::string_view, Direction,
