@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/DurableSteps.h"
 #include "core/TemporaryRegistry.h"
 
 
@@ -89,8 +90,15 @@ fs::path followLinks(fs::path path) {
 void flushFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    if (::fsync(fd) == 0) noteDurableStep(DurableStep::FolderFlushed, folder);
     ::close(fd);
+}
+
+// A file's bytes on the disk.
+bool flushFile(int fd, const fs::path& path) {
+    if (::fsync(fd) != 0) return false;
+    noteDurableStep(DurableStep::FileFlushed, path);
+    return true;
 }
 
 }  // namespace
@@ -305,20 +313,22 @@ void FileReplacement::State::write(std::string_view bytes) {
 void FileReplacement::State::commit() {
     switch (method_) {
     case Method::Rename: {
-        const bool flushed = ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && ::fsync(fd_) == 0;
+        const bool flushed =
+            ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0 && flushFile(fd_, temporary_);
         const int error = errno;
         const int closed = ::close(fd_);
         fd_ = -1;
         if (!flushed || closed != 0) failWrite(flushed ? errno : error);
         if (::rename(temporary_.c_str(), target_.c_str()) != 0)
             throwFileError("Cannot create file", path_, errno);
+        noteDurableStep(DurableStep::Renamed, target_);
         temporary_.clear();
         unregisterTemporary(temporarySlot_);
         flushFolder(target_.parent_path());
         return;
     }
     case Method::Direct: {
-        const bool flushed = !regular_ || ::fsync(fd_) == 0;
+        const bool flushed = !regular_ || flushFile(fd_, target_);
         const int error = errno;
         const int closed = ::close(fd_);
         fd_ = -1;
@@ -348,6 +358,7 @@ void FileReplacement::State::commitInPlace() {
             errno = rc;
         }
         if (rc != 0) failWrite(errno);
+        noteDurableStep(DurableStep::SpaceReserved, target_);
     }
     if (::lseek(spool_.get(), 0, SEEK_SET) < 0 || ::lseek(fd_, 0, SEEK_SET) < 0) failWrite(errno);
 
@@ -361,7 +372,7 @@ void FileReplacement::State::commitInPlace() {
         if (!writeAll(fd_, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
             failWrite(errno);
     }
-    if (::ftruncate(fd_, size) != 0 || ::fsync(fd_) != 0) failWrite(errno);
+    if (::ftruncate(fd_, size) != 0 || !flushFile(fd_, target_)) failWrite(errno);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) failWrite(errno);

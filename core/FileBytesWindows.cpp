@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "core/DurableSteps.h"
 #include "core/TemporaryRegistry.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,13 @@ std::wstring finalPath(HANDLE handle) {
 // Older systems refuse the call, and the program goes on without it. (The layout and class
 // come from Windows 10's headers; the MinGW ones declare them only for builds that need
 // Windows 10 to run.)
+// A file's bytes on the disk.
+bool flushFile(HANDLE file, const std::wstring& path) {
+    if (!::FlushFileBuffers(file)) return false;
+    noteDurableStep(DurableStep::FileFlushed, fs::path(path));
+    return true;
+}
+
 bool renameOver(HANDLE file, const std::wstring& target) {
     struct RenameInformation {
         DWORD flags;
@@ -300,7 +308,7 @@ void FileReplacement::State::commit() {
         commitRename();
         return;
     case Method::Direct: {
-        const bool flushed = !disk_ || ::FlushFileBuffers(file_.get());
+        const bool flushed = !disk_ || flushFile(file_.get(), target_);
         const DWORD error = ::GetLastError();
         const bool closed = file_.close();
         if (!flushed || !closed) failWrite(flushed ? ::GetLastError() : error);
@@ -324,7 +332,7 @@ void FileReplacement::State::commitRename() {
         basic.FileAttributes = keptAttributes_ == 0 ? FILE_ATTRIBUTE_NORMAL : keptAttributes_;
         ::SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic);
     }
-    if (!::FlushFileBuffers(file_.get())) failWrite(::GetLastError());
+    if (!flushFile(file_.get(), temporary_)) failWrite(::GetLastError());
     // One rename over the old name: a reader opens the old file or the new one, never neither.
     const bool renamed = renameOver(file_.get(), target_);
     const DWORD error = ::GetLastError();
@@ -336,6 +344,7 @@ void FileReplacement::State::commitRename() {
                            ? error
                            : ::GetLastError());
     }
+    noteDurableStep(DurableStep::Renamed, fs::path(target_));
     temporary_.clear();
     unregisterTemporary(temporarySlot_);
 }
@@ -351,6 +360,7 @@ void FileReplacement::State::commitInPlace() {
         (!::SetFilePointerEx(file_.get(), newSize, nullptr, FILE_BEGIN) ||
          !::SetEndOfFile(file_.get())))
         failWrite(::GetLastError());
+    noteDurableStep(DurableStep::SpaceReserved, fs::path(target_));
     if (!seekTo(spool_.get(), 0) || !seekTo(file_.get(), 0)) failWrite(::GetLastError());
 
     std::string buffer(1 << 20, '\0');
@@ -362,7 +372,7 @@ void FileReplacement::State::commitInPlace() {
             failWrite(::GetLastError());
     }
     if (!::SetFilePointerEx(file_.get(), newSize, nullptr, FILE_BEGIN) ||
-        !::SetEndOfFile(file_.get()) || !::FlushFileBuffers(file_.get()))
+        !::SetEndOfFile(file_.get()) || !flushFile(file_.get(), target_))
         failWrite(::GetLastError());
     if (!file_.close()) failWrite(::GetLastError());
 }

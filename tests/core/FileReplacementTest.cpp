@@ -4,7 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "core/DurableSteps.h"
 #include "core/Errors.h"
 #include "core/FileBytes.h"
 #include "core/GbkCodec.h"
@@ -50,6 +53,45 @@ TEST_F(FileReplacementTest, NamesBeyondAsciiWorkThroughout) {
         // The window's message names the file in GB18030.
         EXPECT_NE(std::string(error.what()).find(gbk::gb18030FromUtf8(missing)), std::string::npos);
     }
+}
+
+std::vector<std::pair<DurableStep, fs::path>> steps;
+void record(DurableStep step, const fs::path& path) {
+    steps.emplace_back(step, path);
+}
+
+// The order that makes a save last through a crash: the new bytes on the disk before a name
+// points at them, and then the folder that holds the name (on Linux: Windows keeps its folders
+// itself). A file written over in place has its whole size reserved before a byte of it is.
+TEST_F(FileReplacementTest, SavesReachTheDiskBeforeTheNamePointsAtThem) {
+    watchDurableSteps(record);
+    const fs::path file = named("国家.txt");
+    for (const bool existed : {false, true}) {
+        steps.clear();
+        replaceFileBytes(file, existed ? "second" : "first");
+#if defined(_WIN32)
+        ASSERT_EQ(steps.size(), 2u) << "existed " << existed;
+#else
+        ASSERT_EQ(steps.size(), 3u) << "existed " << existed;
+        EXPECT_EQ(steps[2].first, DurableStep::FolderFlushed);
+        EXPECT_TRUE(fs::equivalent(steps[2].second, dir_));
+#endif
+        EXPECT_EQ(steps[0].first, DurableStep::FileFlushed);
+        EXPECT_NE(steps[0].second.filename(), file.filename()) << "the temporary file, flushed";
+        EXPECT_TRUE(fs::equivalent(steps[0].second.parent_path(), dir_));
+        EXPECT_EQ(steps[1].first, DurableStep::Renamed);
+        EXPECT_TRUE(fs::equivalent(steps[1].second, file));
+    }
+
+    fs::create_hard_link(file, path("other name.txt"));
+    steps.clear();
+    replaceFileBytes(file, "third, in place");
+    watchDurableSteps(nullptr);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].first, DurableStep::SpaceReserved);
+    EXPECT_EQ(steps[1].first, DurableStep::FileFlushed);
+    for (const auto& [step, where] : steps) EXPECT_TRUE(fs::equivalent(where, file));
+    EXPECT_EQ(read(path("other name.txt")), "third, in place");
 }
 
 // A file with a second name is written over in place, so both names see the new text.
