@@ -6,12 +6,15 @@
 
 #include <csignal>
 
+#include <algorithm>
+#include <fstream>
 #include <random>
 
 #include "cli/CommandLine.h"
 #include "core/TextConversion.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 #include "support/Utf16.h"
 
@@ -21,6 +24,7 @@ namespace tesmadil {
 namespace {
 
 using test::G;
+namespace fs = std::filesystem;
 
 using test::utf16be;
 using test::utf16le;
@@ -557,6 +561,56 @@ TEST_F(ConvertCommand, ManyFilesIntoAFolderOrInPlace) {
         << "two files to one place";
     EXPECT_EQ(run({"--in-place", "-"}).status, 2);
     EXPECT_EQ(run({"--in-place", "-o", "x", gbk.string()}).status, 2);
+}
+
+// On a really full disk every way of saving fails with the system's reason and leaves the old
+// file as it was, byte for byte, under all its names, with no temporary file beside it.
+TEST_F(ConvertCommand, FullDiskLeavesTheOldFileWhole) {
+    test::SmallFileSystem disk;
+    if (const auto why = disk.mount(1 << 20)) GTEST_SKIP() << "no small file system to fill: " << *why;
+    std::string old;
+    while (old.size() < 40000) old += G("简体中文转换测试，国家。\r\n");
+    const fs::path file = disk.root() / "old.txt", other = disk.root() / "other name.txt",
+                   folder = disk.root() / "out";
+    struct Case {
+        const char* name;
+        bool secondName;
+        std::vector<std::string> arguments;  // annotated, so the new text needs more room
+    };
+    const std::vector<Case> cases = {
+        {"renamed over it, -o", false, {"-ae", "gbk", file, "-o", file}},
+        {"renamed over it, -i", false, {"-ae", "gbk", "-i", file}},
+        {"written over in place, -o", true, {"-ae", "gbk", file, "-o", file}},
+        {"written over in place, -i", true, {"-ae", "gbk", "-i", file}},
+        {"a new file, -D", false, {"-ae", "gbk", "-D", folder, file}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary).write(old.data(), static_cast<std::streamsize>(old.size()));
+        if (c.secondName) fs::create_hard_link(file, other);
+        fs::create_directory(folder);
+        disk.fill();
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
+        EXPECT_TRUE(read(file) == old) << "the old text is gone";
+        if (c.secondName) {
+            EXPECT_EQ(fs::hard_link_count(file), 2u);
+            EXPECT_TRUE(read(other) == old) << "the other name's text is gone";
+        }
+        EXPECT_TRUE(fs::is_empty(folder)) << "nothing is left in the output folder";
+        disk.empty();
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(disk.root())) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (c.secondName ? std::vector<std::string>{"old.txt", "other name.txt", "out"}
+                                      : std::vector<std::string>{"old.txt", "out"}));
+        fs::remove(other);
+    }
+    // A device that is full: written to directly, and the failure reported.
+    const Outcome full = run({"-e", "gbk", "-o", "/dev/full"}, old);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
 }
 
 TEST_F(ConvertCommand, HelpAndVersion) {

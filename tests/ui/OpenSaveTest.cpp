@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "FormFixture.h"
+#include "support/SmallFileSystem.h"
 #include "support/Utf16.h"
 #include "ui/ClickableLabel.h"
 #include "ui/FileDialogs.h"
@@ -152,6 +153,32 @@ TEST_F(OpenSave, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "\"Stream write error.\" expected";
     EXPECT_EQ(read(file), old);
+}
+
+// On a really full disk the save is reported as failed and the old file stays as it was, under
+// all its names: renamed over when it is the user's alone, written over in place when it has
+// a second name.
+TEST_F(OpenSave, SaveOnAFullDiskKeepsTheOldFile) {
+    tesmadil::test::SmallFileSystem disk;
+    if (const auto why = disk.mount(1 << 20)) GTEST_SKIP() << "no small file system to fill: " << *why;
+    const std::string old(30000, 'o');
+    const auto file = disk.root() / "keep.txt", other = disk.root() / "other name.txt";
+    form->MemoEND->setBytes(std::string(100000, 'n'));
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "in place" : "renamed over");
+        std::ofstream(file, std::ios::binary).write(old.data(), static_cast<std::streamsize>(old.size()));
+        if (secondName) std::filesystem::create_hard_link(file, other);
+        disk.fill();
+        boxes->failures.clear();
+        save(file);
+        EXPECT_EQ(boxes->failures.size(), 1) << "the failure is reported";
+        EXPECT_TRUE(read(file) == old);
+        if (secondName) EXPECT_TRUE(read(other) == old);
+        disk.empty();
+        const auto entries = std::distance(std::filesystem::directory_iterator(disk.root()),
+                                           std::filesystem::directory_iterator());
+        EXPECT_EQ(entries, secondName ? 2 : 1) << "no temporary file is left";
+    }
 }
 
 using tesmadil::test::utf16;
