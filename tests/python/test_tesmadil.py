@@ -66,6 +66,29 @@ class Conversions(unittest.TestCase):
         with self.assertRaises(UnicodeEncodeError):
             tesmadil.to_traditional("\ud800")
 
+    def test_every_wrong_spelling_is_refused_at_its_offset(self):
+        cases = [
+            # encoding, the wrong bytes, after which valid text
+            ("utf-8", b"\xe0\x83\xa9", "é国".encode()),   # overlong é, once é's form is known
+            ("utf-8", b"\xf0\x85\x9b\xbd", "国".encode()),  # overlong four bytes
+            ("utf-8", b"\xed\xa0\x80", b"a"),              # a surrogate
+            ("utf-8", b"\xf4\x90\x80\x80", b"a"),          # past U+10FFFF
+            ("utf-8", b"\xe5\x9b", b""),                    # cut at the end
+            ("utf-16le", b"\x00\xd8a\x00", "国".encode("utf-16-le")),
+            ("utf-16be", b"\xdc\x00", "国".encode("utf-16-be")),
+            ("gb18030", b"\x81\x30\xff\x30", "国".encode("gb18030")),
+            ("big5", b"\xa4\xa0", "國".encode("big5")),
+            ("big5", b"\xa4", b""),
+        ]
+        for encoding, wrong, before in cases:
+            unit = "a".encode(encoding.replace("le", "-le").replace("be", "-be"))
+            # Short, and long enough to go through the engine's own walks.
+            for start in (before, unit * 150000 + before):
+                with self.subTest(encoding=encoding, wrong=wrong, length=len(start)):
+                    with self.assertRaises(tesmadil.ConversionError) as caught:
+                        tesmadil.to_traditional(start + wrong + before, encoding=encoding)
+                    self.assertEqual(caught.exception.offset, len(start))
+
     def test_version(self):
         self.assertEqual(tesmadil.__version__, "1.03")
 
