@@ -150,6 +150,25 @@ TEST_F(FormTest, BatchRunsToCompletionAtShortInterval) {
     EXPECT_EQ(decodeGbk(f.EditFT->bytes()), QStringLiteral("拚"));
 }
 
+// The click applies entry 0 once, whether the cursor stood elsewhere (a stopped batch) or at
+// 0 already (writing it again raises no change): annotated, a second application would show
+// as a second bracket.
+TEST_F(FormTest, StartAppliesEntryZeroOnce) {
+    auto& f = create();
+    paste(f.MemoHZ, QStringLiteral("万"));
+    QTest::mouseClick(f.CheckBoxallJF, Qt::LeftButton);
+    typeInto(f.Tzhouqi, QStringLiteral("1"));
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f.num->bytes().size() >= 2; }));
+    QTest::mouseClick(f.Buttonstup, Qt::LeftButton);
+    typeInto(f.Tzhouqi, QStringLiteral("0"));
+    for (const char* cursor : {"stopped elsewhere", "at 0"}) {
+        QTest::mouseClick(f.start, Qt::LeftButton);
+        EXPECT_EQ(f.num->bytes(), "0");
+        EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("万(萬) ")) << cursor;
+    }
+}
+
 TEST_F(FormTest, StopKeepsPartialResultAndRestartBeginsFromTheSource) {
     auto& f = create();
     paste(f.MemoHZ, QStringLiteral("万拼"));
