@@ -189,6 +189,7 @@ const Spelling kSpellings[] = {
     {"cutUtf8FourBytes", TextEncoding::Utf8, "\xF0\x9F\x98"},
     {"Utf16LeLoneHighSurrogate", TextEncoding::Utf16Le, std::string("\x00\xD8" "a\x00", 4)},
     {"Utf16LeLoneLowSurrogate", TextEncoding::Utf16Le, std::string("\x00\xDC", 2)},
+    {"Utf16LeTwoLowSurrogates", TextEncoding::Utf16Le, std::string("\x00\xDC\x00\xDC", 4)},
     {"cutUtf16LeHighSurrogate", TextEncoding::Utf16Le, std::string("\x3D\xD8", 2)},
     {"cutUtf16LeOddByte", TextEncoding::Utf16Le, "\x41"},
     {"Utf16BeLoneLowSurrogate", TextEncoding::Utf16Be, std::string("\xDC\x00", 2)},
