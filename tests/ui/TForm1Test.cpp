@@ -169,6 +169,25 @@ TEST_F(FormTest, StartAppliesEntryZeroOnce) {
     }
 }
 
+// A step that fails (here the cursor field holding no number) shows the one message, the batch
+// goes on, and a batch that had a failed step never reports completion; the next one does.
+TEST_F(FormTest, BatchWithAFailedStepNeverCompletes) {
+    auto& f = create();
+    paste(f.MemoHZ, QStringLiteral("万"));
+    typeInto(f.Tzhouqi, QStringLiteral("0"));  // no ticks: the test moves the cursor itself
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    f.num->setBytes("x");
+    EXPECT_EQ(boxes->messages.size(), 1);
+    f.num->setBytes("2553");
+    EXPECT_FALSE(f.Timer->enabled()) << "the batch ends at the size";
+    EXPECT_EQ(f.StatusBar->panelText(1), "") << "not complete: a step failed";
+
+    QTest::mouseClick(f.start, Qt::LeftButton);
+    f.num->setBytes("2553");
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+    EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("萬"));
+}
+
 TEST_F(FormTest, StopKeepsPartialResultAndRestartBeginsFromTheSource) {
     auto& f = create();
     paste(f.MemoHZ, QStringLiteral("万拼"));
