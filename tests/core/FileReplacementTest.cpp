@@ -57,7 +57,15 @@ TEST_F(FileReplacementTest, NamesBeyondAsciiWorkThroughout) {
 
 std::vector<std::pair<DurableStep, fs::path>> steps;
 void record(DurableStep step, const fs::path& path) {
+#if defined(_WIN32)
+    // Windows' final names of files start with \\?\, which the library's comparisons do not
+    // take apart.
+    std::wstring name = path.native();
+    if (name.rfind(L"\\\\?\\", 0) == 0) name.erase(0, 4);
+    steps.emplace_back(step, fs::path(name));
+#else
     steps.emplace_back(step, path);
+#endif
 }
 
 // The order that makes a save last through a crash: the new bytes on the disk before a name
