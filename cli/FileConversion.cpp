@@ -263,7 +263,7 @@ void convertFile(const ConvertOptions& options) {
 }
 
 int convertFiles(const ConvertOptions& options,
-                 const std::function<void(const std::exception&)>& report) {
+                 const std::function<void(const std::exception&, const std::string& input)>& report) {
     // Where each file goes; two files may not go to the same place.
     std::vector<ConvertOptions> jobs;
     std::set<fs::path> targets;
@@ -277,6 +277,10 @@ int convertFiles(const ConvertOptions& options,
                                             pathFromArgument(input).filename());
         if (!targets.insert(fs::absolute(pathFromArgument(*job.output)).lexically_normal()).second)
             throw UsageError("two files would be written to '" + *job.output + "'");
+        std::error_code same;
+        if (!options.inPlace && fs::equivalent(pathFromArgument(input), pathFromArgument(*job.output), same))
+            throw UsageError("'" + input + "' and '" + *job.output +
+                             "' are the same file (--in-place converts files over themselves)");
         jobs.push_back(std::move(job));
     }
 
@@ -292,7 +296,7 @@ int convertFiles(const ConvertOptions& options,
             } catch (const std::exception& error) {
                 ++failures;
                 const std::lock_guard<std::mutex> one(reporting);
-                report(error);
+                report(error, *jobs[i].input);
             }
         }
     };

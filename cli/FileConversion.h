@@ -19,8 +19,9 @@ void convertFile(const ConvertOptions& options);
 
 // Converts each of the options' files into the output folder or over itself, as convertFile
 // converts one, both cores at work. A file that fails is passed to `report` and the others go
-// on; returns how many failed. Throws UsageError when two files would go to the same place.
+// on; returns how many failed. Throws UsageError when two files would go to the same place,
+// or when a file would go to the output folder over itself (that is what --in-place is for).
 int convertFiles(const ConvertOptions& options,
-                 const std::function<void(const std::exception&)>& report);
+                 const std::function<void(const std::exception&, const std::string& input)>& report);
 
 }  // namespace tesmadil::cli

@@ -17,15 +17,17 @@ constexpr int kFileFailure = 1;
 constexpr int kUsageFailure = 2;
 
 // What the terminal shows for a failure: a file is named as the user typed it, byte for byte,
-// and everything else comes from the core's GB18030 text.
-std::string failureText(const std::exception& error) {
+// and everything else comes from the core's GB18030 text. With many files, a failure that does
+// not name its file (a text not valid in its encoding) is put after the file's name.
+std::string failureText(const std::exception& error, const std::string& input = "") {
     if (const auto* file = dynamic_cast<const tesmadil::FileError*>(&error);
         file != nullptr && !file->operation().empty()) {
         std::string text = file->operation();
         if (!file->path().empty()) text += " \"" + file->path() + "\"";
         return text + ". " + file->reason();
     }
-    return tesmadil::gbk::gb18030ToUtf8(error.what());
+    const std::string text = tesmadil::gbk::gb18030ToUtf8(error.what());
+    return input.empty() ? text : input + ": " + text;
 }
 
 // The converter's whole run over the arguments after the program's name.
@@ -44,9 +46,11 @@ int run(const std::vector<std::string>& arguments) {
             return 0;
         }
         if (!options.inputs.empty()) {
-            const int failed = tesmadil::cli::convertFiles(options, [&](const std::exception& error) {
-                tesmadil::cli::writeStandardError(program + ": " + failureText(error) + "\n");
-            });
+            const int failed = tesmadil::cli::convertFiles(
+                options, [&](const std::exception& error, const std::string& input) {
+                    tesmadil::cli::writeStandardError(program + ": " + failureText(error, input) +
+                                                      "\n");
+                });
             return failed > 0 ? kFileFailure : 0;
         }
         tesmadil::cli::convertFile(options);

@@ -288,6 +288,14 @@ void TwoPassConversion::convertByteForByte(std::string_view piece, bool last, st
     carry_.assign(piece.substr(taken));
 }
 
+// UTF-16 goes out with its mark always, as it has no order without; UTF-8 when one came in.
+// GB18030's mark (84 31 95 33) is read by few programs, and no text needs it to be read.
+bool TwoPassConversion::marksOutput() const {
+    const TextEncoding output = outputEncoding();
+    return output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be ||
+           (output == TextEncoding::Utf8 && inputMarked());
+}
+
 bool TwoPassConversion::oneReading() const {
     if (detecting_ || presence_.watched().size() != 1 || presence_.watched()[0].size() > 2)
         return false;
@@ -547,9 +555,7 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
             out += converted;
             return;
         }
-        if (inputMarked() || outputEncoding() == TextEncoding::Utf16Le ||
-            outputEncoding() == TextEncoding::Utf16Be)
-            out += byteOrderMark(outputEncoding());
+        if (marksOutput()) out += byteOrderMark(outputEncoding());
         Reader reader;
         read(reader, TextEncoding::Gb18030, converted, true, [&](std::uint32_t cp, std::uint64_t at) {
             if (!encodeChar(outputEncoding(), cp, out)) cannotWrite(cp, at);
@@ -566,11 +572,8 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
 // A decoded text: each character's final form written in the output encoding.
 void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::string& out) {
     if (!markWritten_) {
-        // A mark goes out when one came in, and always with UTF-16, which has no order without.
         markWritten_ = true;
-        const TextEncoding output = outputEncoding();
-        if (inputMarked() || output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be)
-            out += byteOrderMark(output);
+        if (marksOutput()) out += byteOrderMark(outputEncoding());
     }
     const auto write = [&](std::uint32_t cp, std::uint64_t offset) {
         passStop(cp);

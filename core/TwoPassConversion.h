@@ -106,6 +106,7 @@ class TwoPassConversion {
     void passStop(std::uint32_t cp);
     bool isStop(std::uint32_t cp) const;
     bool inputMarked() const { return scanReader_.markSeen || onceMarked_; }
+    bool marksOutput() const;
 
     std::size_t convertUtf8(std::string_view piece, std::string& out);
     std::size_t convertGbk(std::string_view piece, std::string& out);

@@ -2,6 +2,7 @@
 #include "tesmadil/tesmadil.h"
 
 #include <optional>
+#include <stdexcept>
 
 #include "core/CharDictionary.h"
 #include "core/ExpansionCache.h"
@@ -102,6 +103,7 @@ void Converter::convert(std::string_view text, std::string& out) const {
 
 struct StreamConverter::State {
     TwoPassConversion conversion;
+    bool scanned = false;  // the first reading is done
 };
 
 StreamConverter::StreamConverter(Target target, const Options& options)
@@ -112,14 +114,19 @@ StreamConverter::StreamConverter(Target target, const Options& options)
 StreamConverter::~StreamConverter() = default;
 
 void StreamConverter::scan(std::string_view piece, bool last) {
+    if (state_->scanned) throw std::logic_error("tesmadil::StreamConverter: scan() after its last piece");
     try {
         state_->conversion.scan(piece, last);
     } catch (const EncodingError& error) {
         rethrow(error);
     }
+    state_->scanned = last;
 }
 
 void StreamConverter::convert(std::string_view piece, bool last, std::string& out) {
+    // Which entries apply is known only once the whole text has been scanned.
+    if (!state_->scanned)
+        throw std::logic_error("tesmadil::StreamConverter: convert() before scan() took the last piece");
     try {
         state_->conversion.convert(piece, last, out);
     } catch (const EncodingError& error) {

@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertCommandConverts,
     ::testing::Values(
         Conversion{"DefaultIsTraditional", {}, G("简体中文\r\n"), G("簡體中文\r\n")},
+        // A byte-order mark goes out in UTF-8 and UTF-16, never as GB18030's 84 31 95 33.
+        Conversion{"MarkNotWrittenInGb18030", {"-E", "gb18030"}, "\xEF\xBB\xBF\xE5\x9B\xBD",
+                   "\x87\xF8"},
+        Conversion{"MarkKeptInUtf8", {"-e", "utf-16le", "-E", "utf-8"},
+                   std::string("\xFF\xFE\xFD\x56", 4), "\xEF\xBB\xBF\xE5\x9C\x8B"},
         Conversion{"Annotated", {"--annotate"}, G("简体中文"), G("简(簡) 体(體) 中文")},
         Conversion{
             "AnnotatedDuplicates", {"-a", "--to=traditional"}, G("干部"), G("干(乾) (幹) 部")},
@@ -281,9 +286,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertCommandRefuses,
                                            Refused{"Utf8PastTheLastCodePoint", "utf-8",
                                                    "a\xF4\x90\x80\x80", "not valid UTF-8 at byte offset 1"},
                                            Refused{"Utf8CutAtAPieceEnd", "utf-8",
-                                                   std::string(131071, 'a') + "\xE5\x9Ba",
+                                                   std::string(131071, 'a') + "\xE5\x9B" "a",
                                                    "not valid UTF-8 at byte offset 131071"},
-                                           Refused{"Big5TrailA0", "big5", "a\xA4\xA0b",
+                                           Refused{"Big5TrailA0", "big5", "a\xA4\xA0" "b",
                                                    "not valid Big5 at byte offset 1"},
                                            Refused{"Gb18030Invalid", "gb18030", "\xB9\xFA\x81\x30z",
                                                    "not valid GB18030 at byte offset 2"},
@@ -575,6 +580,18 @@ TEST_F(ConvertCommand, ManyFilesIntoAFolderOrInPlace) {
     EXPECT_EQ(run({"-D", path("out").string(), gbk.string(), path("./gbk.txt").string()}).status, 2)
         << "two files to one place";
     EXPECT_EQ(run({"--in-place", "-"}).status, 2);
+    // Into the folder the file is in: not silently over itself, as cp refuses a file onto itself.
+    const auto same = run({"-D", dir_.string(), gbk.string()});
+    EXPECT_EQ(same.status, 2);
+    EXPECT_NE(same.err.find("are the same file"), std::string::npos) << same.err;
+    EXPECT_EQ(read(gbk), G("国(國) 家"));
+    // A text not valid in its encoding is named by its file, among many.
+    const auto bad = write("bad.txt", std::string("a\0\0\xD8", 4));
+    const auto invalid = run({"-e", "utf-16le", "-D", path("out").string(), gbk.string(), bad.string()});
+    EXPECT_EQ(invalid.status, 1);
+    EXPECT_NE(invalid.err.find(bad.string() + ": The text is not valid UTF-16LE at byte offset 2"),
+              std::string::npos)
+        << invalid.err;
     EXPECT_EQ(run({"--in-place", "-o", "x", gbk.string()}).status, 2);
 }
 

@@ -86,6 +86,17 @@ TEST(Library, NamesTheCharacterThatCannotBeWrittenInUtf8) {
     EXPECT_EQ(out, "before");
 }
 
+// A stream used out of turn says so: its result would be unknown.
+TEST(Library, StreamConvertedBeforeItIsScannedIsRefused) {
+    tesmadil::StreamConverter stream(tesmadil::Target::Traditional);
+    std::string out;
+    EXPECT_THROW(stream.convert("国", true, out), std::logic_error);
+    stream.scan("国", true);
+    EXPECT_THROW(stream.scan("国", true), std::logic_error);
+    stream.convert("国", true, out);
+    EXPECT_EQ(out, "國");
+}
+
 // Short texts go through the tables made once, long ones through the engine's own walks: both
 // give the stream's result, whatever the size.
 TEST(Library, ConverterGivesTheStreamResultOnShortAndLongTexts) {

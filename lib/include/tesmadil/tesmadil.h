@@ -109,9 +109,11 @@ class TESMADIL_API StreamConverter {
     StreamConverter(const StreamConverter&) = delete;
     StreamConverter& operator=(const StreamConverter&) = delete;
 
-    // Throws ConversionError at the first byte that is not valid.
+    // Throws ConversionError at the first byte that is not valid; std::logic_error once the
+    // last piece has been scanned.
     void scan(std::string_view piece, bool last);
-    // Appends the converted piece to `out`.
+    // Appends the converted piece to `out`. Throws std::logic_error before scan() has taken
+    // the last piece: until then, what the text converts to is not known.
     void convert(std::string_view piece, bool last, std::string& out);
 
   private:
