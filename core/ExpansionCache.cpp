@@ -12,6 +12,7 @@ ExpansionCache::ExpansionCache(const CharDictionary& dictionary, Direction direc
     if (!tracked_) return;
     asked_ = std::move(*asked);
     watchable_ = SpellingWatch::suits(asked_);
+    byPresence_ = std::make_unique<std::atomic<Built*>[]>(std::size_t{1} << asked_.size());
 }
 
 unsigned ExpansionCache::presenceIn(std::string_view gbk) const {
@@ -42,14 +43,14 @@ std::optional<CharExpansion> ExpansionCache::build(unsigned present) const {
 }
 
 const ExpansionCache::Forms* ExpansionCache::forms(unsigned present) const {
-    Built* built = nullptr;
-    {
+    std::atomic<Built*>& slot = byPresence_[present];
+    Built* built = slot.load(std::memory_order_acquire);
+    if (!built) {
         const std::lock_guard<std::mutex> lock(keptLock_);
-        auto found = kept_.find(present);
-        if (found != kept_.end()) {
-            built = found->second.get();
-        } else if (kept_.size() < kMostKept) {
-            built = kept_.emplace(present, std::make_unique<Built>()).first->second.get();
+        built = slot.load(std::memory_order_relaxed);
+        if (!built && kept_.size() < kMostKept) {
+            built = kept_.emplace_back(std::make_unique<Built>()).get();
+            slot.store(built, std::memory_order_release);
         }
     }
     if (!built) return nullptr;

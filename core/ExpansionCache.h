@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -96,8 +97,10 @@ class ExpansionCache {
     std::vector<std::string> asked_;
     bool tracked_ = false;
     bool watchable_ = false;
+    // By presence, once made: read without the lock, which guards making them.
+    std::unique_ptr<std::atomic<Built*>[]> byPresence_;
     mutable std::mutex keptLock_;
-    mutable std::unordered_map<unsigned, std::unique_ptr<Built>> kept_;  // by presence
+    mutable std::vector<std::unique_ptr<Built>> kept_;
     mutable std::once_flag watchOnce_;
     mutable std::optional<SpellingWatch> watch_;
 };
