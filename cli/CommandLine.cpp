@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <utility>
+
 namespace tesmadil::cli {
 namespace {
 
@@ -28,6 +30,21 @@ std::optional<tesmadil::TextEncoding> parseEncoding(const char* option, std::str
                      value + "'");
 }
 
+// A size as people write it: bytes, or with K, M, G or T (powers of 1,024).
+std::uint64_t parseSize(const std::string& value) {
+    std::size_t digits = 0;
+    while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+    const std::string unit = value.substr(digits);
+    int shift = -1;
+    for (const auto& [name, bits] : {std::pair{"", 0}, std::pair{"K", 10}, std::pair{"M", 20},
+                                     std::pair{"G", 30}, std::pair{"T", 40}}) {
+        if (unit == name) shift = bits;
+    }
+    if (digits == 0 || digits > 12 || shift < 0)
+        throw UsageError("--spool-limit takes a size such as 500M or 2G, not '" + value + "'");
+    return std::stoull(value.substr(0, digits)) << shift;
+}
+
 // The name of an option that lacks its value: the long name as written, or the letter.
 std::string optionName(const std::string& written, int letter) {
     if (written.rfind("--", 0) == 0) return written.substr(0, written.find('='));
@@ -47,6 +64,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         {"output", required_argument, nullptr, 'o'},
         {"output-dir", required_argument, nullptr, 'D'},
         {"in-place", no_argument, nullptr, 'i'},
+        {"spool-limit", required_argument, nullptr, 'S'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
@@ -95,6 +113,9 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
             break;
         case 'i':
             options.inPlace = true;
+            break;
+        case 'S':
+            options.spoolLimit = parseSize(optarg);
             break;
         case 'h':
             options.help = true;
@@ -154,6 +175,9 @@ std::string usageText(const std::string& program) {
            "                       standard output\n"
            "  -D, --output-dir=DIR convert every FILE given into DIR, under its own name\n"
            "  -i, --in-place       convert every FILE given over itself\n"
+           "      --spool-limit=SIZE  keep at most SIZE (1G to start with; 0: no limit)\n"
+           "                       of standard input for a second reading, where the\n"
+           "                       encoding needs one (not for -e gbk)\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,9 @@ struct ConvertOptions {
     std::vector<std::string> inputs;
     std::optional<std::string> outputFolder;
     bool inPlace = false;
+    // A pipe read twice is kept in a temporary file meanwhile, up to this many bytes (0: no
+    // limit), so that endless input does not fill the disk.
+    std::uint64_t spoolLimit = std::uint64_t{1} << 30;
     bool help = false;
     bool version = false;
 };

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/StandardStreams.h"
@@ -23,10 +24,21 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 17;
 
+// 1 GiB, 500 MiB, 4096 bytes: as a size is read back.
+std::string sizeText(std::uint64_t bytes) {
+    for (const auto& [unit, bits] : {std::pair{"TiB", 40}, std::pair{"GiB", 30},
+                                     std::pair{"MiB", 20}, std::pair{"KiB", 10}}) {
+        if (bytes >= (std::uint64_t{1} << bits) && bytes % (std::uint64_t{1} << bits) == 0)
+            return std::to_string(bytes >> bits) + " " + unit;
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
 // The input, read from its start more than once, or once and then again from a place.
 class InputSource {
   public:
-    explicit InputSource(const std::optional<std::string>& path) {
+    InputSource(const std::optional<std::string>& path, std::uint64_t spoolLimit)
+        : spoolLimit_(spoolLimit) {
         if (path && *path != "-") {
             path_ = *path;
             file_ = NativeFile::openForReading(pathFromArgument(*path));
@@ -106,7 +118,15 @@ class InputSource {
     }
 
     void keep(std::string_view bytes) {
-        if (!spool_.isOpen() || writeAll(spool_.get(), bytes)) return;
+        if (!spool_.isOpen()) return;
+        spooled_ += bytes.size();
+        if (spoolLimit_ != 0 && spooled_ > spoolLimit_) {
+            throw FileError("Standard input is longer than the " + sizeText(spoolLimit_) +
+                            " that may be kept of it for a second reading (--spool-limit sets "
+                            "that); give the text as a file, or name its encoding with -e gbk if "
+                            "it is GBK, which is read once");
+        }
+        if (writeAll(spool_.get(), bytes)) return;
         const int error = lastSystemError();
         throw FileError("Cannot keep standard input in a temporary file. " + systemReasonText(error),
                         "Cannot keep standard input in a temporary file", "",
@@ -130,6 +150,7 @@ class InputSource {
     bool rereading_ = false;
     std::uint64_t readingFrom_ = 0, readingBytes_ = 0;
     std::optional<std::uint64_t> length_;  // of the text, once a reading got to its end
+    std::uint64_t spoolLimit_, spooled_ = 0;
 };
 
 // Standard output, or a file replaced once everything is written.
@@ -177,7 +198,7 @@ TextEncoding checkFirst(const CharDictionary& dictionary, const ConvertOptions& 
 }
 
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
-    InputSource source(options.input);
+    InputSource source(options.input, options.spoolLimit);
     std::optional<TextEncoding> input = options.encoding;
     bool checked = false;
     if (!input && source.seekable()) {

@@ -418,6 +418,23 @@ int shell(const std::string& line) {
 
 // Closed or full standard streams are errors, named as such; no file the program opens may
 // stand in for a closed standard output.
+// A pipe that must be read twice is kept for the second reading only up to a limit the user
+// sets: endless input stops with a message instead of filling the disk. GBK byte for byte is
+// read once and keeps nothing.
+TEST_F(ConvertCommand, PipesAreKeptOnlyUpToTheSpoolLimit) {
+    const std::string err = path("pipe-err").string(), out = path("pipe-out").string();
+    EXPECT_EQ(shell("head -c 3000000 /dev/zero | \"$CONVERT\" --spool-limit=1M >'" + out +
+                    "' 2>'" + err + "'"),
+              1);
+    EXPECT_NE(read(err).find("longer than the 1 MiB that may be kept"), std::string::npos) << read(err);
+    EXPECT_EQ(read(out), "") << "nothing written";
+    EXPECT_EQ(shell("head -c 900000 /dev/zero | \"$CONVERT\" --spool-limit=1M >'" + out + "'"), 0);
+    EXPECT_EQ(read(out).size(), 900000u);
+    EXPECT_EQ(shell("head -c 3000000 /dev/zero | \"$CONVERT\" -e gbk --spool-limit=1K >'" + out + "'"), 0);
+    EXPECT_EQ(read(out).size(), 3000000u);
+    EXPECT_EQ(run({"--spool-limit=lots"}).status, 2);
+}
+
 TEST_F(ConvertCommand, StandardStreamsThatCannotBeWrittenAreErrors) {
     const std::string err = path("err").string();
     EXPECT_EQ(shell("printf x | \"$CONVERT\" >&- 2>'" + err + "'"), 1);
