@@ -28,8 +28,9 @@ class ExpansionCache {
   public:
     // At most this many strings are tracked, as the converter's first reading tracks them.
     static constexpr std::size_t kMostAsked = 16;
-    // At most this many forms are kept (each half a megabyte); past that, a text that holds
-    // the strings another way gets forms made for it alone. Real texts show few ways.
+    // At most this many forms are kept (each half a megabyte and more); past that, a text that
+    // holds the strings another way is left to the engine's other walks, which make tables for
+    // that text alone. Real texts show few ways.
     static constexpr std::size_t kMostKept = 64;
 
     ExpansionCache(const CharDictionary& dictionary, Direction direction, bool annotate);
