@@ -205,6 +205,8 @@ void TForm1::buildControls() {
     EditFT->setAccessibleName(QStringLiteral("繁体"));
     Tzhouqi->setAccessibleName(QStringLiteral("替换速度(针对大量替换)"));
     Tzhouqi->setAccessibleDescription(QStringLiteral("1000等于1秒 推荐50"));
+    ListBoxjdic->setAccessibleName(QStringLiteral("汉字简体库"));
+    ListBoxFdic->setAccessibleName(QStringLiteral("汉字繁体库"));
     Image1->setAccessibleName(QStringLiteral("Tesmadil"));
     Image1->setAccessibleDescription(QStringLiteral("打开Pellumo主页"));
     Label1->setBuddy(MemoHZ);

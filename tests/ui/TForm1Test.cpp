@@ -306,7 +306,8 @@ TEST_F(FormTest, TabMovesFocusOutOfTheTextBoxes) {
     EXPECT_EQ(f.MemoEND->bytes(), "");
     EXPECT_EQ(QApplication::focusWidget(), f.Buttonhtop);
     for (QWidget* field : std::initializer_list<QWidget*>{f.MemoHZ, f.MemoEND, f.EditJT, f.EditFT,
-                                                          f.Tzhouqi, f.Image1})
+                                                          f.Tzhouqi, f.Image1, f.ListBoxjdic,
+                                                          f.ListBoxFdic})
         EXPECT_FALSE(field->accessibleName().isEmpty()) << field->metaObject()->className();
 }
 
