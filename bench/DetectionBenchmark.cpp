@@ -1,0 +1,155 @@
+// How often the encoding found from the text is right, against uchardet (the detector many
+// editors use) on the same files: real Chinese text (Debian's manpages-zh and fortunes-zh) cut
+// to 2-512 characters and written, with no byte-order mark, in every encoding that holds it.
+// Right: the text read in the encoding given is the text written; refused: no answer (ours:
+// "unclear"); wrong: an answer that reads as other characters.
+// Usage: tesmadil_detection_benchmark [SAMPLES_PER_SOURCE] [SEED]
+#include <iconv.h>
+#include <uchardet/uchardet.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/EncodingDetector.h"
+#include "support/RealText.h"
+
+namespace {
+
+using namespace tesmadil;
+using namespace tesmadil::test;
+
+enum Verdict { kRight, kRefused, kWrong };
+
+// uchardet names a charset; read the bytes in it with the system's converter.
+std::optional<std::u32string> readAs(const std::string& charset, const std::string& bytes) {
+    iconv_t cd = iconv_open("UTF-32LE", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size(), outLeft = out.size();
+    char* o = out.data();
+    const std::size_t done = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
+    std::u32string text((out.size() - outLeft) / 4, U'\0');
+    std::memcpy(text.data(), out.data(), text.size() * 4);
+    if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+    return text;
+}
+
+struct Tally {
+    int counts[3] = {};
+    void add(Verdict v) { ++counts[v]; }
+    int total() const { return counts[0] + counts[1] + counts[2]; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t perSource = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 40;
+    const std::uint32_t seed = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2026;
+    const auto sources = realTextSources();
+    if (sources.empty()) {
+        std::fprintf(stderr, "No text: install manpages-zh and fortunes-zh\n");
+        return 1;
+    }
+    const std::size_t lengths[] = {2, 4, 8, 16, 64, 512};
+    std::map<std::pair<std::size_t, int>, Tally> ours, peer;  // (length, encoding) -> tally
+    std::map<std::size_t, Tally> oursByLength, peerByLength;
+    double oursSeconds = 0, peerSeconds = 0;
+    std::size_t files = 0;
+    std::vector<std::string> wrongExamples;
+    for (const std::size_t length : lengths) {
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            for (const std::u32string& sample : realTextSamples(sources[s], length, perSource,
+                                                                seed + static_cast<std::uint32_t>(length * 7 + s))) {
+                for (const TextEncoding encoding : kRealTextEncodings) {
+                    const auto bytes = encodeText(sample, encoding);
+                    if (!bytes) continue;
+                    ++files;
+                    Verdict mine;
+                    const auto t0 = std::chrono::steady_clock::now();
+                    std::optional<TextEncoding> found;
+                    try {
+                        found = detectEncoding(*bytes);
+                    } catch (const Error&) {
+                    }
+                    const auto t1 = std::chrono::steady_clock::now();
+                    oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+                    if (!found) {
+                        mine = kRefused;
+                    } else {
+                        const auto read = decodeText(*bytes, *found);
+                        mine = read && *read == sample ? kRight : kWrong;
+                        if (mine == kWrong && wrongExamples.size() < 12) {
+                            wrongExamples.push_back(std::to_string(length) + " chars, " +
+                                                    std::string(encodingName(encoding)) + " read as " +
+                                                    std::string(encodingName(*found)));
+                        }
+                    }
+                    const auto t2 = std::chrono::steady_clock::now();
+                    uchardet_t detector = uchardet_new();
+                    uchardet_handle_data(detector, bytes->data(), bytes->size());
+                    uchardet_data_end(detector);
+                    const std::string charset = uchardet_get_charset(detector);
+                    uchardet_delete(detector);
+                    const auto t3 = std::chrono::steady_clock::now();
+                    peerSeconds += std::chrono::duration<double>(t3 - t2).count();
+                    Verdict theirs = kRefused;
+                    if (!charset.empty()) {
+                        const auto read = readAs(charset == "ASCII" ? "UTF-8" : charset, *bytes);
+                        theirs = read && *read == sample ? kRight : kWrong;
+                    }
+                    const int e = static_cast<int>(encoding);
+                    ours[{length, e}].add(mine);
+                    peer[{length, e}].add(theirs);
+                    oursByLength[length].add(mine);
+                    peerByLength[length].add(theirs);
+                }
+            }
+        }
+    }
+
+    std::printf("Encoding found from the text: %zu files (%zu samples per source and length, "
+                "seed %u), no byte-order mark\n\n",
+                files, perSource, seed);
+    std::printf("right / refused / wrong, tesmadil | uchardet\n\n");
+    std::printf("| characters |");
+    for (const TextEncoding encoding : kRealTextEncodings)
+        std::printf(" %s |", std::string(encodingName(encoding)).c_str());
+    std::printf(" all, tesmadil | all, uchardet |\n|---:|");
+    for (std::size_t i = 0; i < std::size(kRealTextEncodings) + 2; ++i)
+        std::printf("---|");
+    std::printf("\n");
+    const auto cell = [](const Tally& t) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d/%d/%d", t.counts[kRight], t.counts[kRefused],
+                      t.counts[kWrong]);
+        return std::string(text);
+    };
+    for (const std::size_t length : lengths) {
+        std::printf("| %zu |", length);
+        for (const TextEncoding encoding : kRealTextEncodings) {
+            const int e = static_cast<int>(encoding);
+            std::printf(" %s \\| %s |", cell(ours[{length, e}]).c_str(), cell(peer[{length, e}]).c_str());
+        }
+        const Tally& o = oursByLength[length];
+        const Tally& p = peerByLength[length];
+        std::printf(" %s (%.1f%% right) | %s (%.1f%% right) |\n", cell(o).c_str(),
+                    100.0 * o.counts[kRight] / o.total(), cell(p).c_str(),
+                    100.0 * p.counts[kRight] / p.total());
+    }
+    std::printf("\nTime per file: tesmadil %.1f us, uchardet %.1f us\n", 1e6 * oursSeconds / files,
+                1e6 * peerSeconds / files);
+    if (!wrongExamples.empty()) {
+        std::printf("\nWrong (tesmadil):\n");
+        for (const std::string& example : wrongExamples)
+            std::printf("  %s\n", example.c_str());
+    }
+    return 0;
+}
