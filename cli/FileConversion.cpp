@@ -11,6 +11,7 @@
 
 #include "cli/StandardStreams.h"
 #include "core/CharDictionary.h"
+#include "core/EncodingDetector.h"
 #include "core/Errors.h"
 #include "core/FileBytes.h"
 #include "core/NativeFile.h"
@@ -60,12 +61,15 @@ class InputSource {
     // A file on a disk can be read again from any place; a pipe or a terminal only what was
     // kept of it.
     bool seekable() const { return seekable_; }
+    // Whether every reading can start anywhere: a file on a disk, or a pipe kept from its start.
+    bool rereadable() const { return seekable_ || (spool_.isOpen() && spoolFrom_ == 0); }
 
     // A pipe or a terminal cannot be read again: what comes from here on (after `before`, the
     // bytes already read that the next reading needs) is kept in a scratch file meanwhile,
-    // which goes when the program does. A file on a disk needs nothing kept.
+    // which goes when the program does. A file on a disk needs nothing kept, nor a pipe kept
+    // whole already.
     void keepFrom(std::string_view before) {
-        if (seekable_) return;
+        if (rereadable()) return;
         spool_ = NativeFile::openScratch();
         if (!spool_.isOpen()) {
             const int error = lastSystemError();
@@ -197,20 +201,27 @@ TextEncoding checkFirst(const CharDictionary& dictionary, const ConvertOptions& 
     return checker.inputEncoding();
 }
 
+// The encoding found from the text itself, read whole for it (a pipe kept meanwhile) and
+// checked to its end in that encoding. The input is left at its start again.
+TextEncoding detectFirst(InputSource& source) {
+    source.keepFrom("");
+    EncodingDetector detector;
+    std::string_view piece;
+    for (bool more = true; more && detector.wantsMore();) {
+        more = source.read(piece);
+        detector.feed(piece, !more);
+    }
+    const TextEncoding found = detector.encoding();
+    source.rewind(0);
+    return found;
+}
+
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
     InputSource source(options.input, options.spoolLimit);
-    std::optional<TextEncoding> input = options.encoding;
-    bool checked = false;
-    if (!input && source.seekable()) {
-        // Found first, where the text can then be read once; the check costs far less than a
-        // first reading that learns what the conversion needs.
-        TwoPassConversion asUtf8(dictionary, options.direction, options.annotate,
-                                 TextEncoding::Utf8, options.outputEncoding);
-        if (asUtf8.oneReading()) {
-            input = checkFirst(dictionary, options, source);
-            checked = true;
-        }
-    }
+    // A text whose encoding is not named is converted as if it had been, once found.
+    const bool checked = !options.encoding;
+    const std::optional<TextEncoding> input =
+        options.encoding ? options.encoding : detectFirst(source);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
                                  options.outputEncoding);
     std::optional<OutputSink> sink;
@@ -219,16 +230,13 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         // A decoded text starts over from its start when a character that hangs on the rest
         // comes: only a file can be read so. Nothing goes out before the text is known valid,
         // unless it can be taken back.
-        once = source.seekable();
+        once = source.rereadable();
         if (once && !checked) {
             sink.emplace(options.output);
-            if (!sink->undoable()) {
-                checkFirst(dictionary, options, source);
-                checked = true;
-            }
+            if (!sink->undoable()) checkFirst(dictionary, options, source);
         }
     }
-    if (!once && !source.seekable()) source.keepFrom("");
+    if (!once) source.keepFrom("");
     std::string_view piece;
     std::string out;
     bool more = true;

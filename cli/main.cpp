@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "cli/FileConversion.h"
 #include "cli/StandardStreams.h"
+#include "core/EncodingDetector.h"
 #include "core/Errors.h"
 #include "core/GbkCodec.h"
 #ifdef _WIN32
@@ -26,7 +27,8 @@ std::string failureText(const std::exception& error, const std::string& input = 
         if (!file->path().empty()) text += " \"" + file->path() + "\"";
         return text + ". " + file->reason();
     }
-    const std::string text = tesmadil::gbk::gb18030ToUtf8(error.what());
+    std::string text = tesmadil::gbk::gb18030ToUtf8(error.what());
+    if (dynamic_cast<const tesmadil::UnclearEncodingError*>(&error)) text += ". Name it with -e.";
     return input.empty() ? text : input + ": " + text;
 }
 

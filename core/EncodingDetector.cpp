@@ -67,6 +67,10 @@ constexpr double kUnmarkedUtf16 = -3;
 // character is no text).
 constexpr double kClearMargin = 8;
 constexpr double kLeastMean = -13;
+// A reading that is the only valid one, or valid UTF-8 beyond ASCII, needs only to be more
+// than noise: such bytes mostly are in that encoding (private-use characters, say, are no
+// reason to refuse them).
+constexpr double kLeastMeanAlone = -20;
 
 // Scored: at least this many bytes, and past ASCII until this many bytes that only some
 // encodings read alike (beyond ASCII, or NUL).
@@ -166,11 +170,8 @@ double EncodingDetector::Candidate::score() const {
 }
 
 EncodingDetector::EncodingDetector() {
-    const TextEncoding all[kEncodingCount] = {TextEncoding::Gbk,     TextEncoding::Utf8,
-                                              TextEncoding::Gb18030, TextEncoding::Big5,
-                                              TextEncoding::Utf16Le, TextEncoding::Utf16Be};
     for (std::size_t i = 0; i < kEncodingCount; ++i)
-        candidates_[i].encoding = all[i];
+        candidates_[i].encoding = static_cast<TextEncoding>(i);
 }
 
 void EncodingDetector::feed(std::string_view piece, bool last) {
@@ -219,17 +220,22 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
             ended_ = true;
             return;
         }
+        if (scoring_) return;
     }
     if (!winner_) {
         ended_ = true;  // unclear: nothing more to learn
         return;
     }
-    Candidate* chosen = nullptr;
-    for (Candidate& candidate : candidates_) {
-        if (candidate.encoding == *winner_) chosen = &candidate;
-    }
-    validate(*chosen, piece, last);
-    if (!chosen->valid || last) ended_ = true;
+    Candidate& chosen = candidate(*winner_);
+    validate(chosen, piece, last);
+    if (!chosen.valid || last) ended_ = true;
+}
+
+EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) {
+    return candidates_[static_cast<std::size_t>(encoding)];
+}
+const EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) const {
+    return candidates_[static_cast<std::size_t>(encoding)];
 }
 
 void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool last) {
@@ -327,10 +333,15 @@ std::vector<EncodingDetector::Reading> EncodingDetector::readings() const {
 void EncodingDetector::decide() {
     if (marked_) return;
     const std::vector<Reading> readings = this->readings();
-    const auto plausible = [](const Reading& r) {
-        return r.chars == 0 || r.score >= kLeastMean * static_cast<double>(r.chars);
+    const auto meanAtLeast = [](double score, std::uint64_t chars, double mean) {
+        return chars == 0 || score >= mean * static_cast<double>(chars);
     };
-    if (!readings.empty() && plausible(readings[0])) {
+    // Bytes beyond ASCII that are valid UTF-8 throughout are rarely anything else.
+    const bool strong = !readings.empty() &&
+                        (readings.size() == 1 || (readings[0].encoding == TextEncoding::Utf8 &&
+                                                  candidate(TextEncoding::Utf8).nonAscii));
+    if (!readings.empty() &&
+        meanAtLeast(readings[0].score, readings[0].chars, strong ? kLeastMeanAlone : kLeastMean)) {
         if (readings[0].chars == 0 || readings.size() == 1 ||
             readings[0].score - readings[1].score >= kClearMargin) {
             winner_ = readings[0].encoding;
@@ -341,34 +352,32 @@ void EncodingDetector::decide() {
         }
         return;
     }
-    // No reading is plausible. The text may yet be one that went wrong part of the way: the
-    // reading that held out longest, if it was plausible as far as it went.
+    // No reading is plausible. The text may be one that went wrong part of the way: the reading
+    // that held out longest, if it was plausible as far as it went, is the one to name.
     const Candidate* furthest = nullptr;
     for (const Candidate& candidate : candidates_) {
         if (!candidate.valid && candidate.chars > 0 &&
             (!furthest || candidate.invalidAt > furthest->invalidAt))
             furthest = &candidate;
     }
-    if (furthest && furthest->score() >= kLeastMean * static_cast<double>(furthest->chars)) {
+    if (furthest && meanAtLeast(furthest->score(), furthest->chars, kLeastMean)) {
         likely_.push_back(furthest->encoding);
+        return;
     }
+    for (const Reading& r : readings)
+        likely_.push_back(r.encoding);
 }
 
 TextEncoding EncodingDetector::encoding() const {
     if (winner_) {
-        for (const Candidate& candidate : candidates_) {
-            if (candidate.encoding == *winner_ && !candidate.valid)
-                throw EncodingError(encodingName(candidate.encoding),
-                                    candidate.invalidAt + (marked_ ? byteOrderMark(*winner_).size() : 0));
-        }
+        const Candidate& chosen = candidate(*winner_);
+        if (!chosen.valid)
+            throw EncodingError(encodingName(chosen.encoding),
+                                chosen.invalidAt + (marked_ ? byteOrderMark(*winner_).size() : 0));
         return *winner_;
     }
-    if (likely_.size() == 1) {
-        for (const Candidate& candidate : candidates_) {
-            if (candidate.encoding == likely_[0] && !candidate.valid)
-                throw EncodingError(encodingName(candidate.encoding), candidate.invalidAt);
-        }
-    }
+    if (likely_.size() == 1 && !candidate(likely_[0]).valid)
+        throw EncodingError(encodingName(likely_[0]), candidate(likely_[0]).invalidAt);
     throw UnclearEncodingError(likely_);
 }
 

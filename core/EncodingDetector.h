@@ -75,12 +75,14 @@ class EncodingDetector {
         bool nonAscii = false;
         double score() const;
     };
+    Candidate& candidate(TextEncoding encoding);
+    const Candidate& candidate(TextEncoding encoding) const;
     void score(Candidate& candidate, std::string_view piece, bool last);
     void validate(Candidate& candidate, std::string_view piece, bool last);
     void decide();
     void feedBytes(std::string_view piece, bool last);
 
-    std::array<Candidate, kEncodingCount> candidates_;
+    std::array<Candidate, kEncodingCount> candidates_;  // in the order of TextEncoding
     std::string start_;  // the first bytes, until a mark can be told
     bool startDone_ = false;
     bool marked_ = false;
