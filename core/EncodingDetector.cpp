@@ -67,9 +67,8 @@ constexpr double kUnmarkedUtf16 = -3;
 // character is no text).
 constexpr double kClearMargin = 8;
 constexpr double kLeastMean = -13;
-// A reading that is the only valid one, or valid UTF-8 beyond ASCII, needs only to be more
-// than noise: such bytes mostly are in that encoding (private-use characters, say, are no
-// reason to refuse them).
+// A reading that is the only valid one needs only to be more than noise: such bytes mostly are
+// in that encoding (private-use characters, say, are no reason to refuse them).
 constexpr double kLeastMeanAlone = -20;
 
 // Scored: at least this many bytes, and past ASCII until this many bytes that only some
@@ -245,7 +244,6 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
         joined = candidate.pending;
         joined.append(piece);
         piece = joined;
-        candidate.offset -= candidate.pending.size();
         candidate.pending.clear();
     }
     std::uint64_t counts[kClassCount] = {};
@@ -287,7 +285,6 @@ void EncodingDetector::validate(Candidate& candidate, std::string_view piece, bo
         joined = candidate.pending;
         joined.append(piece);
         piece = joined;
-        candidate.offset -= candidate.pending.size();
         candidate.pending.clear();
     }
     std::size_t at = 0;
@@ -336,12 +333,12 @@ void EncodingDetector::decide() {
     const auto meanAtLeast = [](double score, std::uint64_t chars, double mean) {
         return chars == 0 || score >= mean * static_cast<double>(chars);
     };
-    // Bytes beyond ASCII that are valid UTF-8 throughout are rarely anything else.
-    const bool strong = !readings.empty() &&
-                        (readings.size() == 1 || (readings[0].encoding == TextEncoding::Utf8 &&
-                                                  candidate(TextEncoding::Utf8).nonAscii));
-    if (!readings.empty() &&
-        meanAtLeast(readings[0].score, readings[0].chars, strong ? kLeastMeanAlone : kLeastMean)) {
+    // Bytes beyond ASCII that are valid UTF-8 throughout are rarely anything else, whatever
+    // the characters; a reading valid alone need only be more than noise.
+    const bool utf8 = !readings.empty() && readings[0].encoding == TextEncoding::Utf8 &&
+                      candidate(TextEncoding::Utf8).nonAscii;
+    const double least = utf8 ? -1e300 : readings.size() == 1 ? kLeastMeanAlone : kLeastMean;
+    if (!readings.empty() && meanAtLeast(readings[0].score, readings[0].chars, least)) {
         if (readings[0].chars == 0 || readings.size() == 1 ||
             readings[0].score - readings[1].score >= kClearMargin) {
             winner_ = readings[0].encoding;
@@ -352,16 +349,22 @@ void EncodingDetector::decide() {
         }
         return;
     }
-    // No reading is plausible. The text may be one that went wrong part of the way: the reading
-    // that held out longest, if it was plausible as far as it went, is the one to name.
-    const Candidate* furthest = nullptr;
+    // No reading is plausible. The text may be one that went wrong part of the way (a byte
+    // lost, the end cut off): of the readings that held out at least half as long as any, the
+    // most plausible as far as it went is the one to name, if it was plausible.
+    std::uint64_t furthest = 0;
     for (const Candidate& candidate : candidates_) {
-        if (!candidate.valid && candidate.chars > 0 &&
-            (!furthest || candidate.invalidAt > furthest->invalidAt))
-            furthest = &candidate;
+        if (!candidate.valid) furthest = std::max(furthest, candidate.invalidAt);
     }
-    if (furthest && meanAtLeast(furthest->score(), furthest->chars, kLeastMean)) {
-        likely_.push_back(furthest->encoding);
+    const Candidate* best = nullptr;
+    const auto mean = [](const Candidate& c) { return c.score() / static_cast<double>(c.chars); };
+    for (const Candidate& candidate : candidates_) {
+        if (!candidate.valid && candidate.chars > 0 && candidate.invalidAt * 2 >= furthest &&
+            (!best || mean(candidate) > mean(*best)))
+            best = &candidate;
+    }
+    if (best && mean(*best) >= kLeastMean) {
+        likely_.push_back(best->encoding);
         return;
     }
     for (const Reading& r : readings)

@@ -68,7 +68,7 @@ class EncodingDetector {
         TextEncoding encoding;
         bool valid = true;
         std::uint64_t invalidAt = 0;
-        std::uint64_t offset = 0;  // of the next byte to decode (pending bytes come first)
+        std::uint64_t offset = 0;  // of the first byte not yet decoded: pending, else the next piece
         std::string pending;       // a character cut at a piece's end
         double simplified = 0, traditional = 0;
         std::uint64_t chars = 0, unlikely = 0;

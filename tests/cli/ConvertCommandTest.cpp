@@ -23,6 +23,13 @@ extern char** environ;
 namespace tesmadil {
 namespace {
 
+std::string repeat(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 using test::G;
 namespace fs = std::filesystem;
 
@@ -91,20 +98,20 @@ TEST_P(ConvertCommandConverts, StandardInputToStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertCommandConverts,
     ::testing::Values(
-        Conversion{"DefaultIsTraditional", {}, G("简体中文\r\n"), G("簡體中文\r\n")},
+        Conversion{"DefaultIsTraditional", {"-e", "gbk"}, G("简体中文\r\n"), G("簡體中文\r\n")},
         // A byte-order mark goes out in UTF-8 and UTF-16, never as GB18030's 84 31 95 33.
         Conversion{"MarkNotWrittenInGb18030", {"-E", "gb18030"}, "\xEF\xBB\xBF\xE5\x9B\xBD",
                    "\x87\xF8"},
         Conversion{"MarkKeptInUtf8", {"-e", "utf-16le", "-E", "utf-8"},
                    std::string("\xFF\xFE\xFD\x56", 4), "\xEF\xBB\xBF\xE5\x9C\x8B"},
-        Conversion{"Annotated", {"--annotate"}, G("简体中文"), G("简(簡) 体(體) 中文")},
+        Conversion{"Annotated", {"--annotate", "-e", "gbk"}, G("简体中文"), G("简(簡) 体(體) 中文")},
         Conversion{
-            "AnnotatedDuplicates", {"-a", "--to=traditional"}, G("干部"), G("干(乾) (幹) 部")},
+            "AnnotatedDuplicates", {"-a", "--to=traditional", "-egbk"}, G("干部"), G("干(乾) (幹) 部")},
         // Two GBK characters can be valid UTF-8 too ("乾隆" is): then only -e gbk says what it is.
         Conversion{"Simplified", {"--to", "simplified", "-e", "gbk"}, G("乾隆"), G("干隆")},
-        Conversion{"StraddleUntouched", {"-t", "traditional"}, G("八俊"), G("八俊")},
+        Conversion{"StraddleUntouched", {"-t", "traditional", "-e", "gbk"}, G("八俊"), G("八俊")},
         Conversion{"BytesThatDoNotDecodeStay",
-                   {"-"},
+                   {"-", "-e", "gbk"},
                    std::string("\x80\xFF\x00z\xB9", 5),
                    std::string("\x80\xFF\x00z\xB9", 5)},
         Conversion{"Empty", {}, "", ""},
@@ -119,9 +126,20 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"ShortValueJoined", {"-tsimplified", "-egbk"}, G("乾隆"), G("干隆")},
         Conversion{"ShortFlagsJoined", {"-ae", "utf-8"}, "国", "国(國) "},
         Conversion{"LongNameAbbreviated", {"--enc=utf-8", "--t=traditional"}, "国", "國"},
-        Conversion{"DashOutputIsStandardOutput", {"-o", "-", "-", "-a"}, G("国"), G("国(國) ")},
-        // Found from the text: a byte-order mark, else UTF-8 when it is valid UTF-8, else GBK.
+        Conversion{"DashOutputIsStandardOutput", {"-o", "-", "-", "-a", "-e", "gbk"}, G("国"), G("国(國) ")},
+        // Found from the text: a byte-order mark, else the reading most likely as Chinese text,
+        // when it is clearly so (two characters are not enough to tell GBK from Big5; these are).
         Conversion{"AutoUtf8", {}, "简体中文转换测试\n", "簡體中文轉換測試\n"},
+        Conversion{"AutoGbk", {}, G("这是简体中文的转换测试。"), G("這是簡體中文的轉換測試。")},
+        Conversion{"AutoBig5", {"-t", "simplified", "-E", "utf-8"},
+                   "\xB3\x6F\xAC\x4F\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\xAA\xBA\xC2\xE0\xB4\xAB\xB4\xFA\xB8\xD5\xA1\x43",
+                   "这是繁体中文的转换测试。"},
+        Conversion{"AutoUtf16LeWithNoMark", {}, utf16le(u"简体中文的转换测试"),
+                   "\xFF\xFE" + utf16le(u"簡體中文的轉換測試")},
+        Conversion{"AutoUtf16BeWithNoMark", {"-E", "utf-8"}, utf16be(u"简体中文的转换测试"),
+                   "簡體中文的轉換測試"},
+        // Valid GBK that is valid UTF-8 too reads as GBK when its UTF-8 reading is Greek.
+        Conversion{"AutoGbkThatIsValidUtf8", {"-E", "utf-8"}, G("为什么"), "為什麼"},
         Conversion{"AutoUtf8ByteOrderMark", {}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
         Conversion{"AutoUtf16LeByteOrderMark", {}, "\xFF\xFE" + utf16le(u"国家😀"),
                    "\xFF\xFE" + utf16le(u"國家😀")},
@@ -154,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConvertCommand, ReadsFileAndReplacesOutputFile) {
     const auto input = write("in.txt", G("国家"));
     const auto output = write("out.txt", "old and longer content");
-    const auto outcome = run({input.string(), "-o", output.string()});
+    const auto outcome = run({"-e", "gbk", input.string(), "-o", output.string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(read(output), G("國家"));
@@ -162,7 +180,7 @@ TEST_F(ConvertCommand, ReadsFileAndReplacesOutputFile) {
 
 TEST_F(ConvertCommand, OutputMayBeTheInputFile) {
     const auto file = write("same.txt", G("万"));
-    EXPECT_EQ(run({file.string(), "--output=" + file.string()}).status, 0);
+    EXPECT_EQ(run({"-e", "gbk", file.string(), "--output=" + file.string()}).status, 0);
     EXPECT_EQ(read(file), G("萬"));
 }
 
@@ -240,8 +258,12 @@ class ConvertCommandRefuses : public ConvertCommand,
 
 TEST_P(ConvertCommandRefuses, InvalidTextNamingTheOffsetAndWritesNothing) {
     const auto input = write("in.txt", GetParam().input);
-    std::vector<std::string> arguments = {"-e", GetParam().encoding, input.string(), "-o",
-                                          path("out.txt").string()};
+    // No encoding: found from the text.
+    const std::vector<std::string> named =
+        GetParam().encoding.empty() ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"-e", GetParam().encoding};
+    std::vector<std::string> arguments = named;
+    arguments.insert(arguments.end(), {input.string(), "-o", path("out.txt").string()});
     arguments.insert(arguments.end(), GetParam().more.begin(), GetParam().more.end());
     const auto outcome = run(arguments);
     EXPECT_EQ(outcome.status, 1);
@@ -254,7 +276,8 @@ TEST_P(ConvertCommandRefuses, InvalidTextNamingTheOffsetAndWritesNothing) {
         << "no temporary file is left";
 
     // Nor anything to standard output, also where the text fails pieces after its start.
-    std::vector<std::string> toStandardOutput = {"-e", GetParam().encoding, input.string()};
+    std::vector<std::string> toStandardOutput = named;
+    toStandardOutput.push_back(input.string());
     toStandardOutput.insert(toStandardOutput.end(), GetParam().more.begin(), GetParam().more.end());
     const auto written = run(toStandardOutput);
     EXPECT_EQ(written.status, 1);
@@ -265,6 +288,20 @@ TEST_P(ConvertCommandRefuses, InvalidTextNamingTheOffsetAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertCommandRefuses,
                          ::testing::Values(Refused{"Utf8Invalid", "utf-8", "ab\xFF\xE5\x9B\xBD",
                                                    "not valid UTF-8 at byte offset 2"},
+                                           // Found from the text: unclear, or plainly UTF-8
+                                           // that goes wrong (a byte lost, the end cut off).
+                                           Refused{"AutoUnclear", "", G("国家"),
+                                                   "The text's encoding is unclear (GBK or Big5?). "
+                                                   "Name it with -e."},
+                                           Refused{"AutoValidInNone", "", "\xFF\xFF\xFF",
+                                                   "The text's encoding is unclear (it is valid in none"},
+                                           Refused{"AutoUtf8WithABadByte", "",
+                                                   repeat("简体中文转换测试", 40) + "\xFF" +
+                                                       repeat("简体中文转换测试", 40),
+                                                   "not valid UTF-8 at byte offset 960"},
+                                           Refused{"AutoUtf8CutAtTheEnd", "",
+                                                   repeat("简体中文转换测试", 40) + "\xE5\x9B",
+                                                   "not valid UTF-8 at byte offset 960"},
                                            Refused{"Utf8Surrogate", "utf-8", "\xED\xA0\x80",
                                                    "not valid UTF-8 at byte offset 0"},
                                            Refused{"Utf8CutAtEnd", "utf-8", "\xE5\x9B\xBD\xE5\x9B",
@@ -423,12 +460,12 @@ int shell(const std::string& line) {
 // read once and keeps nothing.
 TEST_F(ConvertCommand, PipesAreKeptOnlyUpToTheSpoolLimit) {
     const std::string err = path("pipe-err").string(), out = path("pipe-out").string();
-    EXPECT_EQ(shell("head -c 3000000 /dev/zero | \"$CONVERT\" --spool-limit=1M >'" + out +
+    EXPECT_EQ(shell("head -c 3000000 /dev/zero | \"$CONVERT\" -e utf-8 --spool-limit=1M >'" + out +
                     "' 2>'" + err + "'"),
               1);
     EXPECT_NE(read(err).find("longer than the 1 MiB that may be kept"), std::string::npos) << read(err);
     EXPECT_EQ(read(out), "") << "nothing written";
-    EXPECT_EQ(shell("head -c 900000 /dev/zero | \"$CONVERT\" --spool-limit=1M >'" + out + "'"), 0);
+    EXPECT_EQ(shell("head -c 900000 /dev/zero | \"$CONVERT\" -e utf-8 --spool-limit=1M >'" + out + "'"), 0);
     EXPECT_EQ(read(out).size(), 900000u);
     EXPECT_EQ(shell("head -c 3000000 /dev/zero | \"$CONVERT\" -e gbk --spool-limit=1K >'" + out + "'"), 0);
     EXPECT_EQ(read(out).size(), 3000000u);
@@ -458,7 +495,7 @@ TEST_F(ConvertCommand, StandardStreamsThatCannotBeWrittenAreErrors) {
 
 // An output that is not a regular file is written to, never replaced by one.
 TEST_F(ConvertCommand, OutputThatIsNotARegularFileIsWrittenTo) {
-    const auto input = write("in.txt", G("国"));
+    const auto input = write("in.txt", G("这是国家的简体中文转换测试。"));
     EXPECT_EQ(run({input.string(), "-o", "/dev/null"}).status, 0);
     struct stat info {};
     ASSERT_EQ(::stat("/dev/null", &info), 0);
@@ -467,7 +504,7 @@ TEST_F(ConvertCommand, OutputThatIsNotARegularFileIsWrittenTo) {
     // Through /dev/stdout the text reaches standard output; the name stays what it was.
     const auto outcome = run({input.string(), "-o", "/dev/stdout"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, G("國"));
+    EXPECT_EQ(outcome.out, G("這是國家的簡體中文轉換測試。"));
     EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
 
     const auto fifo = path("fifo");
@@ -476,7 +513,7 @@ TEST_F(ConvertCommand, OutputThatIsNotARegularFileIsWrittenTo) {
                     "' & \"$CONVERT\" '" + input.string() + "' -o '" + fifo.string() +
                     "'; status=$?; wait; exit $status"),
               0);
-    EXPECT_EQ(read(path("from-fifo")), G("國"));
+    EXPECT_EQ(read(path("from-fifo")), G("這是國家的簡體中文轉換測試。"));
     ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
@@ -484,7 +521,7 @@ TEST_F(ConvertCommand, OutputThatIsNotARegularFileIsWrittenTo) {
     std::filesystem::create_symlink("made.txt", path("dangling"));
     EXPECT_EQ(run({input.string(), "-o", path("dangling").string()}).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(path("dangling")));
-    EXPECT_EQ(read(path("made.txt")), G("國"));
+    EXPECT_EQ(read(path("made.txt")), G("這是國家的簡體中文轉換測試。"));
 }
 
 // A large conversion stopped by a signal, or past a file size limit, leaves no partial file;
@@ -569,11 +606,12 @@ TEST_F(ConvertCommand, RealTextGivesTheSameResultInEveryEncoding) {
 // that fails is named and the others go on, and the status says that one failed.
 TEST_F(ConvertCommand, ManyFilesIntoAFolderOrInPlace) {
     std::filesystem::create_directory(path("out"));
-    const auto gbk = write("gbk.txt", G("国家"));
+    // Each long enough for its encoding to be found.
+    const auto gbk = write("gbk.txt", G("国家的简体中文"));
     const auto utf8 = write("utf8.txt", "简体中文\n");
     std::vector<std::string> names;
     for (int i = 0; i < 12; ++i)
-        names.push_back(write("more-" + std::to_string(i) + ".txt", G("万") + std::to_string(i)).string());
+        names.push_back(write("more-" + std::to_string(i) + ".txt", "万里长城" + std::to_string(i)).string());
 
     std::vector<std::string> arguments = {"--output-dir", path("out").string(), gbk.string(),
                                           path("missing.txt").string(), utf8.string()};
@@ -583,15 +621,15 @@ TEST_F(ConvertCommand, ManyFilesIntoAFolderOrInPlace) {
     EXPECT_NE(outcome.err.find("Cannot open file \"" + path("missing.txt").string() + "\""),
               std::string::npos)
         << outcome.err;
-    EXPECT_EQ(read(path("out/gbk.txt")), G("國家"));
+    EXPECT_EQ(read(path("out/gbk.txt")), G("國家的簡體中文"));
     EXPECT_EQ(read(path("out/utf8.txt")), "簡體中文\n");
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(read(path("out/more-" + std::to_string(i) + ".txt")), G("萬") + std::to_string(i));
-    EXPECT_EQ(read(gbk), G("国家")) << "the inputs stay";
+        EXPECT_EQ(read(path("out/more-" + std::to_string(i) + ".txt")), "萬裏長城" + std::to_string(i));
+    EXPECT_EQ(read(gbk), G("国家的简体中文")) << "the inputs stay";
 
     outcome = run({"-a", "--in-place", gbk.string(), utf8.string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(read(gbk), G("国(國) 家"));
+    EXPECT_EQ(read(gbk), G("国(國) 家的简(簡) 体(體) 中文"));
     EXPECT_EQ(read(utf8), "简(簡) 体(體) 中文\n");
 
     EXPECT_EQ(run({"-D", path("out").string(), gbk.string(), path("./gbk.txt").string()}).status, 2)
@@ -601,7 +639,7 @@ TEST_F(ConvertCommand, ManyFilesIntoAFolderOrInPlace) {
     const auto same = run({"-D", dir_.string(), gbk.string()});
     EXPECT_EQ(same.status, 2);
     EXPECT_NE(same.err.find("are the same file"), std::string::npos) << same.err;
-    EXPECT_EQ(read(gbk), G("国(國) 家"));
+    EXPECT_EQ(read(gbk), G("国(國) 家的简(簡) 体(體) 中文"));
     // A text not valid in its encoding is named by its file, among many.
     const auto bad = write("bad.txt", std::string("a\0\0\xD8", 4));
     const auto invalid = run({"-e", "utf-16le", "-D", path("out").string(), gbk.string(), bad.string()});
