@@ -48,9 +48,12 @@ class EncodingDetector {
     void feed(std::string_view piece, bool last);
     // Whether the rest of the text still needs to be seen (to be scored or checked).
     bool wantsMore() const { return !ended_; }
+    // Whether the scores are in: encoding() then gives the winner (valid so far), or refuses.
+    bool decided() const { return !scoring_; }
 
-    // The encoding, once the last piece is fed. Throws UnclearEncodingError, or EncodingError
-    // for a text that the clear winner proved invalid in (as naming the encoding would have).
+    // The encoding, once the last piece is fed (or once decided(), as far as the text went).
+    // Throws UnclearEncodingError, or EncodingError for a text that the clear winner proved
+    // invalid in (as naming the encoding would have).
     TextEncoding encoding() const;
     // Whether the text started with a byte-order mark.
     bool marked() const { return marked_; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/EncodingDetector.h"
 #include "core/FinalForm.h"
 
 namespace tesmadil {
@@ -125,13 +126,9 @@ void writeDecoded(const ExpansionCache::Forms& forms, TextEncoding encoding, std
 bool convertHeldText(const ExpansionCache& cache, std::string_view text,
                      std::optional<TextEncoding> encoding, std::string& out) {
     if (!cache.tracksPresence()) return false;
-    if (!encoding) encoding = encodingOfMark(text);
+    if (!encoding) encoding = detectEncoding(text);
     Checked checked;
-    if (!encoding) {
-        checked = checkDecoded(cache, TextEncoding::Utf8, text);
-        if (!checked.valid) return convertByteForByte(cache, text, out);
-        encoding = TextEncoding::Utf8;
-    } else if (*encoding == TextEncoding::Gbk) {
+    if (*encoding == TextEncoding::Gbk) {
         return convertByteForByte(cache, text, out);
     } else if (*encoding == TextEncoding::Gb18030) {
         // Byte for byte too, once it has proved valid.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/CharDictionary.h"
+#include "core/EncodingDetector.h"
 #include "core/ExpansionCache.h"
 #include "core/GbkCodec.h"
 #include "core/HeldTextConversion.h"
@@ -54,6 +55,9 @@ Direction directionOf(Target target) {
 [[noreturn]] void rethrow(const EncodingError& error) {
     throw ConversionError(gbk::gb18030ToUtf8(error.what()), error.offset());
 }
+[[noreturn]] void rethrow(const UnclearEncodingError& error) {
+    throw ConversionError(std::string(error.what()) + ". Name its encoding.", 0);
+}
 
 // Texts longer than this that must be decoded go through the engine's own walks, which make
 // tables for the text but outrun the short walk by far once that cost is spread.
@@ -86,9 +90,10 @@ std::string Converter::convert(std::string_view text) const {
 }
 
 void Converter::convert(std::string_view text, std::string& out) const {
-    const std::optional<TextEncoding> encoding = engineEncoding(options_.encoding);
+    std::optional<TextEncoding> encoding = engineEncoding(options_.encoding);
     const std::size_t before = out.size();
     try {
+        if (!encoding) encoding = detectEncoding(text);
         const bool held = text.size() <= kHeldDecodedMost || encoding == TextEncoding::Gbk;
         if (held && convertHeldText(tables_->cache, text, encoding, out)) return;
         TwoPassConversion conversion(builtInTable(), directionOf(target_), options_.annotate,
@@ -98,29 +103,60 @@ void Converter::convert(std::string_view text, std::string& out) const {
     } catch (const EncodingError& error) {
         out.resize(before);
         rethrow(error);
+    } catch (const UnclearEncodingError& error) {
+        rethrow(error);
     }
 }
 
 struct StreamConverter::State {
-    TwoPassConversion conversion;
+    Direction direction;
+    bool annotate;
+    std::optional<TwoPassConversion> conversion;  // once the encoding is known
+    // Where it is to be found from the text: the detector, and the pieces it has seen meanwhile.
+    std::optional<EncodingDetector> detector;
+    std::string held;
     bool scanned = false;  // the first reading is done
+
+    void start(TextEncoding encoding) {
+        conversion.emplace(builtInTable(), direction, annotate, encoding, encoding);
+    }
 };
 
 StreamConverter::StreamConverter(Target target, const Options& options)
-    : state_(new State{TwoPassConversion(builtInTable(), directionOf(target), options.annotate,
-                                         engineEncoding(options.encoding),
-                                         engineEncoding(options.encoding))}) {}
+    : state_(new State{directionOf(target), options.annotate, std::nullopt, std::nullopt, {}}) {
+    if (const auto encoding = engineEncoding(options.encoding)) {
+        state_->start(*encoding);
+    } else {
+        state_->detector.emplace();
+    }
+}
 
 StreamConverter::~StreamConverter() = default;
 
 void StreamConverter::scan(std::string_view piece, bool last) {
     if (state_->scanned) throw std::logic_error("tesmadil::StreamConverter: scan() after its last piece");
+    State& s = *state_;
     try {
-        state_->conversion.scan(piece, last);
+        if (s.detector) {
+            // The detector goes on to the end, checking the encoding it found.
+            s.detector->feed(piece, last);
+            if (last) s.detector->encoding();
+        }
+        if (!s.conversion) {
+            s.held.append(piece);
+            if (!s.detector->decided() && !last) return;
+            s.start(s.detector->encoding());
+            s.conversion->scan(s.held, last);
+            std::string().swap(s.held);
+        } else {
+            s.conversion->scan(piece, last);
+        }
     } catch (const EncodingError& error) {
         rethrow(error);
+    } catch (const UnclearEncodingError& error) {
+        rethrow(error);
     }
-    state_->scanned = last;
+    s.scanned = last;
 }
 
 void StreamConverter::convert(std::string_view piece, bool last, std::string& out) {
@@ -128,7 +164,7 @@ void StreamConverter::convert(std::string_view piece, bool last, std::string& ou
     if (!state_->scanned)
         throw std::logic_error("tesmadil::StreamConverter: convert() before scan() took the last piece");
     try {
-        state_->conversion.convert(piece, last, out);
+        state_->conversion->convert(piece, last, out);
     } catch (const EncodingError& error) {
         rethrow(error);
     }

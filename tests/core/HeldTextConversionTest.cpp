@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "core/EncodingDetector.h"
 #include "core/Errors.h"
 #include "core/ExpansionCache.h"
 #include "core/GbkCodec.h"
@@ -21,10 +22,12 @@ constexpr TextEncoding kEncodings[] = {TextEncoding::Utf8,    TextEncoding::Utf1
                                        TextEncoding::Utf16Be, TextEncoding::Big5,
                                        TextEncoding::Gb18030, TextEncoding::Gbk};
 
-// The text, or the failure with its offset, as the converter's engine gives it.
+// The text, or the failure with its offset, as the converter's engine gives it (the encoding
+// found first by the detector, where none is named, as the converter finds it).
 std::string twoReadings(const CharDictionary& dictionary, Direction direction, bool annotate,
                         std::optional<TextEncoding> encoding, std::string_view text) {
     try {
+        if (!encoding) encoding = detectEncoding(text);
         TwoPassConversion conversion(dictionary, direction, annotate, encoding, encoding);
         std::string out;
         conversion.scan(text, true);

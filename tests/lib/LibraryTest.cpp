@@ -49,10 +49,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Call{"Big5", true, {false, Encoding::Big5}, "a", "a"},
                       Call{"Empty", true, {}, "", ""},
                       Call{"AutoUtf8", true, {false, Encoding::Auto}, "国家", "國家"},
-                      Call{"AutoGbkWhenNotUtf8", true, {false, Encoding::Auto}, "\xB9\xFA", "\x87\xF8"},
+                      // 这是国家的简体中文, clearly GBK.
+                      Call{"AutoGbk", true, {false, Encoding::Auto},
+                           "\xD5\xE2\xCA\xC7\xB9\xFA\xBC\xD2\xB5\xC4\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4",
+                           "\xDF@\xCA\xC7\x87\xF8\xBC\xD2\xB5\xC4\xBA\x86\xF3w\xD6\xD0\xCE\xC4"},
                       Call{"AutoByMark", true, {false, Encoding::Auto}, "\xFF\xFE\xFD\x56",
                            "\xFF\xFE\x0B\x57"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Library, RefusesTextWhoseEncodingCannotBeTold) {
+    // Two GBK characters are two Big5 ones as well.
+    try {
+        tesmadil::toTraditional("\xB9\xFA\xBC\xD2", {false, Encoding::Auto});
+        FAIL();
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_STREQ(error.what(), "The text's encoding is unclear (GBK or Big5?). Name its encoding.");
+    }
+    tesmadil::StreamConverter stream(tesmadil::Target::Traditional, {false, Encoding::Auto});
+    EXPECT_THROW(stream.scan("\xB9\xFA\xBC\xD2", true), tesmadil::ConversionError);
+}
 
 TEST(Library, RefusesTextThatIsNotValidNamingTheOffset) {
     try {

@@ -101,7 +101,7 @@ class Converters(unittest.TestCase):
             ({"to": "simplified"}, "國家", "国家"),
             ({"annotate": True}, "国", "国(國) "),
             ({}, "国".encode(), "國".encode()),  # auto: valid UTF-8
-            ({}, "国".encode("gbk"), "國".encode("gbk")),  # auto: not UTF-8, so GBK
+            ({}, "这是国家的简体中文".encode("gbk"), "這是國家的簡體中文".encode("gbk")),  # auto: GBK
             ({}, "\ufeff国".encode("utf-16-be"), "\ufeff國".encode("utf-16-be")),  # by its mark
             ({"encoding": "big5", "to": "simplified"}, "乾".encode("big5"), "干".encode("big5")),
         ]
@@ -113,6 +113,11 @@ class Converters(unittest.TestCase):
                          ("simplified", True, "gbk"))
         self.assertEqual(repr(converter),
                          "tesmadil.Converter(to='simplified', annotate=True, encoding='gbk')")
+        # Two GBK characters are two Big5 ones too: named, or refused.
+        with self.assertRaisesRegex(tesmadil.ConversionError, r"unclear \(GBK or Big5\?\)"):
+            tesmadil.Converter().convert("国家".encode("gbk"))
+        self.assertEqual(tesmadil.Converter(encoding="gbk").convert("国家".encode("gbk")),
+                         "國家".encode("gbk"))
         with self.assertRaises(ValueError):
             tesmadil.Converter(to="korean")
         with self.assertRaises(ValueError):
@@ -120,7 +125,7 @@ class Converters(unittest.TestCase):
 
     def test_convert_many_keeps_order_and_types(self):
         converter = tesmadil.Converter()
-        texts = ["国家", "国家".encode("gbk"), "", bytearray("书".encode()), "乾隆"]
+        texts = ["国家", "这是国家的简体中文".encode("gbk"), "", bytearray("书".encode()), "乾隆"]
         self.assertEqual(converter.convert_many(texts),
                          [converter.convert(t) for t in texts])
         self.assertEqual(converter.convert_many(t for t in ["国", "书"]), ["國", "書"])

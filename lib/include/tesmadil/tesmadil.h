@@ -31,7 +31,11 @@ enum class Encoding {
     Utf16Be,
     Big5,     // code page 950; a character it cannot hold in the result is an error
     // Found from the text: a byte-order mark decides (UTF-8, UTF-16LE, UTF-16BE, GB18030);
-    // else a text that is valid UTF-8 throughout is UTF-8; else it is GBK, byte for byte.
+    // else the encoding among these six whose reading is clearly the most likely as Chinese
+    // text, checked to the end of the text. A text too short to tell (two GBK characters may be
+    // two Big5 ones) or valid in none is refused with ConversionError, offset 0: "The text's
+    // encoding is unclear (GBK or Big5?). Name its encoding." A StreamConverter holds the
+    // pieces it scans until it can tell: a few thousand bytes beyond ASCII.
     Auto,
 };
 
