@@ -14,7 +14,7 @@ namespace tesmadil::cli {
 struct ConvertOptions {
     tesmadil::Direction direction = tesmadil::Direction::JTF;
     bool annotate = false;
-    // Nothing: found from the text (a byte-order mark, else UTF-8 when valid, else GBK).
+    // Nothing: found from the text (EncodingDetector).
     std::optional<tesmadil::TextEncoding> encoding;
     // Nothing: the input's.
     std::optional<tesmadil::TextEncoding> outputEncoding;

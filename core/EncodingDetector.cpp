@@ -10,7 +10,9 @@ namespace {
 
 // What a character is, as far as its likelihood in Chinese text goes.
 enum CharClass : std::uint8_t {
-    kAscii,     // printable ASCII, tab and line breaks
+    kAscii,     // ASCII punctuation, tab and line breaks
+    kLower,     // a-z and the space, the most of ASCII text
+    kUpper,     // A-Z and digits
     kNul,
     kControl,   // other C0 controls, DEL, C1 controls
     kPunct,     // CJK and full-width punctuation, quotes, dashes, the middle dot, and the signs
@@ -35,7 +37,10 @@ struct Weights {
     double traditional[kClassCount];
 };
 
-constexpr double kAsciiWeight = -5.6, kNulWeight = -20, kControlWeight = -14, kPunctWeight = -8.4,
+// ASCII is a third: lower-case letters and spaces three fifths of it, capitals and digits and
+// the rest a fifth each.
+constexpr double kLowerWeight = -4.9, kUpperWeight = -6.2, kAsciiWeight = -6.2;
+constexpr double kNulWeight = -20, kControlWeight = -14, kPunctWeight = -8.4,
                  kSymbolWeight = -13.5, kLetterWeight = -14, kKanaWeight = -13.3,
                  kHanExtraWeight = -17, kUnlikelyWeight = -22;
 // Common, second-level and other Han characters: in GB2312 3,755 / 3,008 / the other 14,000 of
@@ -45,7 +50,8 @@ constexpr double kTraditionalHan[kHanLevels] = {-9.2, -12.9, -15.0};
 
 constexpr Weights makeWeights() {
     Weights w{};
-    const double others[kHan] = {kAsciiWeight,  kNulWeight,    kControlWeight,
+    const double others[kHan] = {kAsciiWeight,  kLowerWeight,  kUpperWeight,
+                                 kNulWeight,    kControlWeight,
                                  kPunctWeight,  kSymbolWeight, kLetterWeight,
                                  kKanaWeight,   kHanExtraWeight, kUnlikelyWeight};
     for (int c = 0; c < kHan; ++c)
@@ -78,6 +84,8 @@ constexpr std::uint64_t kTellingBytes = 4096;
 
 CharClass classOutsideHan(std::uint32_t cp) {
     if (cp == 0) return kNul;
+    if ((cp >= 'a' && cp <= 'z') || cp == ' ') return kLower;
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9')) return kUpper;
     if (cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp < 0x7F)) return kAscii;
     if (cp < 0xA0) return kControl;
     if (cp == 0xB7 || cp == 0xD7 || cp == 0xF7) return kPunct;
@@ -382,6 +390,12 @@ TextEncoding EncodingDetector::encoding() const {
     if (likely_.size() == 1 && !candidate(likely_[0]).valid)
         throw EncodingError(encodingName(likely_[0]), candidate(likely_[0]).invalidAt);
     throw UnclearEncodingError(likely_);
+}
+
+std::optional<TextEncoding> EncodingDetector::named() const {
+    if (winner_) return winner_;
+    if (likely_.size() == 1 && !candidate(likely_[0]).valid) return likely_[0];
+    return std::nullopt;
 }
 
 TextEncoding detectEncoding(std::string_view text) {

@@ -55,6 +55,9 @@ class EncodingDetector {
     // Throws UnclearEncodingError, or EncodingError for a text that the clear winner proved
     // invalid in (as naming the encoding would have).
     TextEncoding encoding() const;
+    // The one encoding the text is taken to be in, valid in it or not: the winner, or the one
+    // a text that went wrong on the way was plainly in; nothing when unclear.
+    std::optional<TextEncoding> named() const;
     // Whether the text started with a byte-order mark.
     bool marked() const { return marked_; }
 

@@ -1,6 +1,9 @@
 #include "core/TextFile.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "core/EncodingDetector.h"
 
 namespace tesmadil {
 namespace {
@@ -54,32 +57,25 @@ std::string fileEncodingName(FileEncoding encoding) {
 
 OpenedText readTextFile(std::string_view bytes) {
     OpenedText opened;
-    for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16Le, TextEncoding::Utf16Be,
-                                  TextEncoding::Gb18030}) {
-        const std::string_view mark = byteOrderMark(encoding);
-        if (bytes.substr(0, mark.size()) == mark) {
-            opened.encoding = {encoding, true};
-            break;
-        }
+    EncodingDetector detector;
+    detector.feed(bytes, true);
+    std::optional<TextEncoding> found;
+    try {
+        found = detector.encoding();
+    } catch (const UnclearEncodingError& error) {
+        opened.notice = std::string(error.what()) + "; it is shown as GBK";
+    } catch (const EncodingError& error) {
+        // GBK with bytes that are no character is still the window's GBK, byte for byte.
+        if (detector.marked() || detector.named() != TextEncoding::Gbk) throw;
     }
-    if (!opened.encoding.byteOrderMark) {
-        bool beyondAscii = false, valid = true;
-        for (std::size_t at = 0; at < bytes.size() && valid;) {
-            const DecodedChar c = decodeChar(TextEncoding::Utf8, bytes.substr(at));
-            valid = c.status == DecodedChar::Ok;
-            beyondAscii = beyondAscii || c.codePoint >= 0x80;
-            at += c.length;
-        }
-        if (!valid || !beyondAscii) {
-            // GBK, byte for byte. Four-byte GB18030 characters in a text valid as GB18030
-            // make it GB18030: the boxes hold those bytes as they are, and GBK could not
-            // write them back.
-            opened.text.assign(bytes);
-            if (holdsGb18030FourByteChars(bytes)) opened.encoding = {TextEncoding::Gb18030, false};
-            return opened;
-        }
-        opened.encoding = {TextEncoding::Utf8, false};
+    if (!found || *found == TextEncoding::Gbk || (*found == TextEncoding::Gb18030 && !detector.marked())) {
+        // GBK, byte for byte. Four-byte GB18030 characters in a text valid as GB18030 make it
+        // GB18030: the boxes hold those bytes as they are, and GBK could not write them back.
+        opened.text.assign(bytes);
+        if (holdsGb18030FourByteChars(bytes)) opened.encoding = {TextEncoding::Gb18030, false};
+        return opened;
     }
+    opened.encoding = {*found, detector.marked()};
     const TextEncoding encoding = opened.encoding.encoding;
     std::size_t at = byteOrderMark(encoding).size();
     // A file with LF alone between its lines gets them back so when it is saved.

@@ -25,13 +25,18 @@ std::string fileEncodingName(FileEncoding encoding);
 struct OpenedText {
     std::string text;
     FileEncoding encoding;
+    // Why the file was taken as GBK byte for byte though that may be wrong (its encoding could
+    // not be told from it); empty when it was clear.
+    std::string notice;
 };
 
-// A byte-order mark decides the encoding (UTF-8, UTF-16LE, UTF-16BE, GB18030); else a file that
-// is valid UTF-8 and holds a character beyond ASCII is UTF-8; else the file is taken byte for
-// byte, whatever its bytes, and is GBK (GB18030 when it is valid GB18030 and holds four-byte
-// characters, which GBK could not write back). Throws EncodingError for a file whose mark
-// promises an encoding that its bytes are not valid in.
+// The encoding found from the file (EncodingDetector): a byte-order mark, else the reading
+// most likely as Chinese text. GBK is taken byte for byte, as are files whose encoding cannot
+// be told, or that are GBK with bytes that are no character: these are GBK, and the notice
+// says which encodings they may be in. GB18030 with four-byte characters, which GBK could not
+// write back, is likewise taken as it is. Throws EncodingError for a file that is plainly in
+// another encoding but not valid in it (a mark that promises what the bytes are not, UTF-8
+// with a byte lost).
 OpenedText readTextFile(std::string_view bytes);
 
 // The bytes of a box's text in the encoding; GBK is the text's own bytes, exactly. Throws Error

@@ -29,8 +29,9 @@ namespace tesmadil {
 // characters are GBK characters), and written in the output encoding, in one walk.
 class TwoPassConversion {
   public:
-    // `input` nothing: found from the text. A byte-order mark decides; else a text that is
-    // valid UTF-8 throughout is UTF-8; else it is GBK. `output` nothing: the input's encoding.
+    // `input` nothing: found from the text by the old rule, kept for its tests: a byte-order
+    // mark decides; else a text that is valid UTF-8 throughout is UTF-8; else it is GBK. The
+    // program's callers find it with EncodingDetector first. `output` nothing: the input's.
     TwoPassConversion(const CharDictionary& dictionary, Direction direction, bool annotate,
                       std::optional<TextEncoding> input,
                       std::optional<TextEncoding> output = std::nullopt);

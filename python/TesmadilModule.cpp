@@ -211,8 +211,9 @@ PYBIND11_MODULE(_tesmadil, m) {
              py::arg("encoding") = "auto",
              "to: 'traditional' or 'simplified'. annotate: write each converted character as "
              "国(國) followed by a space. encoding: that of bytes given to convert ('auto' finds "
-             "it from the text: a byte-order mark; else UTF-8 if the text is valid UTF-8; else "
-             "GBK); a str is always a str.")
+             "it from the text: a byte-order mark; else the encoding whose reading is clearly the "
+             "most likely as Chinese text, or ConversionError when that is unclear); a str is "
+             "always a str.")
         .def_property_readonly("to", &Converter::to)
         .def_property_readonly("annotate", &Converter::annotate)
         .def_property_readonly("encoding", &Converter::encoding)

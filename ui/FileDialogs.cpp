@@ -9,7 +9,7 @@
 
 const char* const kSaveTypes =
     "*.txt GBK|*.txt|*.txt UTF-8|*.txt|*.txt UTF-8 BOM|*.txt|*.txt UTF-16LE|*.txt|"
-    "*.txt UTF-16BE|*.txt|*.txt GB18030|*.txt|所有文件|*.*";
+    "*.txt UTF-16BE|*.txt|*.txt GB18030|*.txt|*.txt Big5|*.txt|所有文件|*.*";
 
 QStringList qtNameFilters(const QString& pairs) {
     const QStringList parts = pairs.split(QLatin1Char('|'));

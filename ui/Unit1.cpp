@@ -338,7 +338,7 @@ const tesmadil::FileEncoding TForm1::saveTypeEncodings_[] = {
     {tesmadil::TextEncoding::Gbk, false},     {tesmadil::TextEncoding::Utf8, false},
     {tesmadil::TextEncoding::Utf8, true},     {tesmadil::TextEncoding::Utf16Le, true},
     {tesmadil::TextEncoding::Utf16Be, true},  {tesmadil::TextEncoding::Gb18030, false},
-    {tesmadil::TextEncoding::Gbk, false},
+    {tesmadil::TextEncoding::Big5, false},    {tesmadil::TextEncoding::Gbk, false},
 };
 
 void TForm1::ButtonopenClick() {
@@ -355,6 +355,8 @@ void TForm1::ButtonopenClick() {
     if (text.size() > capacity) throw tesmadil::Error("Text exceeds memo capacity");
     MemoHZ->setBytes(text);
     openedEncoding_ = opened.encoding;
+    // Taken as GBK, as a file whose encoding is not known is; the user is told it may be wrong.
+    if (!opened.notice.empty()) showMessage(opened.notice);
 }
 
 void TForm1::ButtonsaveClick() {
@@ -362,9 +364,10 @@ void TForm1::ButtonsaveClick() {
     int suggested = -1;
     if (openedEncoding_) {
         for (int i = 0; i < static_cast<int>(std::size(saveTypeEncodings_)); ++i) {
+            // Only UTF-8 has a type with a mark and one without.
             if (saveTypeEncodings_[i].encoding == openedEncoding_->encoding &&
                 (saveTypeEncodings_[i].byteOrderMark == openedEncoding_->byteOrderMark ||
-                 openedEncoding_->encoding == tesmadil::TextEncoding::Gb18030)) {
+                 openedEncoding_->encoding != tesmadil::TextEncoding::Utf8)) {
                 suggested = i;
                 break;
             }

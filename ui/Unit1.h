@@ -149,7 +149,7 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     tesmadil::CharDictionary dictionary_;
     // The encoding of the file last opened, which a save suggests; nothing before any.
     std::optional<tesmadil::FileEncoding> openedEncoding_;
-    static const tesmadil::FileEncoding saveTypeEncodings_[7];
+    static const tesmadil::FileEncoding saveTypeEncodings_[8];
     tesmadil::ImmediatePass pass_{*this};
     tesmadil::PacedBatch batch_{*this};
 };

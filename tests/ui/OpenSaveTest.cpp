@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A second byte of 0x0A or 0x0D belongs to its character.
                       Opened{"SecondByteLf", "\xB0\x0A\x0A", "\xB0\x0A\r\n"},
                       Opened{"SecondByteCr", "\xB0\x0D\x0D", "\xB0\x0D\r\n"},
-                      Opened{"Nul", std::string("ab\0cd\n", 6), "ab"},
+                      Opened{"Nul", "\xD5\xE2\xCA\xC7\xB9\xFA\xBC\xD2" + std::string("\0cd\n", 4),
+                             "\xD5\xE2\xCA\xC7\xB9\xFA\xBC\xD2"},
                       Opened{"BytesThatDoNotDecode", "\x80\xFF\xB9", "\x80\xFF\xB9"},
                       Opened{"Empty", "", ""}),
     [](const auto& info) { return info.param.name; });
@@ -226,9 +227,34 @@ INSTANTIATE_TEST_SUITE_P(
         Encoded{"Gb18030FourByte", "\xB9\xFA\x95\x32\x82\x36", 5, "\x87\xF8\x95\x32\x82\x36",
                 QStringLiteral("国𠀀")},
         // GBK, byte for byte, as ever; also ASCII, which is both.
-        Encoded{"Gbk", "\xB9\xFA\xBC\xD2", 0, "\x87\xF8\xBC\xD2", QStringLiteral("国家")},
-        Encoded{"Ascii", "abc", 0, "abc", QStringLiteral("abc")}),
+        Encoded{"Gbk", "\xD5\xE2\xCA\xC7\xB9\xFA\xBC\xD2\xB5\xC4\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4", 0,
+                "\xDF@\xCA\xC7\x87\xF8\xBC\xD2\xB5\xC4\xBA\x86\xF3w\xD6\xD0\xCE\xC4",
+                QStringLiteral("这是国家的简体中文")},
+        Encoded{"Ascii", "abc", 0, "abc", QStringLiteral("abc")},
+        // Found from the text with no mark: Big5 and UTF-16.
+        Encoded{"Big5", "\xB3\x6F\xAC\x4F\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5", 6,
+                "\xB3\x6F\xAC\x4F\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5", QStringLiteral("這是繁體中文")},
+        Encoded{"Utf16LeWithNoMark", utf16(u"这是简体中文的转换测试", true), 3,
+                "\xFF\xFE" + utf16(u"這是簡體中文的轉換測試", true),
+                QStringLiteral("这是简体中文的转换测试")}),
     [](const auto& info) { return info.param.name; });
+
+// A file too short to tell GBK from Big5 opens as GBK, byte for byte, as a file of unknown
+// encoding always has; the user is told. One plainly UTF-8 with a byte lost is refused.
+TEST_F(OpenSave, FileOfUnclearEncodingOpensAsGbkAndSaysSo) {
+    open(write("short.txt", "\xB9\xFA\xBC\xD2"));
+    EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+    EXPECT_EQ(form->MemoHZ->bytes(), "\xB9\xFA\xBC\xD2");
+    EXPECT_EQ(boxes->messages,
+              QStringList({QStringLiteral("The text's encoding is unclear (GBK or Big5?); it is shown as GBK")}));
+    std::string utf8;
+    for (int i = 0; i < 30; ++i)
+        utf8 += "这是简体中文的转换测试。";
+    open(write("lost.txt", utf8 + "\xFF" + utf8));
+    EXPECT_EQ(boxes->failures,
+              QStringList({QStringLiteral("The text is not valid UTF-8 at byte offset 1080.")}));
+    EXPECT_EQ(form->MemoHZ->bytes(), "\xB9\xFA\xBC\xD2") << "the box keeps its text";
+}
 
 // Typed or pasted text keeps characters outside GBK; saving it as GBK is refused with a
 // message, and the file stays as it was. As UTF-8 it saves whole.
@@ -324,7 +350,7 @@ TEST(QtFileDialogs, AreSetUpAsTheWindowExpects) {
         << "a missing name is accepted";
     // GBK first, then every encoding a save can write, each named.
     const QStringList types = dialogs.saveDialog().nameFilters();
-    ASSERT_EQ(types.size(), 7);
+    ASSERT_EQ(types.size(), 8);
     EXPECT_EQ(types.first(), QStringLiteral("*.txt GBK (*.txt)"));
     EXPECT_EQ(types.at(1), QStringLiteral("*.txt UTF-8 (*.txt)"));
     EXPECT_EQ(types.last(), QStringLiteral("所有文件 (*)"));
