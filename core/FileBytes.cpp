@@ -27,8 +27,7 @@ FileError fileError(std::string_view what, const fs::path& path, int errorNumber
 }
 
 FileError writeError(const fs::path& path, int errorNumber) {
-    return FileError("Stream write error", "Cannot write file", argumentFromPath(path),
-                     nativeReasonText(errorNumber));
+    return fileError("Cannot write file", path, errorNumber);
 }
 
 FileError notRegularFileError(const fs::path& path) {
@@ -54,9 +53,17 @@ std::string readExpectedBytes(NativeHandle file, std::size_t expected, const fs:
 }
 
 void replaceFileBytes(const fs::path& path, std::string_view bytes) {
-    FileReplacement file(path);
-    file.write(bytes);
-    file.commit();
+    std::error_code error;
+    const bool existed = fs::is_regular_file(path, error);
+    FileReplacement file(path, false);
+    try {
+        file.write(bytes);
+        file.commit();
+    } catch (const FileError& failure) {
+        if (!existed || failure.operation() != "Cannot write file") throw;
+        throw FileError(std::string(failure.what()) + "; the old file is kept", failure.operation(),
+                        failure.path(), failure.reason());
+    }
 }
 
 }  // namespace tesmadil

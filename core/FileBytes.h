@@ -12,7 +12,7 @@
 namespace tesmadil {
 
 // Whole-file reads and writes with the program's failure texts:
-//   "Cannot open file "%s". %s", "Cannot create file "%s". %s", "Stream write error",
+//   "Cannot open file "%s". %s", "Cannot create file "%s". %s", "Cannot write file "%s". %s",
 // the first placeholder the file's full path, the second the system's reason without
 // trailing spaces or full stops. All throw FileError.
 
@@ -27,7 +27,8 @@ std::string readFileBytes(const std::filesystem::path& path,
 // old file or the new one, never a part of either.
 void installFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
-// Saves the bytes over a user's file, as FileReplacement does.
+// Saves the bytes over a user's file, as FileReplacement does, a window's way: a pipe with no
+// reader is refused at once, and a failed write says the old file is kept, where one was.
 void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // A file being written as a whole, piece by piece. It succeeds wherever creating or
@@ -45,7 +46,9 @@ void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
 // attributes and creation time; one that more names share is written over in place.
 class FileReplacement {
   public:
-    explicit FileReplacement(const std::filesystem::path& path);
+    // `waitForReader` false: a named pipe that nothing reads from is refused ("No program is
+    // reading from the pipe") at once, instead of waiting for a reader, as a window must.
+    explicit FileReplacement(const std::filesystem::path& path, bool waitForReader = true);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -74,7 +77,8 @@ std::string fileErrorText(std::string_view what, const std::filesystem::path& pa
                           int errorNumber);
 // A FileError with that text and its parts.
 FileError fileError(std::string_view what, const std::filesystem::path& path, int errorNumber);
-// A write that failed: "Stream write error" in the window, the file and the reason in its parts.
+// A write that failed: "Cannot write file "%s". %s" (a bare "Stream write error" told the user
+// neither which file nor why).
 FileError writeError(const std::filesystem::path& path, int errorNumber);
 // A pipe or a device where a file was to be read.
 FileError notRegularFileError(const std::filesystem::path& path);

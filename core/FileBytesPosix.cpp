@@ -152,8 +152,9 @@ void installFileBytes(const fs::path& path, std::string_view bytes) {
 struct FileReplacement::State {
     enum class Method { Rename, InPlace, Direct };
 
-    explicit State(const fs::path& path);
+    State(const fs::path& path, bool waitForReader);
     ~State();
+    void openDirect(const fs::path& path);
     bool openTemporaryBeside(const struct stat* existing);
     void checkSizeLimit(std::uint64_t size);
     [[noreturn]] void failWrite(int errorNumber) const;
@@ -171,9 +172,11 @@ struct FileReplacement::State {
     bool regular_ = true;
     bool created_ = false;
     std::uint64_t size_ = 0, sizeLimit_ = UINT64_MAX;
+    bool waitForReader_ = true;
 };
 
-FileReplacement::FileReplacement(const fs::path& path) : state_(std::make_unique<State>(path)) {}
+FileReplacement::FileReplacement(const fs::path& path, bool waitForReader)
+    : state_(std::make_unique<State>(path, waitForReader)) {}
 FileReplacement::~FileReplacement() = default;
 void FileReplacement::write(std::string_view bytes) {
     state_->write(bytes);
@@ -186,7 +189,29 @@ bool FileReplacement::undoable() const {
     return state_->method_ != State::Method::Direct || state_->created_;
 }
 
-FileReplacement::State::State(const fs::path& path) : path_(path) {
+// A device, a pipe, a terminal, a stream by its system name: what is written goes straight to
+// it, as it is, never replaced by a file. One that already stands there is written, not made.
+void FileReplacement::State::openDirect(const fs::path& path) {
+    regular_ = false;
+    method_ = Method::Direct;
+    struct stat info {};
+    if (!waitForReader_ && ::stat(target_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        // A pipe nobody reads would hold the open until someone does.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0 && errno == ENXIO) {
+            const std::string reason = "No program is reading from the pipe";
+            throw FileError("Cannot write file \"" + fullPathText(path) + "\". " + reason,
+                            "Cannot write file", argumentFromPath(path), reason);
+        }
+        if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    } else {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd_ < 0) throwFileError("Cannot write file", path, errno);
+}
+
+FileReplacement::State::State(const fs::path& path, bool waitForReader)
+    : path_(path), waitForReader_(waitForReader) {
     std::error_code ec;
     target_ = fs::absolute(path, ec);
     if (ec) throwFileError("Cannot create file", path, ec.value());
@@ -197,12 +222,8 @@ FileReplacement::State::State(const fs::path& path) : path_(path) {
                                 full.rfind("/proc/self/fd/", 0) == 0;
     if (standardStream || (::stat(target_.c_str(), &followed) == 0 &&
                            !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode))) {
-        // A stream by its system name (/dev/stdout, /proc/self/fd/1), a device, a pipe: what
-        // it stands for is written to as it is, never replaced by a file.
-        regular_ = false;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) throwFileError("Cannot create file", path, errno);
-        method_ = Method::Direct;
+        // A stream by its system name (/dev/stdout, /proc/self/fd/1), a device, a pipe.
+        openDirect(path);
         return;
     }
     try {
@@ -233,12 +254,8 @@ FileReplacement::State::State(const fs::path& path) : path_(path) {
     }
     if (S_ISDIR(info.st_mode)) throwFileError("Cannot create file", path, EISDIR);
     if (!S_ISREG(info.st_mode)) {
-        // A device, a pipe, a terminal: what is written goes straight to it.
-        regular_ = false;
         sizeLimit_ = UINT64_MAX;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) throwFileError("Cannot create file", path, errno);
-        method_ = Method::Direct;
+        openDirect(path);
         return;
     }
     mode_ = info.st_mode & 07777;
@@ -246,8 +263,9 @@ FileReplacement::State::State(const fs::path& path) : path_(path) {
     // other name shares, and only when the new one can have the old one's group. Anyone else's
     // file (root saving a user's file included) keeps its inode and owner by being written over.
     if (info.st_nlink == 1 && info.st_uid == ::geteuid() && openTemporaryBeside(&info)) return;
+    // A file that is there and may not be written is not one that cannot be created.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) throwFileError("Cannot create file", path, errno);
+    if (fd_ < 0) throwFileError("Cannot write file", path, errno);
     spool_ = NativeFile::openScratch();
     if (!spool_.isOpen()) {
         const int error = errno;

@@ -205,7 +205,9 @@ struct FileReplacement::State {
     std::uint64_t size_ = 0;
 };
 
-FileReplacement::FileReplacement(const fs::path& path) : state_(std::make_unique<State>(path)) {}
+// Windows opens a named pipe without waiting for a reader; there is nothing to wait for.
+FileReplacement::FileReplacement(const fs::path& path, bool /*waitForReader*/)
+    : state_(std::make_unique<State>(path)) {}
 FileReplacement::~FileReplacement() = default;
 void FileReplacement::write(std::string_view bytes) {
     state_->write(bytes);
@@ -241,7 +243,7 @@ FileReplacement::State::State(const fs::path& path) : path_(path) {
                 throwFileError("Cannot create file", path, kErrorIsDirectory);
             // Windows itself lets no one write a read-only file.
             if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                throwFileError("Cannot create file", path, ERROR_ACCESS_DENIED);
+                throwFileError("Cannot write file", path, ERROR_ACCESS_DENIED);
             links = information.nNumberOfLinks;
             existed_ = true;
             keptCreation_ = information.ftCreationTime;
@@ -256,7 +258,7 @@ FileReplacement::State::State(const fs::path& path) : path_(path) {
         // NUL, CON, a named pipe: what is written goes straight to it.
         file_.reset(::CreateFileW(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_.isOpen()) throwFileError("Cannot create file", path, ::GetLastError());
+        if (!file_.isOpen()) throwFileError("Cannot write file", path, ::GetLastError());
         method_ = Method::Direct;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,12 +157,23 @@ TEST_F(FileBytes, ReplaceWritesDevicesAndPipesDirectly) {
     replaceFileBytes("/dev/null", "into the void");
     EXPECT_TRUE(S_ISCHR(statOf("/dev/null").st_mode));
 
+    // A pipe is written to when something reads from it, and refused at once when nothing
+    // does, never waited on.
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = read(path("pipe")); });
+    try {
+        replaceFileBytes(path("pipe"), "nobody reads");
+        FAIL() << "a pipe with no reader taken";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.operation(), "Cannot write file");
+        EXPECT_EQ(error.reason(), "No program is reading from the pipe");
+    }
+    const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     replaceFileBytes(path("pipe"), "through the pipe");
-    reader.join();
-    EXPECT_EQ(received, "through the pipe");
+    char received[64] = {};
+    EXPECT_EQ(::read(reader, received, sizeof received), 16);
+    ::close(reader);
+    EXPECT_EQ(std::string(received), "through the pipe");
     EXPECT_TRUE(S_ISFIFO(statOf(path("pipe")).st_mode));
 }
 
@@ -194,6 +206,25 @@ TEST_F(FileBytes, ReplaceSucceedsWhereWritingTheFileWould) {
     EXPECT_EQ(read(others), "saved over another's file");
     EXPECT_EQ(statOf(others).st_uid, 0u) << "the owner stays";
     ::chmod(locked.c_str(), 0755);
+}
+
+// A file the user may not write is one that cannot be written, not one that cannot be made.
+TEST_F(FileBytes, ReplaceOfAFileTheUserMayNotWriteSaysSo) {
+    const auto file = write("read-only.txt", "old");
+    ::chmod(dir_.c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(test::asOrdinaryUser([&]() -> std::string {
+                  try {
+                      replaceFileBytes(file, "new");
+                  } catch (const FileError& error) {
+                      return error.what() == "Cannot write file \"" + file.string() + "\". Permission denied"
+                                 ? ""
+                                 : error.what();
+                  }
+                  return "written";
+              }),
+              "");
+    EXPECT_EQ(read(file), "old");
 }
 
 TEST_F(FileBytes, ReplaceAsRootKeepsAnotherUsersFile) {
@@ -243,7 +274,10 @@ TEST_F(FileBytes, FailedReplaceLeavesOldFileIntact) {
                                      try {
                                          replaceFileBytes(target, std::string(100000, 'n'));
                                      } catch (const FileError& error) {
-                                         if (std::string(error.what()) != "Stream write error")
+                                         const std::string kept =
+                                             target == path("new.txt") ? "" : "; the old file is kept";
+                                         if (std::string(error.what()) !=
+                                             "Cannot write file \"" + target.string() + "\". File too large" + kept)
                                              return error.what();
                                          return error.reason() == "File too large"
                                                     ? ""

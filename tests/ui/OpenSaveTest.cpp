@@ -147,13 +147,26 @@ TEST_F(OpenSave, FailedSaveKeepsTheOldFile) {
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         form->Buttonsave->click();
-        ::_exit(boxes->failures == QStringList{QStringLiteral("Stream write error.")} ? 0 : 1);
+        const QString expected = QStringLiteral("Cannot write file \"%1\". File too large; the old file is kept.")
+                                     .arg(QString::fromStdString(file.string()));
+        ::_exit(boxes->failures == QStringList{expected} ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "\"Stream write error.\" expected";
+        << "\"Cannot write file ... File too large; the old file is kept.\" expected";
     EXPECT_EQ(read(file), old);
+}
+
+// A named pipe that nothing reads from is refused at once: the window does not wait for a
+// reader that may never come.
+TEST_F(OpenSave, SaveToAPipeWithNoReaderIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    form->MemoEND->setBytes("text");
+    save(path("pipe"));
+    EXPECT_EQ(boxes->failures,
+              QStringList({QStringLiteral("Cannot write file \"%1\". No program is reading from the pipe.")
+                               .arg(name("pipe"))}));
 }
 
 // On a really full disk the save is reported as failed and the old file stays as it was, under
@@ -172,7 +185,11 @@ TEST_F(OpenSave, SaveOnAFullDiskKeepsTheOldFile) {
         disk.fill();
         boxes->failures.clear();
         save(file);
-        EXPECT_EQ(boxes->failures.size(), 1) << "the failure is reported";
+        EXPECT_EQ(boxes->failures,
+                  QStringList({QStringLiteral("Cannot write file \"%1\". No space left on device; "
+                                              "the old file is kept.")
+                                   .arg(QString::fromStdString(file.string()))}))
+            << "the failure is reported, naming the file and why";
         EXPECT_TRUE(read(file) == old);
         if (secondName) EXPECT_TRUE(read(other) == old);
         disk.empty();
