@@ -1,5 +1,6 @@
 #include "core/ImmediatePass.h"
 
+#include "core/Errors.h"
 #include "core/ReplacePair.h"
 #include "core/SystemTexts.h"
 
@@ -28,8 +29,10 @@ bool ImmediatePass::run(Direction direction) {
         window_.clearResult();
         window_.setResultText(window_.sourceText());
         try {
-            // The size is taken once, from the simplified list, whichever the direction.
+            // The size is taken once, from the simplified list, whichever the direction. With no
+            // table there is nothing to convert with: a failure, not a completion.
             const auto size = static_cast<long long>(window_.dictionary().size());
+            if (size == 0) throw Error("no dictionary");
             for (long long i = 0; i < size; ++i) {
                 window_.pumpMessages();
                 window_.setShownSimplified(window_.dictionary().simplifiedAt(i));

@@ -25,6 +25,12 @@ void PacedBatch::startClick() {
     ++run_;
     failed_ = false;
     window_.setStatus("");
+    if (window_.dictionary().size() == 0) {
+        // Nothing to convert with: a failure, never a completion.
+        failed_ = true;
+        window_.showMessage(texts::unknownError());
+        return;
+    }
     window_.clearResult();
     window_.setResultText(window_.sourceText());
     const unsigned run = run_;

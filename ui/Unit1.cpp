@@ -281,13 +281,25 @@ QString TForm1::GetSpecialFolderPath(int /*folder: one per-user folder here*/) {
 }
 
 void TForm1::FormCreate() {
-    ExtractResToFile("Jdic", "txt", nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Jdic.txt"));
-    ExtractResToFile("Fdic", "txt", nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Fdic.txt"));
-    dictionary_.setSimplified(
-        tesmadil::loadListFromFile(nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Jdic.txt")));
+    try {
+        ExtractResToFile("Jdic", "txt", nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Jdic.txt"));
+        ExtractResToFile("Fdic", "txt", nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Fdic.txt"));
+        dictionary_.setSimplified(
+            tesmadil::loadListFromFile(nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Jdic.txt")));
+        dictionary_.setTraditional(
+            tesmadil::loadListFromFile(nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Fdic.txt")));
+    } catch (const tesmadil::ResourceNotFoundError&) {
+        throw;  // no table to fall back on
+    } catch (const std::exception& error) {
+        // The files could not be written or read back (a home that may not be written, a full
+        // disk): the table the program carries, which they would hold, is used, and the user is
+        // told once what failed. Without it every conversion would be a silent no-op.
+        reportFailure(std::string(error.what()) + "; the built-in table is used");
+        const auto& resources = tesmadil::embeddedResources();
+        dictionary_ = tesmadil::CharDictionary::fromListBytes(resources.load("Jdic", "txt"),
+                                                              resources.load("Fdic", "txt"));
+    }
     fillList(ListBoxjdic, dictionary_.simplified());
-    dictionary_.setTraditional(
-        tesmadil::loadListFromFile(nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Fdic.txt")));
     fillList(ListBoxFdic, dictionary_.traditional());
 
     const QString n = QString::fromStdString(tesmadil::decimalText(ListBoxjdic->count()));

@@ -54,6 +54,17 @@ TEST_F(ImmediatePassTest, EmptySourceStillCompletes) {
     EXPECT_EQ(window.status, texts::completion());
 }
 
+// With no table there is nothing to convert with: the pass fails with its message, and the
+// status never says the conversion is complete.
+TEST_F(ImmediatePassTest, NoTableIsAFailureNotACompletion) {
+    window.lists = CharDictionary();
+    window.source = G("简体中文");
+    pass.ButtonhtopClick();
+    EXPECT_EQ(window.status, "");
+    EXPECT_EQ(window.messages, std::vector<std::string>{texts::unknownError()});
+    EXPECT_EQ(window.result, G("简体中文"));
+}
+
 TEST_F(ImmediatePassTest, SizeComesFromSimplifiedListInBothDirections) {
     window.lists = CharDictionary({"a", "b"}, {"A", "B", "C", "D"});
     window.source = "abCD";

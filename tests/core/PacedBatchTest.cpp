@@ -196,12 +196,13 @@ TEST_F(PacedBatchTest, FtjStepsSearchTraditional) {
 
 // The click completes at once; no timer is started, so no later tick can step past the end
 // and fail on and on.
-TEST_F(PacedBatchTest, EmptyDictionaryCompletesAtTheClickAndStartsNoTimer) {
+// With no table there is nothing to convert with: a failure, not a completion, and no timer.
+TEST_F(PacedBatchTest, EmptyDictionaryFailsAtTheClickAndStartsNoTimer) {
     window.lists = CharDictionary();
     batch.startClick();
-    EXPECT_EQ(window.status, texts::completion());
+    EXPECT_EQ(window.status, "");
     EXPECT_FALSE(window.timerTicks());
-    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.messages, std::vector<std::string>{texts::unknownError()});
 }
 
 }  // namespace

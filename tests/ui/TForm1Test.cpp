@@ -221,21 +221,29 @@ TEST_F(FormTest, InvalidIntervalIsReportedByTheDefaultHandler) {
     EXPECT_FALSE(f.Timer->isTicking()) << "the interval stayed 0";
 }
 
-TEST_F(FormTest, FailingFormCreateIsReportedAndLeavesAUsableWindow) {
-    std::filesystem::create_directories(folder() / "Jdic.txt");
-    auto& f = create();
-    ASSERT_EQ(boxes->failures.size(), 1);
-    EXPECT_EQ(boxes->failures[0],
-              QStringLiteral("Cannot create file \"%1/Jdic.txt\". Is a directory.")
-                  .arg(QString::fromStdString(folder().string())));
-    EXPECT_EQ(f.ListBoxjdic->count(), 0);
-    EXPECT_EQ(f.Label3->text(), QStringLiteral("..."));
-    EXPECT_EQ(f.GroupBoxJ->title(), QStringLiteral("汉字简体库："));
-    EXPECT_EQ(f.StatusBar->panelText(0), "");
-
-    QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
-    EXPECT_EQ(f.MemoEND->bytes(), "Pellumo\r\n");
-    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+// Dictionary files that cannot be installed (here a folder stands in the way of each in turn)
+// are reported once, and the window goes on with the table it carries: never empty lists that
+// make every conversion a silent no-op.
+TEST_F(FormTest, DictionaryThatCannotBeInstalledIsReportedAndTheBuiltInTableUsed) {
+    for (const char* blocked : {"Jdic.txt", "Fdic.txt"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove_all(folder());
+        std::filesystem::create_directories(folder() / blocked);
+        boxes->failures.clear();
+        auto& f = create();
+        EXPECT_EQ(boxes->failures,
+                  QStringList({QStringLiteral("Cannot create file \"%1/%2\". Is a directory; the "
+                                              "built-in table is used.")
+                                   .arg(QString::fromStdString(folder().string()), QLatin1String(blocked))}));
+        EXPECT_EQ(f.ListBoxjdic->count(), 2553);
+        EXPECT_EQ(f.ListBoxFdic->count(), 2553);
+        EXPECT_EQ(f.GroupBoxJ->title(), QStringLiteral("汉字简体库：共2553条"));
+        EXPECT_EQ(f.StatusBar->panelText(0), encodeGbk(QStringLiteral("繁简汉字库：共2553条")));
+        paste(f.MemoHZ, QStringLiteral("简体中文"));
+        QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+        EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("簡體中文"));
+        EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+    }
 }
 
 TEST_F(FormTest, FolderThatCannotBeMadeIsReported) {
@@ -276,19 +284,6 @@ TEST_F(FormTest, SecondStartDuringABatchAppliesEveryEntryOnce) {
     QTest::mouseClick(f.start, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return f.StatusBar->panelText(1) == texts::completion(); }));
     EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("万(萬) 与(與) 丑(醜) "));
-}
-
-// A damaged data folder leaves the lists empty: the batch is complete at the click and starts
-// no timer, so no tick steps past the end into a failure box after every other.
-TEST_F(FormTest, BatchOverEmptyListsCompletesAtOnceWithoutFailures) {
-    std::filesystem::create_directories(folder() / "Fdic.txt");
-    auto& f = create();
-    ASSERT_EQ(boxes->failures.size(), 1);
-    QTest::mouseClick(f.start, Qt::LeftButton);
-    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
-    EXPECT_FALSE(f.Timer->isTicking());
-    QTest::qWait(120);
-    EXPECT_TRUE(boxes->messages.isEmpty());
 }
 
 // Tab moves on from the text boxes instead of writing a tab into the user's text, and every
