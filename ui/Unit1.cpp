@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -61,9 +62,29 @@ QLabel* label(QWidget* parent, const QString& caption, int left, int top, int wi
     return widget;
 }
 
+// Enter presses the focused button, as Space does: the way of the platform this window comes
+// from. (Qt gives Enter to buttons only in dialogs.)
+class EnterPressesButton : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                static_cast<QPushButton*>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width,
                     int height) {
-    return place(new QPushButton(caption, parent), left, top, width, height);
+    auto* made = new QPushButton(caption, parent);
+    made->installEventFilter(new EnterPressesButton(made));
+    return place(made, left, top, width, height);
 }
 
 std::filesystem::path nativePath(const QString& path) {
@@ -402,14 +423,19 @@ void TForm1::ButtonsaveClick() {
                                tesmadil::writeTextFile(MemoEND->bytes(), encoding));
 }
 
+void TForm1::openPage(const QString& address) {
+    // With no browser a click would do nothing visible: the address is shown, to be copied.
+    if (!services_.urlOpener->openUrl(address))
+        showMessage(encodeGbk(QStringLiteral("无法打开网页，请把地址复制到浏览器中：\n") + address));
+}
 void TForm1::Image1Click() {
-    services_.urlOpener->openUrl(homePageAddress());
+    openPage(homePageAddress());
 }
 void TForm1::ButtonaboutClick() {
-    services_.urlOpener->openUrl(homePageAddress());
+    openPage(homePageAddress());
 }
 void TForm1::Label7Click() {
-    services_.urlOpener->openUrl(donationPageAddress());
+    openPage(donationPageAddress());
 }
 void TForm1::JTOF() {
     pass_.JTOF();

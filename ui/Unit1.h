@@ -139,6 +139,7 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     void setStatus(std::string_view text) override;
     void pumpMessages() override;
     void showMessage(std::string_view text) override;
+    void openPage(const QString& address);
     const std::string& cursorText() override;
     void setCursorText(std::string_view text) override;
     const std::string& intervalText() override;

@@ -7,8 +7,8 @@
 #error "TESMADIL_HOME_HOST names the host of the maker's pages; the build sets it"
 #endif
 
-void DesktopUrlOpener::openUrl(const QString& address) {
-    QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+bool DesktopUrlOpener::openUrl(const QString& address) {
+    return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 QString homePageAddress() {

@@ -3,16 +3,17 @@
 #include <QString>
 
 // Hands a web address to the system, behind an interface so that tests see the address.
+// False when nothing could be started to show it (no browser, no opener installed).
 class UrlOpener {
   public:
     virtual ~UrlOpener() = default;
-    virtual void openUrl(const QString& address) = 0;
+    virtual bool openUrl(const QString& address) = 0;
 };
 
-// The user's default browser. Whether one opens is not examined.
+// The user's default browser, as far as the system can start it.
 class DesktopUrlOpener : public UrlOpener {
   public:
-    void openUrl(const QString& address) override;
+    bool openUrl(const QString& address) override;
 };
 
 // The maker's pages. The host is set when the program is built.

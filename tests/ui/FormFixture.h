@@ -56,7 +56,11 @@ class FakeFileDialogs : public FileDialogs {
 class FakeUrlOpener : public UrlOpener {
   public:
     QStringList opened;
-    void openUrl(const QString& address) override { opened.append(address); }
+    bool browser = true;  // false: as if none were installed
+    bool openUrl(const QString& address) override {
+        opened.append(address);
+        return browser;
+    }
 };
 
 // Runs the event loop until `done` holds or the time is up.

@@ -305,6 +305,13 @@ TEST_F(OpenSave, LinksOpenTheMakersPages) {
         opener->opened[2],
         QStringLiteral("http://www.pellumo.com/pellumoindex/onlinepay.asp?Tesmadil=Tesmadil"));
     EXPECT_EQ(form->Buttonabout->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(boxes->messages.isEmpty());
+
+    // With no browser, the address is shown to be copied.
+    opener->browser = false;
+    QTest::mouseClick(form->Label7, Qt::LeftButton);
+    EXPECT_EQ(boxes->messages,
+              QStringList({QStringLiteral("无法打开网页，请把地址复制到浏览器中：\n") + opener->opened[2]}));
 }
 
 // Runs a dialog whose answer `answer` gives from inside its own loop.

@@ -246,6 +246,21 @@ TEST_F(FormTest, DictionaryThatCannotBeInstalledIsReportedAndTheBuiltInTableUsed
     }
 }
 
+// Enter presses the focused button, as Space does.
+TEST_F(FormTest, EnterPressesTheFocusedButton) {
+    auto& f = create();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    paste(f.MemoHZ, QStringLiteral("简体"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        f.MemoEND->setBytes("");
+        f.Buttonhtop->setFocus();
+        QTest::keyClick(f.Buttonhtop, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("簡體")) << key;
+    }
+}
+
 TEST_F(FormTest, FolderThatCannotBeMadeIsReported) {
     write("Tesmadil", "a file where the folder should be");
     create();
