@@ -107,7 +107,19 @@ void coreBatchStep(benchmark::State& state) {
     }
 }
 
-BENCHMARK(windowImmediatePass)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The one-pass engine alone on the same text: what the pass costs beyond showing the entries.
+void coreWholeText(benchmark::State& state) {
+    const std::string text = textOfCharacters(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            tesmadil::convertWholeText(dictionary(), text, tesmadil::Direction::JTF, false));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// 2,600,000 characters are 5 MB.
+BENCHMARK(windowImmediatePass)->Arg(1000)->Arg(100000)->Arg(2600000)->Unit(benchmark::kMillisecond);
+BENCHMARK(coreWholeText)->Arg(1000)->Arg(100000)->Arg(2600000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coreImmediatePass)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(windowBatchStep)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(coreBatchStep)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,11 @@ class ConversionWindow {
     // Writing the text the box already holds does nothing.
     virtual void setResultText(std::string_view text) = 0;
     virtual void clearResult() = 0;
+    // Counts of the changes to the source and to the result box, by anyone: while one stays
+    // the same, so does that text. Nothing where the window keeps no such counts, and every
+    // read must then be made afresh.
+    virtual std::optional<std::uint64_t> sourceRevision() { return std::nullopt; }
+    virtual std::optional<std::uint64_t> resultRevision() { return std::nullopt; }
 
     // The entry fields: the simplified and the traditional character being applied.
     virtual void setShownSimplified(std::string_view text) = 0;

@@ -26,9 +26,11 @@ class ImmediatePass {
 
   private:
     bool run(Direction direction);
+    long long runAhead(Direction direction, long long size);
 
     ConversionWindow& window_;
     bool running_ = false;
+    long long pumpedFor_ = -1;  // the entry whose messages were pumped before the one-by-one walk
 };
 
 }  // namespace tesmadil

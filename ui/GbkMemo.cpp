@@ -32,7 +32,9 @@ GbkMemo::GbkMemo(QWidget* parent) : QPlainTextEdit(parent), pacer_(this, [this] 
     // Tab moves on to the next control, as in every other field of the window.
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!writing_) userEdited_ = true;
+        if (writing_) return;
+        userEdited_ = true;
+        ++revision_;
     });
 }
 
@@ -50,6 +52,7 @@ const std::string& GbkMemo::bytes() {
 void GbkMemo::setBytes(std::string_view bytes) {
     if (this->bytes() == bytes) return;
     bytes_ = bytes;
+    ++revision_;
     pacer_.written();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ class GbkMemo : public QPlainTextEdit {
     void setCapacity(std::size_t bytes) { capacity_ = bytes; }
     // Writing the bytes the box already holds does nothing.
     void setBytes(std::string_view bytes);
+    // Counts the changes to the box's text, written or typed: equal counts, the same text.
+    std::uint64_t revision() const { return revision_; }
 
     // Shows what is written at most once per display frame (see GbkEdit). The bytes are always
     // the last written; before the user's input reaches the box, it shows them, so that an
@@ -41,6 +44,7 @@ class GbkMemo : public QPlainTextEdit {
     QString shown_;  // what the widget holds, unless the user has edited it
     std::size_t capacity_ = 64u << 20;
     bool userEdited_ = false;
+    std::uint64_t revision_ = 0;
     bool writing_ = false;
     DisplayPacer pacer_;
 };

@@ -470,6 +470,12 @@ void TForm1::setResultText(std::string_view text) {
 void TForm1::clearResult() {
     MemoEND->setBytes({});
 }
+std::optional<std::uint64_t> TForm1::sourceRevision() {
+    return MemoHZ->revision();
+}
+std::optional<std::uint64_t> TForm1::resultRevision() {
+    return MemoEND->revision();
+}
 void TForm1::setShownSimplified(std::string_view text) {
     EditJT->setBytes(text);
 }

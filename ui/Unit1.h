@@ -139,6 +139,8 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     void setStatus(std::string_view text) override;
     void pumpMessages() override;
     void showMessage(std::string_view text) override;
+    std::optional<std::uint64_t> sourceRevision() override;
+    std::optional<std::uint64_t> resultRevision() override;
     void openPage(const QString& address);
     const std::string& cursorText() override;
     void setCursorText(std::string_view text) override;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/SystemTexts.h"
+#include "core/TextConversion.h"
 #include "support/FakeWindow.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
@@ -12,13 +15,16 @@ namespace {
 
 using test::G;
 
-class ImmediatePassTest : public ::testing::Test {
+// Every case twice: a window that counts the changes to its boxes, where the pass runs ahead
+// in one pass over the text, and one that does not, where it goes entry by entry.
+class ImmediatePassTest : public ::testing::TestWithParam<bool> {
   protected:
+    void SetUp() override { window.countsRevisions = GetParam(); }
     test::FakeWindow window;
     ImmediatePass pass{window};
 };
 
-TEST_F(ImmediatePassTest, ConvertsShowingEveryEntryThenReportsCompletion) {
+TEST_P(ImmediatePassTest, ConvertsShowingEveryEntryThenReportsCompletion) {
     window.lists = test::shippedDictionary();
     window.source = G("简体中文");
     pass.ButtonhtopClick();
@@ -36,7 +42,7 @@ TEST_F(ImmediatePassTest, ConvertsShowingEveryEntryThenReportsCompletion) {
     }
 }
 
-TEST_F(ImmediatePassTest, FtjIsAnnotatedWhenChecked) {
+TEST_P(ImmediatePassTest, FtjIsAnnotatedWhenChecked) {
     window.lists = test::shippedDictionary();
     window.source = G("國家");
     window.jtf = false;
@@ -46,7 +52,7 @@ TEST_F(ImmediatePassTest, FtjIsAnnotatedWhenChecked) {
     EXPECT_EQ(window.result, G("國(国) 家"));
 }
 
-TEST_F(ImmediatePassTest, EmptySourceStillCompletes) {
+TEST_P(ImmediatePassTest, EmptySourceStillCompletes) {
     window.lists = test::shippedDictionary();
     window.result = "old";
     pass.ButtonhtopClick();
@@ -56,7 +62,7 @@ TEST_F(ImmediatePassTest, EmptySourceStillCompletes) {
 
 // With no table there is nothing to convert with: the pass fails with its message, and the
 // status never says the conversion is complete.
-TEST_F(ImmediatePassTest, NoTableIsAFailureNotACompletion) {
+TEST_P(ImmediatePassTest, NoTableIsAFailureNotACompletion) {
     window.lists = CharDictionary();
     window.source = G("简体中文");
     pass.ButtonhtopClick();
@@ -65,7 +71,7 @@ TEST_F(ImmediatePassTest, NoTableIsAFailureNotACompletion) {
     EXPECT_EQ(window.result, G("简体中文"));
 }
 
-TEST_F(ImmediatePassTest, SizeComesFromSimplifiedListInBothDirections) {
+TEST_P(ImmediatePassTest, SizeComesFromSimplifiedListInBothDirections) {
     window.lists = CharDictionary({"a", "b"}, {"A", "B", "C", "D"});
     window.source = "abCD";
     window.jtf = false;
@@ -75,7 +81,7 @@ TEST_F(ImmediatePassTest, SizeComesFromSimplifiedListInBothDirections) {
     EXPECT_EQ(window.result, "abCD");
 }
 
-TEST_F(ImmediatePassTest, ShortTraditionalListFailsWithFixedMessageAndKeepsEarlierEntries) {
+TEST_P(ImmediatePassTest, ShortTraditionalListFailsWithFixedMessageAndKeepsEarlierEntries) {
     window.lists = CharDictionary({"a", "b", "c"}, {"A"});
     window.source = "abc";
     window.shownJ = "stale";
@@ -89,12 +95,12 @@ TEST_F(ImmediatePassTest, ShortTraditionalListFailsWithFixedMessageAndKeepsEarli
 
 // Everything is read from the window at each entry: what the user changes while the pass
 // pumps messages counts from the next entry on.
-TEST_F(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
+TEST_P(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
     window.lists = CharDictionary({"a", "b", "c"}, {"A", "B", "C"});
     window.source = "abc";
     window.onPump = [&] {
         if (window.pumps == 2) window.annotate = true;
-        if (window.pumps == 3) window.source = "ab";
+        if (window.pumps == 3) window.source = "ab", ++window.sourceChanges;
     };
     pass.JTOF();
     EXPECT_EQ(window.result, "Ab(B) c");
@@ -102,7 +108,7 @@ TEST_F(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
 
 // A second click while the pass pumps messages (a double click) asks for the pass already
 // running: a nested pass would annotate the half-done result again.
-TEST_F(ImmediatePassTest, ClickDuringThePassStartsNoNestedPass) {
+TEST_P(ImmediatePassTest, ClickDuringThePassStartsNoNestedPass) {
     window.lists = CharDictionary({"a", "b"}, {"A", "B"});
     window.source = "ab";
     window.annotate = true;
@@ -115,6 +121,32 @@ TEST_F(ImmediatePassTest, ClickDuringThePassStartsNoNestedPass) {
     EXPECT_EQ(window.status, texts::completion());
     EXPECT_FALSE(pass.running());
 }
+
+// Running ahead gives the entry-by-entry result on any text and table, with every entry shown.
+TEST_P(ImmediatePassTest, GivesTheEntryByEntryResultOnRandomTexts) {
+    std::mt19937 random(11);
+    const std::vector<std::string> pieces = {"a", "b", "ab", "A", G("国"), G("國"), G("干"), "(", " "};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> simplified, traditional;
+        for (int e = 0; e < 1 + static_cast<int>(random() % 6); ++e) {
+            simplified.push_back(pieces[random() % pieces.size()]);
+            traditional.push_back(pieces[random() % pieces.size()]);
+        }
+        window.lists = CharDictionary(simplified, traditional);
+        window.source.clear();
+        for (int c = 0; c < static_cast<int>(random() % 12); ++c) window.source += pieces[random() % pieces.size()];
+        window.annotate = random() % 2;
+        window.shown.clear();
+        const Direction direction = random() % 2 ? Direction::JTF : Direction::FTJ;
+        direction == Direction::JTF ? pass.JTOF() : pass.FTOJ();
+        EXPECT_EQ(window.result, convertEntryByEntry(window.lists, window.source, direction, window.annotate))
+            << "round " << round;
+        EXPECT_EQ(window.shown.size(), simplified.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ImmediatePassTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Counting" : "NotCounting"; });
 
 }  // namespace
 }  // namespace tesmadil

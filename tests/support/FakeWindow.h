@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,16 @@ class FakeWindow : public BatchWindow {
     std::function<void()> onPump;     // runs inside pumpMessages: other handlers
     std::function<void()> onMessage;  // runs while a message box is open
     PacedBatch* batch = nullptr;      // receives the cursor's change event
+    // Counts of changes to the boxes, as the real window keeps them; a test that changes
+    // `source` or `result` itself bumps them. Off: the window keeps none.
+    bool countsRevisions = false;
+    std::uint64_t sourceChanges = 0, resultChanges = 0;
+    std::optional<std::uint64_t> sourceRevision() override {
+        return countsRevisions ? std::optional<std::uint64_t>(sourceChanges) : std::nullopt;
+    }
+    std::optional<std::uint64_t> resultRevision() override {
+        return countsRevisions ? std::optional<std::uint64_t>(resultChanges) : std::nullopt;
+    }
 
     const std::string& sourceText() override { return source; }
     const std::string& resultText() override { return result; }
@@ -34,6 +45,7 @@ class FakeWindow : public BatchWindow {
         if (result == text) return;
         result = text;
         ++resultWrites;
+        ++resultChanges;
     }
     void clearResult() override { setResultText(""); }
     void setShownSimplified(std::string_view text) override { shownJ = text; }

@@ -25,7 +25,9 @@
 #include "core/CharDictionary.h"
 #include "core/SystemTexts.h"
 #include "data/EmbeddedResources.h"
+#include "core/TextConversion.h"
 #include "support/Gbk.h"
+#include "support/ShippedDictionary.h"
 #include "support/TempDir.h"
 #include "ui/ClickableLabel.h"
 #include "ui/GbkEdit.h"
@@ -244,6 +246,22 @@ TEST_F(FormTest, DictionaryThatCannotBeInstalledIsReportedAndTheBuiltInTableUsed
         EXPECT_EQ(decodeGbk(f.MemoEND->bytes()), QStringLiteral("簡體中文"));
         EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
     }
+}
+
+// A long text (here 4 MB) takes the immediate pass one walk over it, not one for each of the
+// 2,553 entries: the result is the whole-text one, and the completion follows. (That every
+// entry is shown on the way is the core's test; the fields here show one a frame.)
+TEST_F(FormTest, LongTextImmediatePassGivesTheWholeTextResult) {
+    auto& f = create();
+    std::string text;
+    while (text.size() < (4u << 20))
+        text += tesmadil::test::G("简体中文的转换测试，国家与人民。\r\n");
+    f.MemoHZ->setBytes(text);
+    QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
+    EXPECT_TRUE(f.MemoEND->bytes() == tesmadil::convertWholeText(tesmadil::test::shippedDictionary(), text,
+                                                                  tesmadil::Direction::JTF, false));
+    EXPECT_EQ(f.StatusBar->panelText(1), texts::completion());
+    EXPECT_EQ(f.EditJT->bytes(), "") << "the fields are cleared at the end";
 }
 
 // Enter presses the focused button, as Space does.
