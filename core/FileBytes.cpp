@@ -14,7 +14,7 @@ std::string fullPathText(const fs::path& path) {
 }
 
 std::string systemReasonText(int errorNumber) {
-    return gbk::gb18030FromUtf8(nativeReasonText(errorNumber));
+    return gbk::gb18030FromUtf8(utf8FromNativeText(nativeReasonText(errorNumber)));
 }
 
 std::string fileErrorText(std::string_view what, const fs::path& path, int errorNumber) {

@@ -27,6 +27,9 @@ extern const int kErrorIsDirectory;
 // The system's description of an error code, in UTF-8 on Windows and in the locale's encoding
 // elsewhere, trailing spaces and full stops removed.
 std::string nativeReasonText(int errorNumber);
+// Such a text as UTF-8: converted from the locale's encoding (GB18030 under zh_CN.GB18030, say),
+// as it is where it cannot be.
+std::string utf8FromNativeText(const std::string& text);
 
 // A path from a name as the user typed it (the bytes on Linux, UTF-8 on Windows), and back.
 std::filesystem::path pathFromArgument(const std::string& argument);

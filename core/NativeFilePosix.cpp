@@ -1,6 +1,8 @@
 #include "core/NativeFile.h"
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,24 @@ const int kErrorIsDirectory = EISDIR;
 
 int lastSystemError() {
     return errno;
+}
+
+std::string utf8FromNativeText(const std::string& text) {
+    const char* codeset = ::nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ||
+        std::strcmp(codeset, "ANSI_X3.4-1968") == 0)
+        return text;
+    const iconv_t cd = ::iconv_open("UTF-8", codeset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* o = out.data();
+    std::size_t inLeft = text.size(), outLeft = out.size();
+    const bool done = ::iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1);
+    ::iconv_close(cd);
+    if (!done || inLeft != 0) return text;
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 std::string nativeReasonText(int errorNumber) {

@@ -21,6 +21,10 @@ int lastSystemError() {
     return static_cast<int>(::GetLastError());
 }
 
+std::string utf8FromNativeText(const std::string& text) {
+    return text;  // the wide calls' texts are UTF-8 already
+}
+
 std::string nativeReasonText(int errorNumber) {
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "core/Errors.h"
+#include "core/GbkCodec.h"
 #include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
@@ -239,6 +242,31 @@ TEST_F(FileBytes, ReplaceAsRootKeepsAnotherUsersFile) {
     EXPECT_EQ(statOf(file).st_gid, test::kOrdinaryGid);
     EXPECT_EQ(statOf(file).st_mode & 07777, 0604u);
     EXPECT_EQ(statOf(file).st_ino, inode);
+}
+
+// Under a GB18030 locale the system's reasons come in GB18030: the window's messages read them
+// right, not as UTF-8. The locale is made for the test (LOCPATH), as few systems have it.
+TEST_F(FileBytes, SystemReasonsReadRightUnderAGb18030Locale) {
+    const std::string made = "localedef -i zh_CN -f GB18030 '" + path("zh_CN.GB18030").string() +
+                             "' >/dev/null 2>&1";
+    if (std::system(made.c_str()) != 0) GTEST_SKIP() << "localedef cannot make zh_CN.GB18030";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("LOCPATH", dir_.c_str(), 1);
+        if (!std::setlocale(LC_ALL, "zh_CN.GB18030")) ::_exit(2);
+        if (std::string(std::strerror(ENOENT)) == "No such file or directory") ::_exit(3);  // no translations
+        ::_exit(fileErrorText("Cannot open file", "/x", ENOENT) ==
+                        "Cannot open file \"/x\". " + gbk::gb18030FromUtf8("没有那个文件或目录")
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no Chinese system messages (libc-l10n)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the reason is read in the locale's encoding";
 }
 
 TEST_F(FileBytes, ReplaceIntoMissingFolderFailsWithCreateMessage) {
