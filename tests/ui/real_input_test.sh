@@ -104,8 +104,8 @@ check "the immediate pass" "簡體中文" "$(text_of "${result_box[@]}")"
 
 # A name typed into the open dialog, letter by letter so the completer shows its list, and
 # confirmed with Enter; the very next click must reach the window.
-printf '国家' | iconv -f UTF-8 -t GBK >"$work/files/first.txt"
-printf '万与丑' | iconv -f UTF-8 -t GBK >"$work/files/second.txt"
+printf '国家的简体中文' | iconv -f UTF-8 -t GBK >"$work/files/first.txt"
+printf '万与丑的简体中文' | iconv -f UTF-8 -t GBK >"$work/files/second.txt"
 click "${open_button[@]}"
 wait_for_dialog Open || check "the open dialog appears" "shown" "not shown"
 xdotool type --delay 60 "$work/files/fir"
@@ -115,19 +115,45 @@ xdotool key Return
 gone Open || check "the open dialog closes" "closed" "open"
 click "${convert_button[@]}"
 sleep 1.5
-check "the click after the dialog converts" "國家" "$(text_of "${result_box[@]}")"
+check "the click after the dialog converts" "國家的簡體中文" "$(text_of "${result_box[@]}")"
 
 # Opened again, the dialog is where the last file was, with its name selected: what is typed
 # replaces it.
 answer_dialog "${open_button[@]}" Open "second.txt"
-check "a typed name replaces the remembered one" "万与丑" "$(text_of "${source_box[@]}")"
+check "a typed name replaces the remembered one" "万与丑的简体中文" "$(text_of "${source_box[@]}")"
 
 # Saving: a name typed without an extension gets ".txt".
 click "${convert_button[@]}"
 sleep 1.5
 answer_dialog "${save_button[@]}" "Save As" "$work/files/saved"
 sleep 0.3
-check "the saved file" "萬與醜" "$(iconv -f GBK -t UTF-8 "$work/files/saved.txt" 2>&1)"
+check "the saved file" "萬與醜的簡體中文" "$(iconv -f GBK -t UTF-8 "$work/files/saved.txt" 2>&1)"
+
+# Enter on the focused button presses it, as Space does.
+paste_into "${source_box[@]}" "国家"
+click "${result_box[@]}"
+xdotool key ctrl+a Delete Tab Return
+sleep 1.5
+check "Enter presses the focused button" "國家" "$(text_of "${result_box[@]}")"
+
+# A file too short to tell GBK from Big5 opens as GBK and a message box says so; Enter closes it
+# and the next click reaches the window.
+printf '国家' | iconv -f UTF-8 -t GBK >"$work/files/short.txt"
+answer_dialog "${open_button[@]}" Open "short.txt"
+wait_for_dialog Tesmadil || check "a message box says the encoding is unclear" "shown" "not shown"
+xdotool key Return
+gone Tesmadil || check "the message box closes" "closed" "open"
+check "a short GBK file opens as GBK" "国家" "$(text_of "${source_box[@]}")"
+
+# Saving to a named pipe that nothing reads: refused at once, the window still answers.
+mkfifo "$work/files/pipe.txt"
+answer_dialog "${save_button[@]}" "Save As" "pipe.txt"
+wait_for_dialog Tesmadil || check "the pipe's failure is shown" "shown" "not shown"
+xdotool key Return
+gone Tesmadil || check "the failure box closes" "closed" "open"
+click "${convert_button[@]}"
+sleep 1.5
+check "the window answers after the pipe" "國家" "$(text_of "${result_box[@]}")"
 
 # A UTF-8 file with a character outside GBK: it opens showing its text, converts, and is saved
 # back as UTF-8 (the type the dialog suggests), unchanged apart from the conversion.
