@@ -245,15 +245,21 @@ const EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding enco
     return candidates_[static_cast<std::size_t>(encoding)];
 }
 
+// The piece after the bytes of a character the last one cut, which are taken from the
+// candidate; `joined` holds them together where there are such bytes.
+std::string_view EncodingDetector::withPending(Candidate& candidate, std::string_view piece,
+                                               std::string& joined) {
+    if (candidate.pending.empty()) return piece;
+    joined = std::move(candidate.pending);
+    candidate.pending.clear();
+    joined.append(piece);
+    return joined;
+}
+
 void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool last) {
     const std::uint8_t* classes = bmpClasses();
     std::string joined;
-    if (!candidate.pending.empty()) {
-        joined = candidate.pending;
-        joined.append(piece);
-        piece = joined;
-        candidate.pending.clear();
-    }
+    piece = withPending(candidate, piece, joined);
     std::uint64_t counts[kClassCount] = {};
     const bool ascii = asciiCompatible(candidate.encoding);
     std::size_t at = 0;
@@ -281,7 +287,6 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
         candidate.simplified += kWeights.simplified[k] * static_cast<double>(counts[k]);
         candidate.traditional += kWeights.traditional[k] * static_cast<double>(counts[k]);
         candidate.chars += counts[k];
-        if (k == kNul || k == kControl || k == kUnlikely) candidate.unlikely += counts[k];
     }
     candidate.offset += at;
     if (candidate.valid) candidate.pending.assign(piece.substr(at));
@@ -289,12 +294,7 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
 
 void EncodingDetector::validate(Candidate& candidate, std::string_view piece, bool last) {
     std::string joined;
-    if (!candidate.pending.empty()) {
-        joined = candidate.pending;
-        joined.append(piece);
-        piece = joined;
-        candidate.pending.clear();
-    }
+    piece = withPending(candidate, piece, joined);
     std::size_t at = 0;
     if (candidate.encoding == TextEncoding::Utf8) at = validUtf8Prefix(piece);
     if (candidate.encoding == TextEncoding::Gbk) at = validGbkPrefix(piece);

@@ -77,12 +77,14 @@ class EncodingDetector {
         std::uint64_t offset = 0;  // of the first byte not yet decoded: pending, else the next piece
         std::string pending;       // a character cut at a piece's end
         double simplified = 0, traditional = 0;
-        std::uint64_t chars = 0, unlikely = 0;
+        std::uint64_t chars = 0;
         bool nonAscii = false;
         double score() const;
     };
     Candidate& candidate(TextEncoding encoding);
     const Candidate& candidate(TextEncoding encoding) const;
+    static std::string_view withPending(Candidate& candidate, std::string_view piece,
+                                        std::string& joined);
     void score(Candidate& candidate, std::string_view piece, bool last);
     void validate(Candidate& candidate, std::string_view piece, bool last);
     void decide();
