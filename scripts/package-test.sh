@@ -38,11 +38,16 @@ run_ok() {  # run_ok NAME COMMAND...: the command succeeds
 package=$(ls "$build"/tesmadil_*_*.deb | head -n1)
 check "the source archive" yes "$([[ -s $build/tesmadil-$(dpkg-deb -f "$package" Version).tar.gz ]] && echo yes)"
 
-if [[ $(id -u) -eq 0 ]]; then
+# Installed and purged again only where no tesmadil package was installed before: a package
+# the user installed is never removed or replaced. Otherwise it is tested unpacked.
+installed_before=$(dpkg-query -W -f='${Status}' tesmadil 2>/dev/null | grep -c "install ok installed")
+if [[ $(id -u) -eq 0 && $installed_before -eq 0 ]]; then
     root=
     trap 'dpkg -P tesmadil >/dev/null 2>&1' EXIT
     run_ok "dpkg -i installs the package" dpkg -i "$package"
 else
+    [[ $installed_before -ne 0 ]] &&
+        echo "note: a tesmadil package is installed here; it is left alone, and this one is tested unpacked"
     root=$work/root
     dpkg -x "$package" "$root"
     export PATH=$root/usr/bin:$PATH LD_LIBRARY_PATH=$root/usr/lib
@@ -52,7 +57,9 @@ fi
 
 cd "$work"
 check "tesmadil-convert from PATH" "$root/usr/bin/tesmadil-convert" "$(command -v tesmadil-convert)"
-check "the converter, GBK" "國家" "$(printf '国家' | iconv -t GBK | tesmadil-convert | iconv -f GBK)"
+check "the converter, GBK" "國家" "$(printf '国家' | iconv -t GBK | tesmadil-convert -e gbk | iconv -f GBK)"
+check "the converter, GBK found" "國家的簡體中文" \
+    "$(printf '国家的简体中文' | iconv -t GBK | tesmadil-convert | iconv -f GBK)"
 check "the converter, UTF-8" "國家" "$(printf '国家' | tesmadil-convert -e utf-8)"
 
 cmake -S "$source_dir/tests/package/consumer" -B consumer -G Ninja >consumer.log 2>&1 &&
