@@ -16,9 +16,9 @@ if(WIN32)
     # cpack -G ZIP: the converter, the library and its header, to unpack anywhere.
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "tesmadil-${PROJECT_VERSION}-windows-x64")
-else()
-    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
+# The Debian package installs under /usr, its generator's own prefix; no prefix is set here, as
+# the source archive would take it too and unpack into tesmadil-VERSION/usr/.
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -27,6 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "tesmadil-${PROJECT_VERSION}")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/" "~$")

@@ -36,7 +36,13 @@ run_ok() {  # run_ok NAME COMMAND...: the command succeeds
     cpack --config CPackSourceConfig.cmake >>"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log"; echo "0 passed, 1 failed"; exit 1; }
 package=$(ls "$build"/tesmadil_*_*.deb | head -n1)
-check "the source archive" yes "$([[ -s $build/tesmadil-$(dpkg-deb -f "$package" Version).tar.gz ]] && echo yes)"
+archive=$build/tesmadil-$(dpkg-deb -f "$package" Version).tar.gz
+check "the source archive" yes "$([[ -s $archive ]] && echo yes)"
+# It unpacks into one folder that holds the project as it is, ready to configure.
+check "the source archive's project at its top" yes \
+    "$(tar tzf "$archive" | grep -qx "tesmadil-$(dpkg-deb -f "$package" Version)/CMakeLists.txt" && echo yes)"
+check "the licence in the package" yes \
+    "$(dpkg-deb -c "$package" | grep -q ' ./usr/share/doc/tesmadil/copyright$' && echo yes)"
 
 # Installed and purged again only where no tesmadil package was installed before: a package
 # the user installed is never removed or replaced. Otherwise it is tested unpacked.
