@@ -23,7 +23,7 @@ assert tesmadil.__version__ == version, tesmadil.__version__
 # The wheel's version as Python's packaging spells it (1.03 is 1.3).
 assert importlib.metadata.version("tesmadil") == ".".join(str(int(p)) for p in version.split(".")), \
     importlib.metadata.version("tesmadil")
-assert tesmadil.Converter().convert_many(["国家", "国".encode("gbk")]) == ["國家", "國".encode("gbk")]
+assert tesmadil.Converter(encoding="gbk").convert_many([b"", "国家", "国".encode("gbk")]) == [b"", "國家", "國".encode("gbk")]
 package = pathlib.Path(tesmadil.__file__).parent
 assert (package / "py.typed").exists() and (package / "__init__.pyi").exists()
 assert "site-packages" in str(package), package
