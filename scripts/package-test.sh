@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package and the source archive from build/, installs the package (on this
-# machine when run as root, else unpacked into a scratch folder), and checks what a user and
-# another program get from it: the converter, the library through find_package and through
-# pkg-config, the Python module, the menu entry that starts the window with its icon, and the
-# validators on the installed files. Also builds the library as another project's subproject.
+# Builds the Debian packages the Debian way (dpkg-buildpackage, from a copy of the sources) and
+# checks them with lintian; builds the source archive from build/; installs the packages (on
+# this machine when run as root and no tesmadil package is installed, else unpacked into a
+# scratch folder), and checks what a user and another program get from them: the converter,
+# the library through find_package and through pkg-config, the Python module, the menu entry
+# that starts the window with its icon, and the validators on the installed files. Also builds
+# the library as another project's subproject.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -32,10 +34,22 @@ run_ok() {  # run_ok NAME COMMAND...: the command succeeds
     fi
 }
 
-(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1 &&
-    cpack --config CPackSourceConfig.cmake >>"$work/cpack.log" 2>&1) ||
+# The packages, built from the committed files as a maintainer would.
+mkdir -p "$work/debian-build/tesmadil"
+git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 cp --parents -t "$work/debian-build/tesmadil")
+(cd "$work/debian-build/tesmadil" && dpkg-buildpackage -b -us -uc >"$work/dpkg-buildpackage.log" 2>&1) ||
+    { tail -n 30 "$work/dpkg-buildpackage.log"; echo "0 passed, 1 failed"; exit 1; }
+debs=()
+for name in tesmadil tesmadil-convert libtesmadil1 libtesmadil-dev python3-tesmadil; do
+    debs+=("$(ls "$work"/debian-build/${name}_*_*.deb)")
+done
+package=${debs[0]}
+check "five packages" 5 "$(ls "${debs[@]}" 2>/dev/null | wc -l)"
+check "lintian: no errors or warnings" "" \
+    "$(lintian --tag-display-limit 0 "${debs[@]}" 2>&1 | grep -E '^[EW]: ' | tr '\n' ' ')"
+
+(cd "$build" && cpack --config CPackSourceConfig.cmake >"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log"; echo "0 passed, 1 failed"; exit 1; }
-package=$(ls "$build"/tesmadil_*_*.deb | head -n1)
 archive=$build/tesmadil-$(dpkg-deb -f "$package" Version).tar.gz
 check "the source archive" yes "$([[ -s $archive ]] && echo yes)"
 # It unpacks into one folder that holds the project as it is, ready to configure.
@@ -46,19 +60,21 @@ check "the licence in the package" yes \
 
 # Installed and purged again only where no tesmadil package was installed before: a package
 # the user installed is never removed or replaced. Otherwise it is tested unpacked.
-installed_before=$(dpkg-query -W -f='${Status}' tesmadil 2>/dev/null | grep -c "install ok installed")
+names="tesmadil tesmadil-convert libtesmadil1 libtesmadil-dev python3-tesmadil"
+installed_before=$(dpkg-query -W -f='${Status}\n' $names 2>/dev/null | grep -c "install ok installed")
 if [[ $(id -u) -eq 0 && $installed_before -eq 0 ]]; then
     root=
-    trap 'dpkg -P tesmadil >/dev/null 2>&1' EXIT
-    run_ok "dpkg -i installs the package" dpkg -i "$package"
+    trap "dpkg -P $names >/dev/null 2>&1" EXIT
+    run_ok "dpkg -i installs the packages" dpkg -i "${debs[@]}"
 else
     [[ $installed_before -ne 0 ]] &&
-        echo "note: a tesmadil package is installed here; it is left alone, and this one is tested unpacked"
+        echo "note: tesmadil packages are installed here; they are left alone, and these are tested unpacked"
     root=$work/root
-    dpkg -x "$package" "$root"
-    export PATH=$root/usr/bin:$PATH LD_LIBRARY_PATH=$root/usr/lib
+    for deb in "${debs[@]}"; do dpkg -x "$deb" "$root"; done
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    export PATH=$root/usr/bin:$PATH LD_LIBRARY_PATH=$root/usr/lib/$multiarch
     export PYTHONPATH=$root/usr/lib/python3/dist-packages
-    export PKG_CONFIG_PATH=$root/usr/lib/pkgconfig CMAKE_PREFIX_PATH=$root/usr
+    export PKG_CONFIG_PATH=$root/usr/lib/$multiarch/pkgconfig CMAKE_PREFIX_PATH=$root/usr
 fi
 
 cd "$work"
@@ -112,6 +128,16 @@ cmake -S "$source_dir/tests/package/subproject" -B subproject -G Ninja \
 check "the library as a subproject" "國家" "$(./subproject/consumer 2>&1)"
 check "a subproject builds no tests or window" none \
     "$(ls subproject/tesmadil/ui subproject/tesmadil/tests 2>/dev/null | head -n1 || true)none"
+
+# Purged, nothing of them is left.
+if [[ -z $root ]]; then
+    trap - EXIT
+    run_ok "dpkg -P purges the packages" dpkg -P $names
+    left=$(for path in /usr/bin/tesmadil /usr/bin/tesmadil-convert /usr/include/tesmadil \
+        /usr/lib/python3/dist-packages/tesmadil /usr/share/doc/tesmadil; do
+        [[ -e $path ]] && echo "$path"; done; ls /usr/lib/*/libtesmadil* 2>/dev/null)
+    check "nothing is left after the purge" "" "$left"
+fi
 
 echo "package: $passes passed, $failures failed"
 ((failures == 0))
