@@ -54,9 +54,9 @@ archive=$build/tesmadil-$(dpkg-deb -f "$package" Version).tar.gz
 check "the source archive" yes "$([[ -s $archive ]] && echo yes)"
 # It unpacks into one folder that holds the project as it is, ready to configure.
 check "the source archive's project at its top" yes \
-    "$(tar tzf "$archive" | grep -qx "tesmadil-$(dpkg-deb -f "$package" Version)/CMakeLists.txt" && echo yes)"
+    "$(tar tzf "$archive" | grep -x "tesmadil-$(dpkg-deb -f "$package" Version)/CMakeLists.txt" >/dev/null && echo yes)"
 check "the licence in the package" yes \
-    "$(dpkg-deb -c "$package" | grep -q ' ./usr/share/doc/tesmadil/copyright$' && echo yes)"
+    "$(dpkg-deb -c "$package" | grep ' ./usr/share/doc/tesmadil/copyright$' >/dev/null && echo yes)"
 
 # Installed and purged again only where no tesmadil package was installed before: a package
 # the user installed is never removed or replaced. Otherwise it is tested unpacked.
@@ -105,8 +105,8 @@ for size in 16 22 24 32 48 64 128 256; do
         icons=$((icons + 1))
 done
 check "the icon at eight sizes" 8 "$icons"
-run_ok "the manual pages" bash -c "man -l '$share/man/man1/tesmadil.1' >/dev/null &&
-    man -l '$share/man/man1/tesmadil-convert.1' | grep -q -- --encoding"
+run_ok "the manual pages" bash -c "man -l '$share/man/man1/tesmadil.1.gz' >/dev/null &&
+    man -l '$share/man/man1/tesmadil-convert.1.gz' | grep -- --encoding >/dev/null"
 check "bash completion of encodings" "gb18030" "$(bash -c "source '$share/bash-completion/completions/tesmadil-convert'
     COMP_WORDS=(tesmadil-convert --encoding gb1); COMP_CWORD=2; _tesmadil_convert; echo \${COMPREPLY[*]}")"
 
