@@ -107,8 +107,8 @@ done
 check "the icon at eight sizes" 8 "$icons"
 run_ok "the manual pages" bash -c "man -l '$share/man/man1/tesmadil.1.gz' >/dev/null &&
     man -l '$share/man/man1/tesmadil-convert.1.gz' | grep -- --encoding >/dev/null"
-check "bash completion of encodings" "gb18030" "$(bash -c "source '$share/bash-completion/completions/tesmadil-convert'
-    COMP_WORDS=(tesmadil-convert --encoding gb1); COMP_CWORD=2; _tesmadil_convert; echo \${COMPREPLY[*]}")"
+run_ok "bash completion under real readline" /usr/bin/python3 \
+    "$source_dir/tests/package/completion_test.py" "$share/bash-completion/completions/tesmadil-convert"
 
 # The menu's command, as the desktop runs it, opens the window.
 command=$(sed -n 's/^Exec=//p' "$share/applications/tesmadil.desktop")
