@@ -74,7 +74,10 @@ else
     multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
     export PATH=$root/usr/bin:$PATH LD_LIBRARY_PATH=$root/usr/lib/$multiarch
     export PYTHONPATH=$root/usr/lib/python3/dist-packages
-    export PKG_CONFIG_PATH=$root/usr/lib/$multiarch/pkgconfig CMAKE_PREFIX_PATH=$root/usr
+    # The pkg-config file names /usr, as a system's own package does: the unpacked root is the
+    # system root it is read against.
+    export PKG_CONFIG_PATH=$root/usr/lib/$multiarch/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root
+    export CMAKE_PREFIX_PATH=$root/usr
 fi
 
 cd "$work"
@@ -91,6 +94,7 @@ check "a program built with find_package" "國家" "$(./consumer/consumer 2>&1)"
 g++ -std=c++17 "$source_dir/tests/package/consumer/main.cpp" -o pkg-consumer \
     $(pkg-config --cflags --libs tesmadil) >pkg-config.log 2>&1
 check "a program built with pkg-config" "國家" "$(./pkg-consumer 2>&1)"
+[[ -z $root ]] && check "pkg-config gives no system folders" "-ltesmadil" "$(pkg-config --cflags --libs tesmadil | xargs)"
 
 check "the Python module" "國家" \
     "$(/usr/bin/python3 -c 'import tesmadil; print(tesmadil.to_traditional("国家"))' 2>&1)"
