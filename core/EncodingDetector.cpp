@@ -1,6 +1,7 @@
 #include "core/EncodingDetector.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/ValidPrefix.h"
@@ -119,31 +120,47 @@ CharClass classOutsideHan(std::uint32_t cp) {
     return kUnlikely;
 }
 
-// Every BMP character's class, made once.
+// The level each two-byte code of an encoding gives the character it reads as: `levels` at
+// the BMP code point, the lowest (most common) level where a character has two codes.
+void markLevels(TextEncoding encoding, unsigned firstLead, unsigned lastLead,
+                const std::function<int(unsigned code)>& level, std::uint8_t* levels) {
+    char bytes[2];
+    for (unsigned lead = firstLead; lead <= lastLead; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            const int l = level(lead << 8 | trail);
+            if (l < 0) continue;
+            bytes[0] = static_cast<char>(lead);
+            bytes[1] = static_cast<char>(trail);
+            const DecodedChar c = decodeChar(encoding, std::string_view(bytes, 2));
+            if (c.status == DecodedChar::Ok && c.length == 2 && c.codePoint < 0x10000)
+                levels[c.codePoint] = std::min<std::uint8_t>(levels[c.codePoint], static_cast<std::uint8_t>(l));
+        }
+    }
+}
+
+// Every BMP character's class, made once, from the two standards' levels read back through the
+// encodings (a few thousand codes each, not every character looked up).
 const std::uint8_t* bmpClasses() {
     static const std::unique_ptr<std::uint8_t[]> classes = [] {
+        std::vector<std::uint8_t> simplified(0x10000, 2), traditional(0x10000, 2);
+        markLevels(TextEncoding::Gbk, 0xB0, 0xF7,
+                   [](unsigned code) {
+                       if ((code & 0xFF) < 0xA1) return -1;
+                       return code >> 8 <= 0xD7 ? 0 : 1;
+                   },
+                   simplified.data());
+        markLevels(TextEncoding::Big5, 0xA4, 0xF9,
+                   [](unsigned code) {
+                       if (code >= 0xA440 && code <= 0xC67E) return 0;
+                       if (code >= 0xC940 && code <= 0xF9D5) return 1;
+                       return -1;
+                   },
+                   traditional.data());
         std::unique_ptr<std::uint8_t[]> made(new std::uint8_t[0x10000]);
-        const std::uint16_t* gbk = gbkCodesOfBmp();
-        std::string big5;
         for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
-            if (cp < 0x4E00 || cp >= 0xA000) {
-                made[cp] = classOutsideHan(cp);
-                continue;
-            }
-            const unsigned lead = gbk[cp] >> 8, trail = gbk[cp] & 0xFF;
-            const int simplified = trail >= 0xA1 && lead >= 0xB0 && lead <= 0xD7   ? 0
-                                   : trail >= 0xA1 && lead >= 0xD8 && lead <= 0xF7 ? 1
-                                                                                   : 2;
-            big5.clear();
-            int traditional = 2;
-            if (encodeChar(TextEncoding::Big5, cp, big5) && big5.size() == 2) {
-                const unsigned code = static_cast<unsigned char>(big5[0]) << 8 |
-                                      static_cast<unsigned char>(big5[1]);
-                traditional = code >= 0xA440 && code <= 0xC67E   ? 0
-                              : code >= 0xC940 && code <= 0xF9D5 ? 1
-                                                                 : 2;
-            }
-            made[cp] = static_cast<std::uint8_t>(kHan + simplified * kHanLevels + traditional);
+            made[cp] = cp < 0x4E00 || cp >= 0xA000
+                           ? static_cast<std::uint8_t>(classOutsideHan(cp))
+                           : static_cast<std::uint8_t>(kHan + simplified[cp] * kHanLevels + traditional[cp]);
         }
         return made;
     }();

@@ -71,8 +71,10 @@ OpenedText readTextFile(std::string_view bytes) {
     if (!found || *found == TextEncoding::Gbk || (*found == TextEncoding::Gb18030 && !detector.marked())) {
         // GBK, byte for byte. Four-byte GB18030 characters in a text valid as GB18030 make it
         // GB18030: the boxes hold those bytes as they are, and GBK could not write them back.
+        // (Valid GBK holds none.)
         opened.text.assign(bytes);
-        if (holdsGb18030FourByteChars(bytes)) opened.encoding = {TextEncoding::Gb18030, false};
+        if (found != TextEncoding::Gbk && holdsGb18030FourByteChars(bytes))
+            opened.encoding = {TextEncoding::Gb18030, false};
         return opened;
     }
     opened.encoding = {*found, detector.marked()};
