@@ -141,12 +141,14 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     void showMessage(std::string_view text) override;
     std::optional<std::uint64_t> sourceRevision() override;
     std::optional<std::uint64_t> resultRevision() override;
-    void openPage(const QString& address);
     const std::string& cursorText() override;
     void setCursorText(std::string_view text) override;
     const std::string& intervalText() override;
     void setTimerEnabled(bool enabled) override;
     void setTimerInterval(std::uint32_t milliseconds) override;
+
+    // Opens a maker's page in the browser, or shows its address where none can be started.
+    void openPage(const QString& address);
 
     TForm1Services services_;
     tesmadil::CharDictionary dictionary_;
