@@ -1,7 +1,6 @@
-# cpack -G DEB: one package with the programs, the library, its header and its Python module,
-# its dependencies read from the shared libraries actually linked.
-# cpack --config CPackSourceConfig.cmake: the source archive. In a build for Windows, cpack
-# makes a ZIP archive instead.
+# cpack: in a build for Windows, the ZIP to unpack anywhere; elsewhere a plain archive of what
+# `cmake --install` installs (the Debian packages come from debian/ instead).
+# cpack --config CPackSourceConfig.cmake: the source archive.
 set(CPACK_PACKAGE_NAME tesmadil)
 set(CPACK_PACKAGE_VENDOR "Pellumo")
 set(CPACK_PACKAGE_CONTACT "Tesmadil maintainers <tesmadil@pellumo.com>")
@@ -13,19 +12,12 @@ and a Python module (tesmadil).")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
-    # cpack -G ZIP: the converter, the library and its header, to unpack anywhere.
+    # The converter, the library and its header, to unpack anywhere.
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "tesmadil-${PROJECT_VERSION}-windows-x64")
+else()
+    set(CPACK_GENERATOR TGZ)
 endif()
-# The Debian package installs under /usr, its generator's own prefix; no prefix is set here, as
-# the source archive would take it too and unpack into tesmadil-VERSION/usr/.
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -8,7 +8,7 @@ packages=(
     cmake g++ ninja-build pkg-config
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    qt6-base-dev libjpeg62-turbo-dev
+    qt6-base-dev libjpeg62-turbo-dev librsvg2-bin
     python3-dev pybind11-dev
     python3-distributed python3-venv python3-pip python3-setuptools python3-wheel
     dpkg-dev debhelper dh-python lintian desktop-file-utils appstream file man-db
