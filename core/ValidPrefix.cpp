@@ -66,7 +66,7 @@ const Byte* gbkScalar(const Byte* p, const Byte* end) {
 // The start of the character that holds the byte before `at`, unless that character is whole
 // before `at`: where the checked blocks end on a character boundary. The bytes before are
 // valid UTF-8, only the last character may be cut.
-std::size_t utf8Boundary(const Byte* p, std::size_t at) {
+[[maybe_unused]] std::size_t utf8Boundary(const Byte* p, std::size_t at) {
     if (at == 0) return 0;
     std::size_t start = at - 1;
     while (start > 0 && at - start < 4 && (p[start] & 0xC0) == 0x80)

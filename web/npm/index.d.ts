@@ -1,0 +1,43 @@
+/** The encodings bytes may come in; 'auto' finds it from the text, as the converter does. */
+export type Encoding = 'utf-8' | 'gbk' | 'gb18030' | 'utf-16le' | 'utf-16be' | 'big5' | 'auto';
+
+export interface Options {
+  /** Writes each converted character with its counterpart, as 国(國) followed by a space. */
+  annotate?: boolean;
+  /** The encoding of byte input (default 'utf-8'); the result comes back in the same one. */
+  encoding?: Encoding;
+}
+
+/** A text not valid in its encoding, or whose result that encoding cannot hold. */
+export class ConversionError extends Error {
+  readonly name: 'ConversionError';
+  /** The byte of the input at fault; 0 when the encoding cannot be told. */
+  readonly offset: number;
+  /** For detectEncoding: the encoding could not be told (too short, or valid in none). */
+  readonly unclear?: boolean;
+  /** For detectEncoding: the likely encodings, best first. */
+  readonly likely?: Encoding[];
+}
+
+/** The text with simplified characters made traditional: 国家 → 國家. */
+export function toTraditional(text: string, options?: Pick<Options, 'annotate'>): string;
+export function toTraditional(bytes: Uint8Array, options?: Options): Uint8Array;
+
+/** The text with traditional characters made simplified: 國家 → 国家. */
+export function toSimplified(text: string, options?: Pick<Options, 'annotate'>): string;
+export function toSimplified(bytes: Uint8Array, options?: Options): Uint8Array;
+
+/** The encoding of bytes, found from the text; throws ConversionError when it cannot be told. */
+export function detectEncoding(bytes: Uint8Array): { encoding: Exclude<Encoding, 'auto'>; marked: boolean };
+
+/** Bytes in an encoding as a string; a byte-order mark is dropped. */
+export function decode(bytes: Uint8Array, encoding: Exclude<Encoding, 'auto'>): string;
+
+/** A string written in an encoding; throws ConversionError for a character it cannot hold. */
+export function encode(text: string, encoding: Exclude<Encoding, 'auto'>): Uint8Array;
+
+/** The built-in table: entry i of each list is one pair (万 and 萬 first). */
+export function lists(): { simplified: string[]; traditional: string[] };
+
+/** The engine's version, as "1.03". */
+export const version: string;
