@@ -59,7 +59,8 @@ class Engine {
     this.wasm = wasm;
     wasm._initialize();
     this.encoder = new TextEncoder();
-    this.decoder = new TextDecoder();
+    // A mark at the start of a text is a character of it, kept as the library keeps it.
+    this.decoder = new TextDecoder('utf-8', { ignoreBOM: true });
     this.buffer = null;
     this.refresh();
   }

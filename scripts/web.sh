@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the web version into build-web/: the engine as WebAssembly (Emscripten, through the
+# project's own CMake), the one-file page build-web/tesmadil.html, and the npm package in
+# build-web/npm/ (packed as build-web/tesmadil-VERSION.tgz).
+# Usage: bash scripts/web.sh    (installs emscripten and nodejs when missing, as root)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# npm comes with some builds of node, and as a package of its own with Debian's.
+bash scripts/install-deps.sh emscripten nodejs $(command -v npm >/dev/null || echo npm) >/dev/null
+# Debian's Emscripten finds its node modules there.
+export NODE_PATH=/usr/share/nodejs
+host=${TESMADIL_HOME_HOST:-www.pellumo.com}
+
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTESMADIL_BUILD_WINDOW=OFF -DTESMADIL_BUILD_PYTHON=OFF -DTESMADIL_BUILD_BENCHMARKS=OFF \
+    -DBUILD_TESTING=OFF -DTESMADIL_INSTALL=OFF -Wno-dev >build-web.log 2>&1 ||
+    { cat build-web.log; exit 1; }
+cmake --build build-web --target tesmadil_wasm >>build-web.log 2>&1 || { tail -n 40 build-web.log; exit 1; }
+mv build-web.log build-web/build.log
+
+node web/build-page.mjs build-web/web/tesmadil.wasm data/banner.jpg "$host" build-web/tesmadil.html
+
+rm -rf build-web/npm
+mkdir -p build-web/npm
+cp web/npm/package.json web/npm/index.js web/npm/index.d.ts web/npm/README.md web/engine.js \
+    build-web/web/tesmadil.wasm build-web/npm/
+cp LICENSE build-web/npm/LICENSE
+(cd build-web && npm pack ./npm --silent >/dev/null)
+echo "build-web/tesmadil.html: $(wc -c <build-web/tesmadil.html) bytes," \
+    "$(gzip -9c build-web/tesmadil.html | wc -c) gzipped"
+echo "build-web/$(cd build-web && ls tesmadil-*.tgz): the npm package"

@@ -1,0 +1,33 @@
+// Makes the one-file page: the page's HTML with its style, its scripts, the engine and the
+// WebAssembly module (base64) and the banner inlined, so it works opened from the disk.
+// Usage: node web/build-page.mjs tesmadil.wasm banner.jpg HOST OUT.html
+import { readFileSync, writeFileSync } from 'node:fs';
+
+const [wasmPath, bannerPath, host, out] = process.argv.slice(2);
+if (!out || !/^[A-Za-z0-9.-]+(:[0-9]+)?$/.test(host)) {
+  console.error('usage: node web/build-page.mjs tesmadil.wasm banner.jpg HOST OUT.html (HOST a bare host name)');
+  process.exit(2);
+}
+const here = new URL('.', import.meta.url);
+const read = (name) => readFileSync(new URL(name, here), 'utf8');
+// The engine as a classic script: its one export line dropped.
+const engine = read('engine.js').replace(/^export \{[^}]*\};\s*$/m, '');
+if (/^export /m.test(engine)) throw new Error('engine.js: an export other than its last line');
+const wasm = readFileSync(wasmPath).toString('base64');
+const banner = `data:image/jpeg;base64,${readFileSync(bannerPath).toString('base64')}`;
+
+const pieces = {
+  '/*@PAGE_CSS@*/': read('page/page.css'),
+  '/*@WORKER_JS@*/': engine + read('page/worker.js'),
+  '/*@PAGE_JS@*/': engine + read('page/page.js').replace("'@WASM_BASE64@'", `'${wasm}'`),
+  '@BANNER@': banner,
+  '@HOME_URL@': `http://${host}/?Tesmadil=Tesmadil`,
+  '@DONATE_URL@': `http://${host}/pellumoindex/onlinepay.asp?Tesmadil=Tesmadil`,
+};
+let page = read('page/index.html');
+for (const [mark, text] of Object.entries(pieces)) {
+  if (!page.includes(mark)) throw new Error(`page/index.html: no ${mark}`);
+  page = page.split(mark).join(text);
+}
+if (/<\/script/i.test(pieces['/*@WORKER_JS@*/'] + pieces['/*@PAGE_JS@*/'])) throw new Error('a script holds </script');
+writeFileSync(out, page);

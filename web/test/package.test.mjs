@@ -1,0 +1,144 @@
+// The npm package as a program installs it: a table of cases, errors with their offsets, and a
+// seeded comparison with the native converter in every direction, annotation and encoding.
+// TESMADIL_PACKAGE: the installed package's folder; TESMADIL_CONVERT: the native converter.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { pathToFileURL } from 'node:url';
+import path from 'node:path';
+
+const t = await import(pathToFileURL(path.join(process.env.TESMADIL_PACKAGE, 'index.js')).href);
+const nativeConverter = process.env.TESMADIL_CONVERT;
+
+test('strings convert as the library converts them', () => {
+  const cases = [
+    ['traditional', {}, '国家的简体中文', '國家的簡體中文'],
+    ['traditional', {}, '里面', '裏麵'],
+    ['traditional', { annotate: true }, '国家', '国(國) 家'],
+    ['simplified', {}, '國家乾隆', '国家干隆'],
+    ['simplified', { annotate: true }, '國', '國(国) '],
+    ['traditional', {}, '', ''],
+    ['traditional', {}, 'Pellumo\r\n', 'Pellumo\r\n'],
+    ['traditional', {}, '😀国\u0000x', '😀國\u0000x'],
+    ['simplified', {}, '\ufeff國', '\ufeff国'],
+  ];
+  for (const [to, options, text, expected] of cases) {
+    const convert = to === 'traditional' ? t.toTraditional : t.toSimplified;
+    assert.equal(convert(text, options), expected, `${to} ${JSON.stringify(options)} ${text}`);
+  }
+});
+
+test('bytes come back in their own encoding', () => {
+  for (const encoding of ['utf-8', 'gbk', 'gb18030', 'utf-16le', 'utf-16be']) {
+    const bytes = t.encode('国家的简体中文', encoding);
+    const converted = t.toTraditional(bytes, { encoding });
+    assert.ok(converted instanceof Uint8Array);
+    assert.equal(t.decode(converted, encoding), '國家的簡體中文', encoding);
+    assert.equal(t.decode(t.toTraditional(bytes, { encoding: 'auto' }), encoding), '國家的簡體中文', `auto ${encoding}`);
+  }
+  const big5 = t.encode('國家的繁體中文', 'big5');
+  assert.equal(t.detectEncoding(big5).encoding, 'big5');
+  assert.deepEqual([...t.toTraditional(big5, { encoding: 'big5' })], [...big5]);
+});
+
+test('errors name the byte at fault', () => {
+  const cases = [
+    [() => t.toTraditional(new Uint8Array([0x41, 0x42, 0xe5, 0x9b]), { encoding: 'utf-8' }), 2, /not valid UTF-8 at byte offset 2/],
+    [() => t.toTraditional(new Uint8Array([0x41, 0x00, 0x00, 0xd8]), { encoding: 'utf-16le' }), 2, /not valid UTF-16LE/],
+    [() => t.toSimplified(t.encode('國家國', 'big5'), { encoding: 'big5' }), 0, /U\+56FD \(国\) at byte offset 0 cannot be written in Big5/],
+    [() => t.toTraditional(t.encode('国家', 'gbk'), { encoding: 'auto' }), 0, /unclear \(GBK or Big5\?\)\. Name its encoding/],
+    [() => t.encode('😀', 'gbk'), 0, /U\+1F600 at byte offset 0 cannot be written in GBK/],
+  ];
+  for (const [call, offset, message] of cases) {
+    assert.throws(call, (error) => error instanceof t.ConversionError && error.offset === offset && message.test(error.message));
+  }
+  assert.throws(() => t.toTraditional('国', { encoding: 'gbk' }), TypeError);
+  assert.throws(() => t.toTraditional(new Uint8Array(1), { encoding: 'latin1' }), TypeError);
+  assert.throws(() => t.toTraditional(42), TypeError);
+  // GBK is converted byte for byte, as the window's files are: no byte string is refused.
+  assert.deepEqual([...t.toTraditional(new Uint8Array([0xff, 0x80, 0xb9, 0xfa]), { encoding: 'gbk' })], [0xff, 0x80, 0x87, 0xf8]);
+  assert.throws(() => t.detectEncoding(t.encode('国家', 'gbk')), (error) => error.unclear === true && error.likely.join() === 'gbk,big5');
+});
+
+test('the built-in table and the version', () => {
+  const { simplified, traditional } = t.lists();
+  assert.equal(simplified.length, 2553);
+  assert.equal(traditional.length, 2553);
+  assert.deepEqual([simplified[0], traditional[0]], ['万', '萬']);
+  assert.equal(t.version, '1.03');
+});
+
+// A seeded text of table characters (both lists), other Han characters, ASCII, punctuation,
+// line ends and characters beyond the BMP, of about `size` bytes in UTF-8.
+function seededText(seed, size, { holdsIn = null } = {}) {
+  let state = seed >>> 0;
+  const next = () => ((state = (Math.imul(state, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+  const { simplified, traditional } = t.lists();
+  const pick = (list) => list[Math.floor(next() * list.length)];
+  const others = [...'的是了我不人在他有这个上们来到时大地为子中你说生国年着就那和要她出也得里后自以会'];
+  const ascii = [...'abcdefgXYZ0123456789 ,.;()'];
+  const punctuation = [...'，。、；：？！“”（）《》'];
+  const pieces = [];
+  let length = 0;
+  while (length < size) {
+    const r = next();
+    const piece = r < 0.3 ? pick(simplified) : r < 0.55 ? pick(traditional) : r < 0.7 ? pick(others)
+      : r < 0.85 ? pick(ascii) : r < 0.93 ? pick(punctuation) : r < 0.98 ? '\r\n' : '𠀀';
+    pieces.push(piece);
+    length += piece.length * 2;
+  }
+  const text = pieces.join('');
+  if (!holdsIn) return text;
+  // GBK and Big5 hold no characters beyond the BMP, and Big5 not every simplified one.
+  const held = new Map();
+  const holds = (c) => {
+    if (!held.has(c)) { try { t.encode(c, holdsIn); held.set(c, true); } catch { held.set(c, false); } }
+    return held.get(c);
+  };
+  return [...text].filter(holds).join('');
+}
+
+function native(args, input) {
+  const run = spawnSync(nativeConverter, args, { input, maxBuffer: 1 << 30 });
+  return { status: run.status, out: new Uint8Array(run.stdout), err: run.stderr.toString() };
+}
+
+test('the same bytes as the native converter, every direction, annotation and encoding', { skip: !nativeConverter }, () => {
+  let seed = 2026;
+  for (const encoding of ['utf-8', 'gbk', 'gb18030', 'utf-16le', 'utf-16be', 'big5']) {
+    const text = seededText(seed++, 1 << 20, { holdsIn: encoding === 'big5' || encoding === 'gbk' ? encoding : null });
+    const bytes = t.encode(text, encoding);
+    for (const to of ['traditional', 'simplified']) {
+      for (const annotate of [false, true]) {
+        const args = ['-e', encoding, '-t', to, ...(annotate ? ['-a'] : [])];
+        const expected = native(args, bytes);
+        const label = `${encoding} ${to}${annotate ? ' annotated' : ''}`;
+        let got;
+        try {
+          got = (to === 'traditional' ? t.toTraditional : t.toSimplified)(bytes, { encoding, annotate });
+        } catch (error) {
+          assert.notEqual(expected.status, 0, `${label}: wasm failed (${error.message}), native did not`);
+          const offset = /byte offset (\d+)/.exec(expected.err);
+          assert.ok(offset && Number(offset[1]) === error.offset, `${label}: ${error.message} / ${expected.err}`);
+          continue;
+        }
+        assert.equal(expected.status, 0, `${label}: native failed: ${expected.err}`);
+        assert.equal(Buffer.compare(Buffer.from(got), Buffer.from(expected.out)), 0, `${label}: the bytes differ`);
+      }
+    }
+  }
+});
+
+test('a large text in pieces, as the page\'s worker converts it, gives the whole-text result', { skip: !nativeConverter }, async () => {
+  const { loadEngine } = await import(pathToFileURL(path.join(process.env.TESMADIL_PACKAGE, 'engine.js')).href);
+  const { readFile } = await import('node:fs/promises');
+  const engine = await loadEngine(await readFile(path.join(process.env.TESMADIL_PACKAGE, 'tesmadil.wasm')));
+  const bytes = t.encode(seededText(7, 3 << 20), 'gb18030');
+  for (const [to, annotate] of [['traditional', false], ['simplified', true]]) {
+    const fractions = [];
+    const pieces = engine.convertLarge(bytes, to, { encoding: 'gb18030', annotate }, (f) => fractions.push(f));
+    const whole = native(['-e', 'gb18030', '-t', to, ...(annotate ? ['-a'] : [])], bytes).out;
+    assert.equal(Buffer.compare(Buffer.concat(pieces), Buffer.from(whole)), 0, `${to} ${annotate}`);
+    assert.ok(fractions.length >= 4 && fractions.at(-1) === 1 && fractions.every((f, i) => i === 0 || f > fractions[i - 1]));
+  }
+});
