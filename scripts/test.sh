@@ -13,6 +13,10 @@ scripts/package-test.sh
 # The converter, the engine and the library built for Windows and tested under Wine.
 scripts/windows-test.sh
 
+# The engine as WebAssembly: the npm package against the native converter, and the one-file
+# page in headless chromium.
+scripts/web-test.sh
+
 # The core, the converter and their tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets run for a fixed number of inputs.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -58,8 +58,11 @@ async function openPage(url, downloads) {
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
   if (downloads) {
+    // Downloads are saved there; page.finished counts those written to the end.
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    page.finished = 0;
+    cdp.on('Browser.downloadProgress', (event) => { if (event.state === 'completed') page.finished++; });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   }
   await page.setViewport({ width: 1000, height: 900 });
   await page.goto(url);
@@ -68,11 +71,16 @@ async function openPage(url, downloads) {
 }
 const value = (page, selector) => page.$eval(selector, (e) => e.value);
 const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
-async function waitForFile(folder, name) {
+// Clicks the save button and waits for the download to be written to its end.
+async function save(page, folder, name) {
+  const before = page.finished;
+  await page.click('#save');
+  for (let i = 0; i < 200 && page.finished === before; i++) await new Promise((r) => setTimeout(r, 50));
   const file = path.join(folder, name);
-  for (let i = 0; i < 200 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
   assert.ok(existsSync(file), `no download ${name} in ${readdirSync(folder)}`);
-  return readFileSync(file);
+  const bytes = readFileSync(file);
+  unlinkSync(file);
+  return bytes;
 }
 async function typeInto(page, selector, typed) {
   await page.click(selector);
@@ -138,8 +146,13 @@ for (const origin of ['file', 'http']) {
       assert.equal(await text(page, '#caption-j'), '汉字简体库：共2553条');
       assert.equal(await text(page, '#caption-f'), '汉字繁体库：共2553条');
       assert.equal(await text(page, '#dictionary-size'), '本字典可以识别2553（繁简体）的汉字。');
-      assert.deepEqual(await page.$$eval('#list-j li', (items) => [items.length, items[0].textContent]), [2553, '万']);
-      assert.deepEqual(await page.$$eval('#list-f li', (items) => [items.length, items[0].textContent]), [2553, '萬']);
+      // Item for item the lists the program ships.
+      for (const [id, file] of [['#list-j', 'Jdic.txt'], ['#list-f', 'Fdic.txt']]) {
+        const shipped = spawnSync('iconv', ['-f', 'GBK', '-t', 'UTF-8', new URL(`../../data/${file}`, import.meta.url).pathname])
+          .stdout.toString().split('\r\n').filter((line) => line !== '');
+        assert.equal(shipped.length, 2553);
+        assert.deepEqual(await page.$eval(id, (list) => [...list.children].map((item) => item.textContent)), shipped, id);
+      }
       await page.keyboard.press('ArrowLeft');
       assert.equal(await page.$eval('#panel-convert', (e) => e.hidden), false);
     });
@@ -153,13 +166,10 @@ for (const origin of ['file', 'http']) {
       await page.waitForFunction(() => document.querySelector('#result').value.includes('國家'));
       assert.equal(await value(page, '#source'), original.replace(/\r\n/g, '\n'));
       assert.equal(await page.$eval('#save-encoding', (e) => e.selectedOptions[0].textContent), '原文件的编码（GBK）');
-      await page.click('#save');
-      const saved = await waitForFile(downloads, `${origin}-gbk-繁体.txt`);
+      const saved = await save(page, downloads, `${origin}-gbk-繁体.txt`);
       assert.equal(Buffer.compare(saved, native(['-e', 'gbk'], readFileSync(file))), 0);
-      unlinkSync(path.join(downloads, `${origin}-gbk-繁体.txt`));
       await page.select('#save-encoding', 'utf-8');
-      await page.click('#save');
-      const utf8 = await waitForFile(downloads, `${origin}-gbk-繁体.txt`);
+      const utf8 = await save(page, downloads, `${origin}-gbk-繁体.txt`);
       assert.equal(utf8.toString(), native(['-e', 'gbk', '-E', 'utf-8'], readFileSync(file)).toString());
     });
 
@@ -240,7 +250,7 @@ test('no serious accessibility violation on either tab; readable at a phone\'s w
   await page.addScriptTag({ content: axeSource });
   for (const tab of ['#tab-convert', '#tab-dictionary']) {
     await page.click(tab);
-    const violations = await page.evaluate(async () => (await window.axe.run(document)).violations
+    const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
     assert.deepEqual(violations, [], tab);

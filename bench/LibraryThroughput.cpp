@@ -1,0 +1,41 @@
+// The native library's speed on one large text, for the web benchmark (web/bench/bench.mjs)
+// to set beside the WebAssembly build's on the same bytes. Prints one line per direction:
+//     native ENCODING DIRECTION MEGABYTES_PER_SECOND
+// Usage: tesmadil_library_throughput FILE ENCODING   (utf-8, gbk, gb18030, utf-16le, big5...)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tesmadil/tesmadil.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FILE ENCODING\n", argv[0]);
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string name = argv[2];
+    const tesmadil::Encoding encoding = name == "gbk"        ? tesmadil::Encoding::Gbk
+                                        : name == "gb18030"  ? tesmadil::Encoding::Gb18030
+                                        : name == "utf-16le" ? tesmadil::Encoding::Utf16Le
+                                        : name == "utf-16be" ? tesmadil::Encoding::Utf16Be
+                                        : name == "big5"     ? tesmadil::Encoding::Big5
+                                                             : tesmadil::Encoding::Utf8;
+    for (const auto& [target, label] : {std::pair{tesmadil::Target::Traditional, "traditional"},
+                                        std::pair{tesmadil::Target::Simplified, "simplified"}}) {
+        const tesmadil::Converter converter(target, {.annotate = false, .encoding = encoding});
+        double best = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string converted = converter.convert(text);
+            if (converted.empty() != text.empty()) return 1;
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::printf("native %s %s %.1f\n", name.c_str(), label, text.size() / best / 1e6);
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the web version and tests it: the npm package installed offline into a scratch
+# project (its types checked by TypeScript, then node --test against the native converter),
+# and the page in headless chromium. Needs build/ (scripts/build.sh) for the native converter.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+bash scripts/install-deps.sh chromium >/dev/null
+bash scripts/web.sh
+converter=$source_dir/build/cli/tesmadil-convert
+[[ -x $converter ]] || { echo "web-test: $converter is missing; run scripts/build.sh first" >&2; exit 1; }
+
+# What the tests use, at the versions the lock file names.
+(cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+
+# A scratch project installs the packed package with no network, and uses it.
+scratch=$source_dir/build-web/scratch
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cp web/test/consumer/main.ts web/test/consumer/tsconfig.json "$scratch/"
+package=$(ls "$source_dir"/build-web/tesmadil-*.tgz)
+(cd "$scratch" && echo '{"name": "scratch", "private": true, "type": "module"}' >package.json &&
+    npm install --offline --no-audit --no-fund --loglevel=error "$package" &&
+    node "$source_dir/web/test/node_modules/typescript/bin/tsc" -p . &&
+    node out/main.js) >"$scratch.log" 2>&1 || { cat "$scratch.log"; echo "web-test: the scratch project failed"; exit 1; }
+expected="國家的簡體中文 国家 14 gbk 0 1.03"
+[[ $(tail -n 1 "$scratch.log") == "$expected" ]] ||
+    { cat "$scratch.log"; echo "web-test: the scratch project printed something else than: $expected"; exit 1; }
+echo "ok: the packed package installs offline, type-checks and runs in a scratch project"
+
+TESMADIL_PACKAGE=$scratch/node_modules/tesmadil TESMADIL_CONVERT=$converter \
+    node --test --test-reporter=spec web/test/package.test.mjs
+TESMADIL_PAGE=$source_dir/build-web/tesmadil.html TESMADIL_CONVERT=$converter \
+    node --test --test-reporter=spec web/test/page.test.mjs

@@ -1,0 +1,13 @@
+// A program using the package as its README shows, checked against the package's types.
+import { ConversionError, detectEncoding, encode, toSimplified, toTraditional, version } from 'tesmadil';
+
+const traditional: string = toTraditional('国家的简体中文', { annotate: false });
+const simplified: string = toSimplified('國家');
+const gbk: Uint8Array = toTraditional(encode('简体中文的文件', 'gbk'), { encoding: 'gbk' });
+let offset = -1;
+try {
+  toTraditional(new Uint8Array([0xe5, 0x9b]), { encoding: 'utf-8' });
+} catch (error) {
+  if (error instanceof ConversionError) offset = error.offset;
+}
+console.log(traditional, simplified, gbk.length, detectEncoding(gbk).encoding, offset, version);
