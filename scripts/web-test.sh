@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the web version and tests it: the npm package installed offline into a scratch
 # project (its types checked by TypeScript, then node --test against the native converter),
-# and the page in headless chromium. Needs build/ (scripts/build.sh) for the native converter.
+# the page in headless chromium, and its file dialog and download in a real chromium window
+# driven by real X input on a virtual screen. Needs build/ (scripts/build.sh) for the native converter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
-bash scripts/install-deps.sh chromium >/dev/null
+bash scripts/install-deps.sh chromium xvfb xdotool xclip imagemagick >/dev/null
 bash scripts/web.sh
 converter=$source_dir/build/cli/tesmadil-convert
 [[ -x $converter ]] || { echo "web-test: $converter is missing; run scripts/build.sh first" >&2; exit 1; }
@@ -32,3 +33,7 @@ TESMADIL_PACKAGE=$scratch/node_modules/tesmadil TESMADIL_CONVERT=$converter \
     node --test --test-reporter=spec web/test/package.test.mjs
 TESMADIL_PAGE=$source_dir/build-web/tesmadil.html TESMADIL_CONVERT=$converter \
     node --test --test-reporter=spec web/test/page.test.mjs
+# The desktop's file dialog and the download, with real input; the last screen is kept in
+# build-web/page-real-input.png.
+TESMADIL_PAGE=$source_dir/build-web/tesmadil.html TESMADIL_CONVERT=$converter TESMADIL_SHOTS=$source_dir/build-web \
+    xvfb-run -a -s "-screen 0 1100x900x24" node --test --test-reporter=spec web/test/real_input.test.mjs
