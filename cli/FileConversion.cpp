@@ -224,6 +224,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         options.encoding ? options.encoding : detectFirst(source);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
                                  options.outputEncoding);
+    if (input) setStandardOutputEncoding(options.outputEncoding.value_or(*input));
     std::optional<OutputSink> sink;
     bool once = conversion.oneReading();
     if (once && conversion.mayProveInvalid()) {

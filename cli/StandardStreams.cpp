@@ -7,7 +7,7 @@ namespace tesmadil::cli {
 
 void writeStandardOutput(std::string_view bytes) {
     const bool closed = standardStreamClosed(StandardStream::Output);
-    if (closed || !writeAll(standardHandle(StandardStream::Output), bytes)) {
+    if (closed || !writeOutputBytes(standardHandle(StandardStream::Output), bytes)) {
         const int error = closed ? kErrorBadHandle : lastSystemError();
         throw FileError("Cannot write to standard output. " + systemReasonText(error),
                         "Cannot write to standard output", "", nativeReasonText(error));

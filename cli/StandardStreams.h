@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/NativeFile.h"
+#include "core/TextCodec.h"
 
 namespace tesmadil::cli {
 
@@ -18,8 +19,14 @@ void takeStandardStreams();
 void handleTerminationSignals();
 
 // Writes to standard output, byte for byte; throws FileError naming the stream and the
-// system's reason when the bytes cannot all be written.
+// system's reason when the bytes cannot all be written. On a Windows console, which would show
+// the bytes in its own code page, the text is shown as characters instead, read in the
+// encoding set below; pipes and files get the bytes.
 void writeStandardOutput(std::string_view bytes);
+// The encoding of what goes to standard output from now on (UTF-8 until set).
+void setStandardOutputEncoding(TextEncoding encoding);
+// Writes all the bytes to standard output's handle, as writeStandardOutput() says.
+bool writeOutputBytes(NativeHandle handle, std::string_view bytes);
 // A message, best effort: one that cannot be written has nowhere else to go. `utf8` is shown
 // as text on a Windows console; elsewhere its bytes are written as they are.
 void writeStandardError(std::string_view utf8) noexcept;

@@ -50,4 +50,10 @@ void writeStandardError(std::string_view utf8) noexcept {
     if (!standardStreamClosed(StandardStream::Error)) writeAll(STDERR_FILENO, utf8);
 }
 
+void setStandardOutputEncoding(TextEncoding) {}
+
+bool writeOutputBytes(NativeHandle handle, std::string_view bytes) {
+    return writeAll(handle, bytes);
+}
+
 }  // namespace tesmadil::cli

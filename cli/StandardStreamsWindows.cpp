@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
+#include "cli/ConsoleText.h"
 #include "cli/StandardStreams.h"
 #include "core/FileBytes.h"
 #include "core/WindowsText.h"
@@ -8,6 +12,9 @@ namespace tesmadil::cli {
 namespace {
 
 bool closedAtStart[3] = {false, false, false};
+
+// What goes to a console, read in the output's encoding.
+ConsoleText console;
 
 BOOL WINAPI stopOnControl(DWORD) {
     removeTemporaryFiles();
@@ -50,6 +57,26 @@ void writeStandardError(std::string_view utf8) noexcept {
         return;
     }
     writeAll(handle, utf8);
+}
+
+void setStandardOutputEncoding(TextEncoding encoding) {
+    console = ConsoleText(encoding);
+}
+
+bool writeOutputBytes(NativeHandle handle, std::string_view bytes) {
+    DWORD mode = 0;
+    if (!::GetConsoleMode(handle, &mode)) return writeAll(handle, bytes);
+    const std::u16string text = console.take(bytes);
+    for (std::size_t at = 0; at < text.size();) {
+        DWORD written = 0;
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 1 << 14));
+        if (!::WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()) + at, count,
+                             &written, nullptr) ||
+            written == 0)
+            return false;
+        at += written;
+    }
+    return true;
 }
 
 }  // namespace tesmadil::cli

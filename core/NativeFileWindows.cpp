@@ -26,6 +26,10 @@ std::string utf8FromNativeText(const std::string& text) {
 }
 
 std::string nativeReasonText(int errorNumber) {
+    // Said as users know them, whatever the system's wording (Wine's is "Sharing violation").
+    if (errorNumber == kErrorIsDirectory) return "Is a directory";
+    if (errorNumber == ERROR_SHARING_VIOLATION || errorNumber == ERROR_LOCK_VIOLATION)
+        return "The file is in use by another program";
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -82,9 +86,12 @@ bool NativeFile::close() {
 }
 
 NativeFile NativeFile::openForReading(const std::filesystem::path& path) {
-    // Others may go on reading, writing, renaming and replacing it meanwhile, as on Linux.
+    // Others may go on reading, writing, renaming and replacing it meanwhile, as on Linux. A
+    // folder opens too (backup semantics), so that it is refused as a folder, not as denied.
     return NativeFile(::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
+                                        FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr));
 }
 
 NativeFile NativeFile::openScratch() {
