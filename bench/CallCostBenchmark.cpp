@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "SampleText.h"
-#include "core/GbkCodec.h"
-#include "core/GbkWalk.h"
+#include "core/encoding/GbkCodec.h"
+#include "core/engine/GbkWalk.h"
 #include "data/EmbeddedResources.h"
 #include "tesmadil/tesmadil.h"
 

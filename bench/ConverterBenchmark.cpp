@@ -26,11 +26,11 @@
 
 #include "MinimalLoop.h"
 #include "SampleText.h"
-#include "core/CharExpansion.h"
-#include "core/GbkCodec.h"
-#include "core/TextCodec.h"
-#include "core/TextConversion.h"
-#include "core/TwoPassConversion.h"
+#include "core/engine/CharExpansion.h"
+#include "core/encoding/GbkCodec.h"
+#include "core/encoding/TextCodec.h"
+#include "core/engine/TextConversion.h"
+#include "core/engine/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
 namespace fs = std::filesystem;

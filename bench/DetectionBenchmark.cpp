@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/EncodingDetector.h"
+#include "core/encoding/EncodingDetector.h"
 #include "support/RealText.h"
 
 namespace {

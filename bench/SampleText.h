@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "core/CharDictionary.h"
+#include "core/engine/CharDictionary.h"
 
 namespace tesmadil::bench {
 

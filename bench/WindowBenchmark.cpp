@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "SampleText.h"
-#include "core/ReplacePair.h"
-#include "core/TextConversion.h"
+#include "core/engine/ReplacePair.h"
+#include "core/engine/TextConversion.h"
 #include "data/EmbeddedResources.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Direction.h"
-#include "core/TextCodec.h"
+#include "core/engine/Direction.h"
+#include "core/encoding/TextCodec.h"
 
 namespace tesmadil::cli {
 

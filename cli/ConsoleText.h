@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/TextCodec.h"
+#include "core/encoding/TextCodec.h"
 
 namespace tesmadil::cli {
 

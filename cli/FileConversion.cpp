@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "cli/StandardStreams.h"
-#include "core/CharDictionary.h"
-#include "core/EncodingDetector.h"
+#include "core/engine/CharDictionary.h"
+#include "core/encoding/EncodingDetector.h"
 #include "core/Errors.h"
-#include "core/FileBytes.h"
-#include "core/NativeFile.h"
-#include "core/TwoPassConversion.h"
+#include "core/files/FileBytes.h"
+#include "core/files/NativeFile.h"
+#include "core/engine/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include "cli/StandardStreams.h"
 
 #include "core/Errors.h"
-#include "core/FileBytes.h"
+#include "core/files/FileBytes.h"
 
 namespace tesmadil::cli {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/NativeFile.h"
-#include "core/TextCodec.h"
+#include "core/files/NativeFile.h"
+#include "core/encoding/TextCodec.h"
 
 namespace tesmadil::cli {
 

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "cli/StandardStreams.h"
-#include "core/FileBytes.h"
+#include "core/files/FileBytes.h"
 
 namespace tesmadil::cli {
 namespace {

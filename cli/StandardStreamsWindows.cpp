@@ -5,8 +5,8 @@
 
 #include "cli/ConsoleText.h"
 #include "cli/StandardStreams.h"
-#include "core/FileBytes.h"
-#include "core/WindowsText.h"
+#include "core/files/FileBytes.h"
+#include "core/encoding/WindowsText.h"
 
 namespace tesmadil::cli {
 namespace {

@@ -5,11 +5,11 @@
 #include "cli/CommandLine.h"
 #include "cli/FileConversion.h"
 #include "cli/StandardStreams.h"
-#include "core/EncodingDetector.h"
+#include "core/encoding/EncodingDetector.h"
 #include "core/Errors.h"
-#include "core/GbkCodec.h"
+#include "core/encoding/GbkCodec.h"
 #ifdef _WIN32
-#include "core/WindowsText.h"
+#include "core/encoding/WindowsText.h"
 #endif
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ResourceTable.h"
+#include "core/files/ResourceTable.h"
 
 namespace tesmadil {
 

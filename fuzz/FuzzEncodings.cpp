@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "core/CharDictionary.h"
-#include "core/TextCodec.h"
-#include "core/TextConversion.h"
-#include "core/TwoPassConversion.h"
+#include "core/engine/CharDictionary.h"
+#include "core/encoding/TextCodec.h"
+#include "core/engine/TextConversion.h"
+#include "core/engine/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Errors.h"
-#include "core/IntegerText.h"
+#include "core/form/IntegerText.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CharDictionary.h"
+#include "core/engine/CharDictionary.h"
 #include "core/Errors.h"
-#include "core/TextConversion.h"
+#include "core/engine/TextConversion.h"
 #include "data/EmbeddedResources.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/CharDictionary.h"
-#include "core/EncodingDetector.h"
-#include "core/ExpansionCache.h"
-#include "core/GbkCodec.h"
-#include "core/HeldTextConversion.h"
-#include "core/TextCodec.h"
-#include "core/TwoPassConversion.h"
+#include "core/engine/CharDictionary.h"
+#include "core/encoding/EncodingDetector.h"
+#include "core/engine/ExpansionCache.h"
+#include "core/encoding/GbkCodec.h"
+#include "core/engine/HeldTextConversion.h"
+#include "core/encoding/TextCodec.h"
+#include "core/engine/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
 #ifndef TESMADIL_VERSION

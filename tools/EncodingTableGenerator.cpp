@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     std::ostringstream out;
     out << "// Generated at build time by tools/EncodingTableGenerator.cpp from the system's\n"
            "// converter, and checked there. Do not edit.\n"
-           "#include \"core/EncodingTables.h\"\n\nnamespace tesmadil::tables {\n\n";
+           "#include \"core/encoding/EncodingTables.h\"\n\nnamespace tesmadil::tables {\n\n";
     writeArray(out, "std::uint32_t", "gb18030TwoByte", twoByte);
     writeArray(out, "std::uint32_t", "gb18030Runs", runs);
     writeArray(out, "std::uint32_t", "gb18030Reassigned", reassigned);

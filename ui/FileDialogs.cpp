@@ -7,9 +7,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
-const char* const kSaveTypes =
-    "*.txt GBK|*.txt|*.txt UTF-8|*.txt|*.txt UTF-8 BOM|*.txt|*.txt UTF-16LE|*.txt|"
-    "*.txt UTF-16BE|*.txt|*.txt GB18030|*.txt|*.txt Big5|*.txt|所有文件|*.*";
+#include "core/form/Form.h"
+
 
 QStringList qtNameFilters(const QString& pairs) {
     const QStringList parts = pairs.split(QLatin1Char('|'));
@@ -30,11 +29,11 @@ QtFileDialogs::QtFileDialogs()
     : open_(std::make_unique<QFileDialog>()), save_(std::make_unique<QFileDialog>()) {
     open_->setAcceptMode(QFileDialog::AcceptOpen);
     open_->setFileMode(QFileDialog::AnyFile);
-    open_->setNameFilters(qtNameFilters(QStringLiteral("txt|*.txt|所有文件|*.*")));
+    open_->setNameFilters(qtNameFilters(QString::fromUtf8(tesmadil::kOpenTypes)));
 
     save_->setAcceptMode(QFileDialog::AcceptSave);
     save_->setFileMode(QFileDialog::AnyFile);
-    save_->setNameFilters(qtNameFilters(QString::fromUtf8(kSaveTypes)));
+    save_->setNameFilters(qtNameFilters(QString::fromUtf8(tesmadil::kSaveTypes)));
     save_->setDefaultSuffix(QStringLiteral("txt"));
     save_->setOption(QFileDialog::DontConfirmOverwrite);
 

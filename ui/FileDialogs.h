@@ -26,10 +26,6 @@ class FileDialogs {
     virtual std::optional<SaveChoice> runSaveDialog(int suggestedType) = 0;
 };
 
-// The save dialog's types, "description|pattern" pairs: the type decides the file's encoding,
-// GBK first (the default), each named, as kSaveTypeEncodings gives them.
-extern const char* const kSaveTypes;
-
 // Turns a filter of description and pattern pairs separated by "|" ("txt|*.txt|所有文件|*.*")
 // into Qt's name filters ("txt (*.txt)", "所有文件 (*)"). Patterns separated by ";" are kept
 // together in one filter; "*.*" stands for every file, as "*".

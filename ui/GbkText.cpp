@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "core/TextCodec.h"
+#include "core/encoding/TextCodec.h"
 
 namespace {
 

@@ -16,15 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <filesystem>
-
 #include "core/Errors.h"
-#include "core/FailureText.h"
-#include "core/FileBytes.h"
-#include "core/IntegerText.h"
-#include "core/LineBreaks.h"
-#include "core/ListLoader.h"
-#include "core/TextFile.h"
+#include "core/form/FailureText.h"
 #include "data/EmbeddedResources.h"
 #include "ui/ClickableLabel.h"
 #include "ui/FileDialogs.h"
@@ -36,7 +29,6 @@
 #include "ui/PacedTimer.h"
 #include "ui/StatusPanels.h"
 #include "ui/UrlOpener.h"
-#include "ui/res.h"
 
 namespace {
 
@@ -285,169 +277,109 @@ void TForm1::reportFailure(std::string_view message) {
     }
 }
 
-QString TForm1::GetSpecialFolderPath(int /*folder: one per-user folder here*/) {
-    QString folder = services_.userDataFolder ? services_.userDataFolder() : QString();
-    if (folder.isEmpty()) {
-        throw tesmadil::Error("The folder for the dictionary files cannot be determined");
-    }
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    std::error_code error;
-    std::filesystem::create_directories(nativePath(folder), error);
-    if (error) {
-        throw tesmadil::FileError(
-            tesmadil::fileErrorText("Cannot create folder", nativePath(folder), error.value()));
-    }
-    return folder;
-}
-
 void TForm1::FormCreate() {
-    try {
-        ExtractResToFile("Jdic", "txt", nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Jdic.txt"));
-        ExtractResToFile("Fdic", "txt", nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Fdic.txt"));
-        dictionary_.setSimplified(
-            tesmadil::loadListFromFile(nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Jdic.txt")));
-        dictionary_.setTraditional(
-            tesmadil::loadListFromFile(nativePath(GetSpecialFolderPath(CSIDL_HISTORY) + "/Fdic.txt")));
-    } catch (const tesmadil::ResourceNotFoundError&) {
-        throw;  // no table to fall back on
-    } catch (const std::exception& error) {
-        // The files could not be written or read back (a home that may not be written, a full
-        // disk): the table the program carries, which they would hold, is used, and the user is
-        // told once what failed. Without it every conversion would be a silent no-op.
-        reportFailure(std::string(error.what()) + "; the built-in table is used");
-        const auto& resources = tesmadil::embeddedResources();
-        dictionary_ = tesmadil::CharDictionary::fromListBytes(resources.load("Jdic", "txt"),
-                                                              resources.load("Fdic", "txt"));
-    }
-    fillList(ListBoxjdic, dictionary_.simplified());
-    fillList(ListBoxFdic, dictionary_.traditional());
-
-    const QString n = QString::fromStdString(tesmadil::decimalText(ListBoxjdic->count()));
-    const QString m = QString::fromStdString(tesmadil::decimalText(ListBoxFdic->count()));
-    Label3->setText(QStringLiteral("本字典可以识别") + n + QStringLiteral("（繁简体）的汉字。"));
-    Label3->resize(Label3->sizeHint().width(), Label3->height());  // grows to fit, in width
-    GroupBoxJ->setTitle(QStringLiteral("汉字简体库：共") + n + QStringLiteral("条"));
-    GroupBoxF->setTitle(QStringLiteral("汉字繁体库：共") + m + QStringLiteral("条"));
-    StatusBar->setPanelText(0,
-                            encodeGbk(QStringLiteral("繁简汉字库：共") + n + QStringLiteral("条")));
+    form_.FormCreate();
 }
-
-// One conversion at a time: a start that arrives while a pass or a step pumps messages would
-// run on the half-done result. A second click on the running pass (a double click) asks for
-// what is already happening; any other start waits until the running conversion returns.
 void TForm1::ButtonhtopClick() {
-    if (pass_.running()) return;
-    if (batch_.stepping()) return deferClick(&TForm1::ButtonhtopClick);
-    pass_.ButtonhtopClick();
-    // The pass is over: what it wrote shows now, not a frame later.
-    MemoEND->flushDisplay();
-    EditJT->flushDisplay();
-    EditFT->flushDisplay();
+    form_.ButtonhtopClick();
 }
 void TForm1::startClick() {
-    if (pass_.running() || batch_.stepping()) return deferClick(&TForm1::startClick);
-    batch_.startClick();
-}
-
-void TForm1::deferClick(void (TForm1::*handler)()) {
-    QTimer::singleShot(0, this, [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    form_.startClick();
 }
 void TForm1::TimerTimer() {
-    batch_.TimerTimer();
+    form_.TimerTimer();
 }
 void TForm1::numChange() {
-    batch_.numChange();
+    form_.numChange();
 }
 void TForm1::ButtonstupClick() {
-    batch_.ButtonstupClick();
+    form_.ButtonstupClick();
 }
 void TForm1::ButtoncloseClick() {
     close();
 }
-
-// The save dialog's types in order (kSaveTypes), by the encoding each writes.
-const tesmadil::FileEncoding TForm1::saveTypeEncodings_[] = {
-    {tesmadil::TextEncoding::Gbk, false},     {tesmadil::TextEncoding::Utf8, false},
-    {tesmadil::TextEncoding::Utf8, true},     {tesmadil::TextEncoding::Utf16Le, true},
-    {tesmadil::TextEncoding::Utf16Be, true},  {tesmadil::TextEncoding::Gb18030, false},
-    {tesmadil::TextEncoding::Big5, false},    {tesmadil::TextEncoding::Gbk, false},
-};
-
 void TForm1::ButtonopenClick() {
-    const auto file = services_.fileDialogs->runOpenDialog();
-    if (!file) return;
-    // Nothing past the box's capacity can be shown, so no more than that is read (the text is
-    // cut at its first NUL, which may lie early in a huge file). A UTF-16 file takes up to
-    // twice the bytes of the text it holds.
-    const std::size_t capacity = MemoHZ->capacity();
-    const auto opened =
-        tesmadil::readTextFile(tesmadil::readFileBytes(nativePath(*file), 2 * capacity + 4));
-    std::string text = tesmadil::adjustLineBreaks(opened.text);
-    text.resize(std::min(text.size(), text.find('\0')));
-    if (text.size() > capacity) throw tesmadil::Error("Text exceeds memo capacity");
-    MemoHZ->setBytes(text);
-    openedEncoding_ = opened.encoding;
-    // Taken as GBK, as a file whose encoding is not known is; the user is told it may be wrong.
-    if (!opened.notice.empty()) showMessage(opened.notice);
+    form_.ButtonopenClick();
 }
-
 void TForm1::ButtonsaveClick() {
-    // The type of the encoding the source came in is suggested; GBK unless a file said other.
-    int suggested = -1;
-    if (openedEncoding_) {
-        for (int i = 0; i < static_cast<int>(std::size(saveTypeEncodings_)); ++i) {
-            // Only UTF-8 has a type with a mark and one without.
-            if (saveTypeEncodings_[i].encoding == openedEncoding_->encoding &&
-                (saveTypeEncodings_[i].byteOrderMark == openedEncoding_->byteOrderMark ||
-                 openedEncoding_->encoding != tesmadil::TextEncoding::Utf8)) {
-                suggested = i;
-                break;
-            }
-        }
-    }
-    const auto choice = services_.fileDialogs->runSaveDialog(suggested);
-    if (!choice) return;
-    tesmadil::FileEncoding encoding = saveTypeEncodings_[0];
-    if (choice->type >= 0 && choice->type < static_cast<int>(std::size(saveTypeEncodings_)))
-        encoding = saveTypeEncodings_[choice->type];
-    if (encoding.encoding == tesmadil::TextEncoding::Gb18030 && openedEncoding_ &&
-        openedEncoding_->encoding == tesmadil::TextEncoding::Gb18030)
-        encoding.byteOrderMark = openedEncoding_->byteOrderMark;
-    // A text that came with LF alone between its lines goes out so, in any encoding but GBK.
-    if (encoding.encoding != tesmadil::TextEncoding::Gbk && openedEncoding_)
-        encoding.lineFeeds = openedEncoding_->lineFeeds;
-    // GBK is the box's own bytes; a character GBK cannot hold refuses the save before anything
-    // is written. Replaced as a whole: a write that fails half-way leaves the old file as it was.
-    tesmadil::replaceFileBytes(nativePath(choice->file),
-                               tesmadil::writeTextFile(MemoEND->bytes(), encoding));
-}
-
-void TForm1::openPage(const QString& address) {
-    // With no browser a click would do nothing visible: the address is shown, to be copied.
-    if (!services_.urlOpener->openUrl(address))
-        showMessage(encodeGbk(QStringLiteral("无法打开网页，请把地址复制到浏览器中：\n") + address));
+    form_.ButtonsaveClick();
 }
 void TForm1::Image1Click() {
-    openPage(homePageAddress());
+    form_.Image1Click();
 }
 void TForm1::ButtonaboutClick() {
-    openPage(homePageAddress());
+    form_.ButtonaboutClick();
 }
 void TForm1::Label7Click() {
-    openPage(donationPageAddress());
+    form_.Label7Click();
 }
 void TForm1::JTOF() {
-    pass_.JTOF();
+    form_.JTOF();
 }
 void TForm1::FTOJ() {
-    pass_.FTOJ();
+    form_.FTOJ();
 }
 void TForm1::Big_JTOF() {
-    batch_.Big_JTOF();
+    form_.Big_JTOF();
 }
 void TForm1::Big_FTOJ() {
-    batch_.Big_FTOJ();
+    form_.Big_FTOJ();
+}
+
+std::filesystem::path TForm1::userDataFolder() {
+    QString folder = services_.userDataFolder ? services_.userDataFolder() : QString();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder.isEmpty() ? std::filesystem::path() : nativePath(folder);
+}
+
+void TForm1::showLists(const std::vector<std::string>& simplified,
+                       const std::vector<std::string>& traditional) {
+    fillList(ListBoxjdic, simplified);
+    fillList(ListBoxFdic, traditional);
+}
+
+void TForm1::showDictionarySize(std::string_view label3, std::string_view groupJ,
+                                std::string_view groupF, std::string_view panel0) {
+    Label3->setText(decodeGbk(label3));
+    Label3->resize(Label3->sizeHint().width(), Label3->height());  // grows to fit, in width
+    GroupBoxJ->setTitle(decodeGbk(groupJ));
+    GroupBoxF->setTitle(decodeGbk(groupF));
+    StatusBar->setPanelText(0, panel0);
+}
+
+std::size_t TForm1::sourceCapacity() {
+    return MemoHZ->capacity();
+}
+void TForm1::setSourceText(std::string_view text) {
+    MemoHZ->setBytes(text);
+}
+
+std::optional<std::filesystem::path> TForm1::runOpenDialog() {
+    const auto file = services_.fileDialogs->runOpenDialog();
+    if (!file) return std::nullopt;
+    return nativePath(*file);
+}
+
+std::optional<tesmadil::SaveChoice> TForm1::runSaveDialog(int suggestedType) {
+    const auto choice = services_.fileDialogs->runSaveDialog(suggestedType);
+    if (!choice) return std::nullopt;
+    return tesmadil::SaveChoice{nativePath(choice->file), choice->type};
+}
+
+bool TForm1::openUrl(std::string_view address) {
+    return services_.urlOpener->openUrl(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size())));
+}
+
+void TForm1::deferClick(std::function<void()> click) {
+    QTimer::singleShot(0, this, [this, click = std::move(click)] { runHandler(click); });
+}
+
+void TForm1::passFinished() {
+    // What the pass wrote shows now, not a frame later.
+    MemoEND->flushDisplay();
+    EditJT->flushDisplay();
+    EditFT->flushDisplay();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -502,7 +434,7 @@ bool TForm1::ftjChecked() {
     return RadioButtonFTJ->isChecked();
 }
 const tesmadil::CharDictionary& TForm1::dictionary() {
-    return dictionary_;
+    return form_.dictionary();
 }
 void TForm1::setStatus(std::string_view text) {
     StatusBar->setPanelText(1, text);

@@ -7,11 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/BatchWindow.h"
-#include "core/CharDictionary.h"
-#include "core/ImmediatePass.h"
-#include "core/PacedBatch.h"
-#include "core/TextFile.h"
+#include "core/form/Form.h"
+#include "core/form/FormWindow.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -41,9 +38,10 @@ struct TForm1Services {
     static TForm1Services standard();
 };
 
-// The main window: the conversion tab, the dictionary tab, and the handlers of their controls.
-// The controls are public, named as the program names them.
-class TForm1 : public QWidget, private tesmadil::BatchWindow {
+// The main window: the conversion tab, the dictionary tab, and the handlers of their controls,
+// which run the form's behaviour (tesmadil::Form) over Qt's widgets. The controls are public,
+// named as the program names them.
+class TForm1 : public QWidget, private tesmadil::FormWindow {
     Q_OBJECT
 
   public:
@@ -109,18 +107,10 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // The shell's folder identifier for the user's history folder, which the dictionary files
-    // go to; on this platform it stands for the user's application data folder.
-    static constexpr int CSIDL_HISTORY = 0x22;
-    QString GetSpecialFolderPath(int folder);
-
     void buildControls();
     void connectHandlers();
-    // Runs a click's handler once the message loop gets to it again.
-    void deferClick(void (TForm1::*handler)());
     // The default handler: runs a handler and shows any failure that escapes it.
     void runHandler(const std::function<void()>& handler);
-    void reportFailure(std::string_view message);
 
     // What the conversions read and write.
     const std::string& sourceText() override;
@@ -147,14 +137,21 @@ class TForm1 : public QWidget, private tesmadil::BatchWindow {
     void setTimerEnabled(bool enabled) override;
     void setTimerInterval(std::uint32_t milliseconds) override;
 
-    // Opens a maker's page in the browser, or shows its address where none can be started.
-    void openPage(const QString& address);
+    // What the form's start-up, clicks, files and links need.
+    std::filesystem::path userDataFolder() override;
+    void showLists(const std::vector<std::string>& simplified,
+                   const std::vector<std::string>& traditional) override;
+    void showDictionarySize(std::string_view label3, std::string_view groupJ,
+                            std::string_view groupF, std::string_view panel0) override;
+    std::size_t sourceCapacity() override;
+    void setSourceText(std::string_view text) override;
+    std::optional<std::filesystem::path> runOpenDialog() override;
+    std::optional<tesmadil::SaveChoice> runSaveDialog(int suggestedType) override;
+    bool openUrl(std::string_view address) override;
+    void deferClick(std::function<void()> click) override;
+    void reportFailure(std::string_view message) override;
+    void passFinished() override;
 
     TForm1Services services_;
-    tesmadil::CharDictionary dictionary_;
-    // The encoding of the file last opened, which a save suggests; nothing before any.
-    std::optional<tesmadil::FileEncoding> openedEncoding_;
-    static const tesmadil::FileEncoding saveTypeEncodings_[8];
-    tesmadil::ImmediatePass pass_{*this};
-    tesmadil::PacedBatch batch_{*this};
+    tesmadil::Form form_{*this};
 };

@@ -15,7 +15,3 @@ class DesktopUrlOpener : public UrlOpener {
   public:
     bool openUrl(const QString& address) override;
 };
-
-// The maker's pages. The host is set when the program is built.
-QString homePageAddress();
-QString donationPageAddress();

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/EncodingDetector.h"
-#include "core/TextCodec.h"
+#include "core/encoding/EncodingDetector.h"
+#include "core/encoding/TextCodec.h"
 #include "data/EmbeddedResources.h"
 #include "tesmadil/tesmadil.h"
 

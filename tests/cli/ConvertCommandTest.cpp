@@ -11,7 +11,7 @@
 #include <random>
 
 #include "cli/CommandLine.h"
-#include "core/TextConversion.h"
+#include "core/engine/TextConversion.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
 #include "support/SmallFileSystem.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/CharDictionary.h"
+#include "core/engine/CharDictionary.h"
 #include "core/Errors.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"

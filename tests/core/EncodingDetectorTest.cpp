@@ -1,4 +1,4 @@
-#include "core/EncodingDetector.h"
+#include "core/encoding/EncodingDetector.h"
 
 #include <gtest/gtest.h>
 

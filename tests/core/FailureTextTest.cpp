@@ -1,4 +1,4 @@
-#include "core/FailureText.h"
+#include "core/form/FailureText.h"
 
 #include <gtest/gtest.h>
 

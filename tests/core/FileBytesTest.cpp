@@ -1,4 +1,4 @@
-#include "core/FileBytes.h"
+#include "core/files/FileBytes.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core/Errors.h"
-#include "core/GbkCodec.h"
+#include "core/encoding/GbkCodec.h"
 #include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"

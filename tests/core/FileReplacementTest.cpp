@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/DurableSteps.h"
+#include "core/files/DurableSteps.h"
 #include "core/Errors.h"
-#include "core/FileBytes.h"
-#include "core/GbkCodec.h"
-#include "core/NativeFile.h"
+#include "core/files/FileBytes.h"
+#include "core/encoding/GbkCodec.h"
+#include "core/files/NativeFile.h"
 #include "support/TempDir.h"
 
 namespace tesmadil {

@@ -4,12 +4,12 @@
 #include <random>
 #include <thread>
 
-#include "core/EncodingDetector.h"
+#include "core/encoding/EncodingDetector.h"
 #include "core/Errors.h"
-#include "core/ExpansionCache.h"
-#include "core/GbkCodec.h"
-#include "core/HeldTextConversion.h"
-#include "core/TwoPassConversion.h"
+#include "core/engine/ExpansionCache.h"
+#include "core/encoding/GbkCodec.h"
+#include "core/engine/HeldTextConversion.h"
+#include "core/engine/TwoPassConversion.h"
 #include "support/Sanitizer.h"
 #include "support/ShippedDictionary.h"
 

@@ -1,11 +1,11 @@
-#include "core/ImmediatePass.h"
+#include "core/form/ImmediatePass.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "core/SystemTexts.h"
-#include "core/TextConversion.h"
+#include "core/form/SystemTexts.h"
+#include "core/engine/TextConversion.h"
 #include "support/FakeWindow.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"

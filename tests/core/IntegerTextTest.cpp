@@ -1,4 +1,4 @@
-#include "core/IntegerText.h"
+#include "core/form/IntegerText.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ExpansionCache.h"
-#include "core/HeldTextConversion.h"
-#include "core/TwoPassConversion.h"
+#include "core/engine/ExpansionCache.h"
+#include "core/engine/HeldTextConversion.h"
+#include "core/engine/TwoPassConversion.h"
 #include "support/ShippedDictionary.h"
 
 namespace tesmadil {

@@ -1,11 +1,11 @@
-#include "core/ListLoader.h"
+#include "core/files/ListLoader.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "core/Errors.h"
-#include "core/NativeFile.h"
+#include "core/files/NativeFile.h"
 #include "support/TempDir.h"
 
 namespace tesmadil {

@@ -1,9 +1,9 @@
-#include "core/PacedBatch.h"
+#include "core/form/PacedBatch.h"
 
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
-#include "core/SystemTexts.h"
+#include "core/form/SystemTexts.h"
 #include "support/FakeWindow.h"
 
 namespace tesmadil {

@@ -2,7 +2,7 @@
 // mark: the encoding found from it is never a wrong one, however short the text.
 #include <gtest/gtest.h>
 
-#include "core/EncodingDetector.h"
+#include "core/encoding/EncodingDetector.h"
 #include "support/RealText.h"
 
 namespace tesmadil {

@@ -1,10 +1,10 @@
-#include "core/ReplacePair.h"
+#include "core/engine/ReplacePair.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "core/TextConversion.h"
+#include "core/engine/TextConversion.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
 

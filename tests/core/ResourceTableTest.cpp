@@ -1,4 +1,4 @@
-#include "core/ResourceTable.h"
+#include "core/files/ResourceTable.h"
 
 #include <gtest/gtest.h>
 

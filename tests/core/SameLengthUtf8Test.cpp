@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SameLengthUtf8.h"
-#include "core/TextCodec.h"
+#include "core/engine/SameLengthUtf8.h"
+#include "core/encoding/TextCodec.h"
 
 namespace tesmadil {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TextCodec.h"
-#include "core/ValidPrefix.h"
+#include "core/encoding/TextCodec.h"
+#include "core/encoding/ValidPrefix.h"
 
 namespace tesmadil {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <random>
 
-#include "core/BytePresence.h"
-#include "core/CharExpansion.h"
+#include "core/engine/BytePresence.h"
+#include "core/engine/CharExpansion.h"
 #include "core/Errors.h"
-#include "core/GbkCodec.h"
-#include "core/SameLengthUtf8.h"
-#include "core/TextConversion.h"
-#include "core/TwoPassConversion.h"
+#include "core/encoding/GbkCodec.h"
+#include "core/engine/SameLengthUtf8.h"
+#include "core/engine/TextConversion.h"
+#include "core/engine/TwoPassConversion.h"
 #include "support/Gbk.h"
 #include "support/Sanitizer.h"
 #include "support/ShippedDictionary.h"

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "core/GbkCodec.h"
-#include "core/GbkWalk.h"
-#include "core/TextConversion.h"
+#include "core/encoding/GbkCodec.h"
+#include "core/engine/GbkWalk.h"
+#include "core/engine/TextConversion.h"
 #include "support/ShippedDictionary.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BatchWindow.h"
-#include "core/CharDictionary.h"
-#include "core/PacedBatch.h"
+#include "core/form/BatchWindow.h"
+#include "core/engine/CharDictionary.h"
+#include "core/form/PacedBatch.h"
 
 namespace tesmadil::test {
 

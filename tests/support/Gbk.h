@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/GbkCodec.h"
+#include "core/encoding/GbkCodec.h"
 
 namespace tesmadil::test {
 

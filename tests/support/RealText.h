@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextCodec.h"
+#include "core/encoding/TextCodec.h"
 
 namespace tesmadil::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CharDictionary.h"
+#include "core/engine/CharDictionary.h"
 #include "data/EmbeddedResources.h"
 
 namespace tesmadil::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
-#include "core/GbkCodec.h"
+#include "core/encoding/GbkCodec.h"
 #include "data/EmbeddedResources.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"

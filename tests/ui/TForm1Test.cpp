@@ -22,10 +22,10 @@
 #include <filesystem>
 
 #include "FormFixture.h"
-#include "core/CharDictionary.h"
-#include "core/SystemTexts.h"
+#include "core/engine/CharDictionary.h"
+#include "core/form/SystemTexts.h"
 #include "data/EmbeddedResources.h"
-#include "core/TextConversion.h"
+#include "core/engine/TextConversion.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
 #include "support/TempDir.h"

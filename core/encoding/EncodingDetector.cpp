@@ -1,0 +1,424 @@
+#include "core/encoding/EncodingDetector.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "core/encoding/ValidPrefix.h"
+
+namespace tesmadil {
+namespace {
+
+// What a character is, as far as its likelihood in Chinese text goes.
+enum CharClass : std::uint8_t {
+    kAscii,     // ASCII punctuation, tab and line breaks
+    kLower,     // a-z and the space, the most of ASCII text
+    kUpper,     // A-Z and digits
+    kNul,
+    kControl,   // other C0 controls, DEL, C1 controls
+    kPunct,     // CJK and full-width punctuation, quotes, dashes, the middle dot, and the signs
+                // Chinese documents use as such: box drawing, circled numbers, arrows, shapes
+    kSymbol,    // Latin-1 signs, arrows, maths, box drawing, enclosed and CJK compatibility signs
+    kLetter,    // Latin beyond ASCII, Greek, Cyrillic
+    kKana,      // kana and bopomofo
+    kHanExtra,  // CJK extension A and beyond, compatibility ideographs, radicals, strokes
+    kUnlikely,  // Hangul, Yi, private use, other scripts, unassigned
+    kHan,       // a unified Han character: kHan + 3 * simplified level + traditional level
+};
+
+// Levels of a Han character in either script: 0 common, 1 second level, 2 neither.
+constexpr int kHanLevels = 3;
+constexpr int kClassCount = kHan + kHanLevels * kHanLevels;
+
+// Natural-log likelihood of one character of each class, as simplified and as traditional
+// text. A class's weight is the log of its share of the characters of Chinese text (man pages
+// and prose: ASCII a third, common Han half) over the number of characters in it.
+struct Weights {
+    double simplified[kClassCount];
+    double traditional[kClassCount];
+};
+
+// ASCII is a third: lower-case letters and spaces three fifths of it, capitals and digits and
+// the rest a fifth each.
+constexpr double kLowerWeight = -4.9, kUpperWeight = -6.2, kAsciiWeight = -6.2;
+constexpr double kNulWeight = -20, kControlWeight = -14, kPunctWeight = -8.4,
+                 kSymbolWeight = -13.5, kLetterWeight = -14, kKanaWeight = -13.3,
+                 kHanExtraWeight = -17, kUnlikelyWeight = -22;
+// Common, second-level and other Han characters: in GB2312 3,755 / 3,008 / the other 14,000 of
+// the unified block; in Big5 5,401 / 7,652 / the other 8,000.
+constexpr double kSimplifiedHan[kHanLevels] = {-8.8, -11.9, -15.5};
+constexpr double kTraditionalHan[kHanLevels] = {-9.2, -12.9, -15.0};
+
+constexpr Weights makeWeights() {
+    Weights w{};
+    const double others[kHan] = {kAsciiWeight,  kLowerWeight,  kUpperWeight,
+                                 kNulWeight,    kControlWeight,
+                                 kPunctWeight,  kSymbolWeight, kLetterWeight,
+                                 kKanaWeight,   kHanExtraWeight, kUnlikelyWeight};
+    for (int c = 0; c < kHan; ++c)
+        w.simplified[c] = w.traditional[c] = others[c];
+    for (int s = 0; s < kHanLevels; ++s) {
+        for (int t = 0; t < kHanLevels; ++t) {
+            w.simplified[kHan + s * kHanLevels + t] = kSimplifiedHan[s];
+            w.traditional[kHan + s * kHanLevels + t] = kTraditionalHan[t];
+        }
+    }
+    return w;
+}
+constexpr Weights kWeights = makeWeights();
+
+// UTF-16 with no mark is rare among files: its reading starts this far behind.
+constexpr double kUnmarkedUtf16 = -3;
+// How far ahead the best reading must be (a likelihood ratio of e^8, about 3,000 to 1), and how
+// likely each of its characters must be on average (a reading worse than one symbol per
+// character is no text).
+constexpr double kClearMargin = 8;
+constexpr double kLeastMean = -13;
+// A reading that is the only valid one needs only to be more than noise: such bytes mostly are
+// in that encoding (private-use characters, say, are no reason to refuse them).
+constexpr double kLeastMeanAlone = -20;
+
+// Scored: at least this many bytes, and past ASCII until this many bytes that only some
+// encodings read alike (beyond ASCII, or NUL).
+constexpr std::uint64_t kScoredBytes = 64 * 1024;
+constexpr std::uint64_t kTellingBytes = 4096;
+
+CharClass classOutsideHan(std::uint32_t cp) {
+    if (cp == 0) return kNul;
+    if ((cp >= 'a' && cp <= 'z') || cp == ' ') return kLower;
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9')) return kUpper;
+    if (cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp < 0x7F)) return kAscii;
+    if (cp < 0xA0) return kControl;
+    if (cp == 0xB7 || cp == 0xD7 || cp == 0xF7) return kPunct;
+    if (cp < 0xC0) return kSymbol;
+    if (cp < 0x250) return kLetter;
+    if (cp == 0x2C7 || (cp >= 0x2C9 && cp <= 0x2CB) || cp == 0x2D9) return kSymbol;  // tone marks
+    if (cp >= 0x370 && cp < 0x500) return kLetter;
+    if (cp >= 0x1E00 && cp < 0x1F00) return kLetter;
+    if (cp < 0x2000) return kUnlikely;
+    if ((cp >= 0x2010 && cp <= 0x2027) || (cp >= 0x2030 && cp <= 0x203B)) return kPunct;
+    if ((cp >= 0x2460 && cp < 0x249C) || (cp >= 0x2190 && cp < 0x2194) ||
+        (cp >= 0x2500 && cp < 0x2580) || (cp >= 0x25A0 && cp < 0x25D0) || cp == 0x2103 ||
+        cp == 0x2116 || cp == 0x2605 || cp == 0x2606)
+        return kPunct;
+    if (cp < 0x2800) return kSymbol;
+    if (cp >= 0x2E80 && cp < 0x2FE0) return kHanExtra;
+    if (cp >= 0x3000 && cp < 0x3040) return kPunct;
+    if (cp >= 0x3040 && cp < 0x3130) return kKana;
+    if (cp >= 0x3190 && cp < 0x31C0) return kKana;
+    if (cp >= 0x31C0 && cp < 0x31F0) return kHanExtra;
+    if (cp >= 0x31F0 && cp < 0x3200) return kKana;
+    if (cp >= 0x3200 && cp < 0x3400) return kSymbol;
+    if (cp >= 0x3400 && cp < 0x4DC0) return kHanExtra;
+    if (cp >= 0xF900 && cp < 0xFB00) return kHanExtra;
+    if (cp >= 0xFE10 && cp < 0xFE20) return kSymbol;
+    if (cp >= 0xFE30 && cp < 0xFE70) return kSymbol;
+    if (cp >= 0xFF01 && cp < 0xFF66) return kPunct;
+    if (cp >= 0xFFE0 && cp < 0xFFE7) return kSymbol;
+    if (cp >= 0x20000 && cp < 0x40000) return kHanExtra;
+    if (cp >= 0x1F300 && cp < 0x1FB00) return kSymbol;
+    return kUnlikely;
+}
+
+// The level each two-byte code of an encoding gives the character it reads as: `levels` at
+// the BMP code point, the lowest (most common) level where a character has two codes.
+void markLevels(TextEncoding encoding, unsigned firstLead, unsigned lastLead,
+                const std::function<int(unsigned code)>& level, std::uint8_t* levels) {
+    char bytes[2];
+    for (unsigned lead = firstLead; lead <= lastLead; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            const int l = level(lead << 8 | trail);
+            if (l < 0) continue;
+            bytes[0] = static_cast<char>(lead);
+            bytes[1] = static_cast<char>(trail);
+            const DecodedChar c = decodeChar(encoding, std::string_view(bytes, 2));
+            if (c.status == DecodedChar::Ok && c.length == 2 && c.codePoint < 0x10000)
+                levels[c.codePoint] = std::min<std::uint8_t>(levels[c.codePoint], static_cast<std::uint8_t>(l));
+        }
+    }
+}
+
+// Every BMP character's class, made once, from the two standards' levels read back through the
+// encodings (a few thousand codes each, not every character looked up).
+const std::uint8_t* bmpClasses() {
+    static const std::unique_ptr<std::uint8_t[]> classes = [] {
+        std::vector<std::uint8_t> simplified(0x10000, 2), traditional(0x10000, 2);
+        markLevels(TextEncoding::Gbk, 0xB0, 0xF7,
+                   [](unsigned code) {
+                       if ((code & 0xFF) < 0xA1) return -1;
+                       return code >> 8 <= 0xD7 ? 0 : 1;
+                   },
+                   simplified.data());
+        markLevels(TextEncoding::Big5, 0xA4, 0xF9,
+                   [](unsigned code) {
+                       if (code >= 0xA440 && code <= 0xC67E) return 0;
+                       if (code >= 0xC940 && code <= 0xF9D5) return 1;
+                       return -1;
+                   },
+                   traditional.data());
+        std::unique_ptr<std::uint8_t[]> made(new std::uint8_t[0x10000]);
+        for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
+            made[cp] = cp < 0x4E00 || cp >= 0xA000
+                           ? static_cast<std::uint8_t>(classOutsideHan(cp))
+                           : static_cast<std::uint8_t>(kHan + simplified[cp] * kHanLevels + traditional[cp]);
+        }
+        return made;
+    }();
+    return classes.get();
+}
+
+bool asciiCompatible(TextEncoding encoding) {
+    return encoding != TextEncoding::Utf16Le && encoding != TextEncoding::Utf16Be;
+}
+
+std::string likelyText(const std::vector<TextEncoding>& likely) {
+    std::string text;
+    for (std::size_t i = 0; i < likely.size(); ++i) {
+        if (i > 0) text += i + 1 == likely.size() ? " or " : ", ";
+        text += encodingName(likely[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+UnclearEncodingError::UnclearEncodingError(std::vector<TextEncoding> likely)
+    : Error(likely.empty() ? std::string("The text's encoding is unclear (it is valid in none of "
+                                         "UTF-8, GBK, GB18030, Big5, UTF-16LE and UTF-16BE)")
+                           : "The text's encoding is unclear (" + likelyText(likely) + "?)"),
+      likely_(std::move(likely)) {}
+
+double EncodingDetector::Candidate::score() const {
+    const double prior = asciiCompatible(encoding) ? 0 : kUnmarkedUtf16;
+    return prior + std::max(simplified, traditional);
+}
+
+EncodingDetector::EncodingDetector() {
+    for (std::size_t i = 0; i < kEncodingCount; ++i)
+        candidates_[i].encoding = static_cast<TextEncoding>(i);
+}
+
+void EncodingDetector::feed(std::string_view piece, bool last) {
+    if (ended_) return;
+    if (!startDone_) {
+        // A byte-order mark decides; it may come cut over the first pieces.
+        start_.append(piece);
+        if (start_.size() < 4 && !last) return;
+        startDone_ = true;
+        if (const auto mark = encodingOfMark(start_)) {
+            marked_ = true;
+            winner_ = *mark;
+            scoring_ = false;
+            const std::string start = std::move(start_);
+            feedBytes(std::string_view(start).substr(byteOrderMark(*mark).size()), last);
+            return;
+        }
+        const std::string start = std::move(start_);
+        feedBytes(start, last);
+        return;
+    }
+    feedBytes(piece, last);
+}
+
+void EncodingDetector::feedBytes(std::string_view piece, bool last) {
+    if (scoring_) {
+        // Only as much as the sample needs is scored; the rest goes to the winner's check.
+        std::size_t scored = piece.size();
+        if (seen_ >= kScoredBytes && telling_ >= kTellingBytes) scored = 0;
+        const std::string_view head = piece.substr(0, scored);
+        for (const char c : head) {
+            const auto b = static_cast<unsigned char>(c);
+            telling_ += b >= 0x80 || b == 0;
+        }
+        seen_ += head.size();
+        const bool headIsLast = last && scored == piece.size();
+        for (Candidate& candidate : candidates_) {
+            if (candidate.valid) score(candidate, head, headIsLast);
+        }
+        piece.remove_prefix(scored);
+        if (headIsLast || (seen_ >= kScoredBytes && telling_ >= kTellingBytes)) {
+            scoring_ = false;
+            decide();
+        }
+        if (headIsLast) {
+            ended_ = true;
+            return;
+        }
+        if (scoring_) return;
+    }
+    if (!winner_) {
+        ended_ = true;  // unclear: nothing more to learn
+        return;
+    }
+    Candidate& chosen = candidate(*winner_);
+    validate(chosen, piece, last);
+    if (!chosen.valid || last) ended_ = true;
+}
+
+EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) {
+    return candidates_[static_cast<std::size_t>(encoding)];
+}
+const EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) const {
+    return candidates_[static_cast<std::size_t>(encoding)];
+}
+
+// The piece after the bytes of a character the last one cut, which are taken from the
+// candidate; `joined` holds them together where there are such bytes.
+std::string_view EncodingDetector::withPending(Candidate& candidate, std::string_view piece,
+                                               std::string& joined) {
+    if (candidate.pending.empty()) return piece;
+    joined = std::move(candidate.pending);
+    candidate.pending.clear();
+    joined.append(piece);
+    return joined;
+}
+
+void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool last) {
+    const std::uint8_t* classes = bmpClasses();
+    std::string joined;
+    piece = withPending(candidate, piece, joined);
+    std::uint64_t counts[kClassCount] = {};
+    const bool ascii = asciiCompatible(candidate.encoding);
+    std::size_t at = 0;
+    while (at < piece.size()) {
+        const auto b = static_cast<unsigned char>(piece[at]);
+        if (ascii && b < 0x80) {
+            ++counts[classes[b]];
+            ++at;
+            continue;
+        }
+        const DecodedChar c = decodeChar(candidate.encoding, piece.substr(at));
+        if (c.status == DecodedChar::Incomplete && !last) break;
+        if (c.status != DecodedChar::Ok) {
+            candidate.valid = false;
+            candidate.invalidAt = candidate.offset + at;
+            break;
+        }
+        ++counts[c.codePoint < 0x10000 ? classes[c.codePoint]
+                                       : static_cast<std::uint8_t>(classOutsideHan(c.codePoint))];
+        candidate.nonAscii = candidate.nonAscii || c.codePoint >= 0x80;
+        at += c.length;
+    }
+    for (int k = 0; k < kClassCount; ++k) {
+        if (counts[k] == 0) continue;
+        candidate.simplified += kWeights.simplified[k] * static_cast<double>(counts[k]);
+        candidate.traditional += kWeights.traditional[k] * static_cast<double>(counts[k]);
+        candidate.chars += counts[k];
+    }
+    candidate.offset += at;
+    if (candidate.valid) candidate.pending.assign(piece.substr(at));
+}
+
+void EncodingDetector::validate(Candidate& candidate, std::string_view piece, bool last) {
+    std::string joined;
+    piece = withPending(candidate, piece, joined);
+    std::size_t at = 0;
+    if (candidate.encoding == TextEncoding::Utf8) at = validUtf8Prefix(piece);
+    if (candidate.encoding == TextEncoding::Gbk) at = validGbkPrefix(piece);
+    while (at < piece.size()) {
+        const DecodedChar c = decodeChar(candidate.encoding, piece.substr(at));
+        if (c.status == DecodedChar::Incomplete && !last) break;
+        if (c.status != DecodedChar::Ok) {
+            candidate.valid = false;
+            candidate.invalidAt = candidate.offset + at;
+            return;
+        }
+        at += c.length;
+    }
+    candidate.offset += at;
+    candidate.pending.assign(piece.substr(at));
+}
+
+std::vector<EncodingDetector::Reading> EncodingDetector::readings() const {
+    std::vector<Reading> readings;
+    bool gbkValid = false, beyondAscii = false;
+    for (const Candidate& candidate : candidates_) {
+        if (candidate.encoding == TextEncoding::Gbk) gbkValid = candidate.valid;
+        beyondAscii = beyondAscii || (candidate.valid && candidate.nonAscii &&
+                                      asciiCompatible(candidate.encoding));
+    }
+    for (const Candidate& candidate : candidates_) {
+        if (!candidate.valid) continue;
+        // Readings that give the same characters count once: GB18030 is GBK where GBK is valid,
+        // and ASCII reads alike in all but UTF-16.
+        if (candidate.encoding == TextEncoding::Gb18030 && gbkValid) continue;
+        if (!beyondAscii && asciiCompatible(candidate.encoding) &&
+            candidate.encoding != TextEncoding::Gbk)
+            continue;
+        readings.push_back({candidate.encoding, candidate.score(), candidate.chars});
+    }
+    std::stable_sort(readings.begin(), readings.end(),
+                     [](const Reading& a, const Reading& b) { return a.score > b.score; });
+    return readings;
+}
+
+void EncodingDetector::decide() {
+    if (marked_) return;
+    const std::vector<Reading> readings = this->readings();
+    const auto meanAtLeast = [](double score, std::uint64_t chars, double mean) {
+        return chars == 0 || score >= mean * static_cast<double>(chars);
+    };
+    // Bytes beyond ASCII that are valid UTF-8 throughout are rarely anything else, whatever
+    // the characters; a reading valid alone need only be more than noise.
+    const bool utf8 = !readings.empty() && readings[0].encoding == TextEncoding::Utf8 &&
+                      candidate(TextEncoding::Utf8).nonAscii;
+    const double least = utf8 ? -1e300 : readings.size() == 1 ? kLeastMeanAlone : kLeastMean;
+    if (!readings.empty() && meanAtLeast(readings[0].score, readings[0].chars, least)) {
+        if (readings[0].chars == 0 || readings.size() == 1 ||
+            readings[0].score - readings[1].score >= kClearMargin) {
+            winner_ = readings[0].encoding;
+            return;
+        }
+        for (const Reading& r : readings) {
+            if (readings[0].score - r.score < kClearMargin) likely_.push_back(r.encoding);
+        }
+        return;
+    }
+    // No reading is plausible. The text may be one that went wrong part of the way (a byte
+    // lost, the end cut off): of the readings that held out at least half as long as any, the
+    // most plausible as far as it went is the one to name, if it was plausible.
+    std::uint64_t furthest = 0;
+    for (const Candidate& candidate : candidates_) {
+        if (!candidate.valid) furthest = std::max(furthest, candidate.invalidAt);
+    }
+    const Candidate* best = nullptr;
+    const auto mean = [](const Candidate& c) { return c.score() / static_cast<double>(c.chars); };
+    for (const Candidate& candidate : candidates_) {
+        if (!candidate.valid && candidate.chars > 0 && candidate.invalidAt * 2 >= furthest &&
+            (!best || mean(candidate) > mean(*best)))
+            best = &candidate;
+    }
+    if (best && mean(*best) >= kLeastMean) {
+        likely_.push_back(best->encoding);
+        return;
+    }
+    for (const Reading& r : readings)
+        likely_.push_back(r.encoding);
+}
+
+TextEncoding EncodingDetector::encoding() const {
+    if (winner_) {
+        const Candidate& chosen = candidate(*winner_);
+        if (!chosen.valid)
+            throw EncodingError(encodingName(chosen.encoding),
+                                chosen.invalidAt + (marked_ ? byteOrderMark(*winner_).size() : 0));
+        return *winner_;
+    }
+    if (likely_.size() == 1 && !candidate(likely_[0]).valid)
+        throw EncodingError(encodingName(likely_[0]), candidate(likely_[0]).invalidAt);
+    throw UnclearEncodingError(likely_);
+}
+
+std::optional<TextEncoding> EncodingDetector::named() const {
+    if (winner_) return winner_;
+    if (likely_.size() == 1 && !candidate(likely_[0]).valid) return likely_[0];
+    return std::nullopt;
+}
+
+TextEncoding detectEncoding(std::string_view text) {
+    EncodingDetector detector;
+    detector.feed(text, true);
+    return detector.encoding();
+}
+
+}  // namespace tesmadil

@@ -1,0 +1,368 @@
+#include "core/engine/CharExpansion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "core/Errors.h"
+#include "core/engine/RoomToWrite.h"
+#include "core/engine/GbkWalk.h"
+
+namespace tesmadil {
+namespace {
+
+constexpr unsigned kCodes = 65536;
+
+// The code of the character at `pos`: a one-byte character is its byte, a two-byte one
+// lead << 8 | trail (leads start at 0x81, so the two kinds never meet).
+unsigned codeAt(std::string_view text, std::size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (gbk::charLength(text, pos) == 1) return lead;
+    return lead << 8 | static_cast<unsigned char>(text[pos + 1]);
+}
+
+// A searched string that is exactly one character, whatever text surrounds it.
+bool isOneCharacter(std::string_view x) {
+    const auto first = static_cast<unsigned char>(x.empty() ? 0 : x[0]);
+    return (x.size() == 1 && !gbk::isLeadByte(first)) || (x.size() == 2 && gbk::isLeadByte(first));
+}
+
+// A replacement that ends on a character boundary: its last byte is no lone lead byte, which
+// would take the first byte of whatever follows it.
+bool endsOnBoundary(std::string_view r) {
+    if (r.empty()) return true;
+    const std::size_t last = gbk::lastCharStart(r);
+    return !(last + 1 == r.size() && gbk::isLeadByte(static_cast<unsigned char>(r[last])));
+}
+
+// An entry that applies, under the code of the character it searches for.
+struct Applying {
+    unsigned code;
+    std::size_t entry;
+    bool operator<(const Applying& other) const {
+        return code != other.code ? code < other.code : entry < other.entry;
+    }
+};
+
+// Works out what a character becomes from a given entry on.
+class Expander {
+  public:
+    // `applying` sorted by code, then entry.
+    Expander(std::vector<Applying> applying, std::vector<std::string> replacements)
+        : applying_(std::move(applying)), replacements_(std::move(replacements)) {}
+
+    // The form of character `code` after entries `from` onwards.
+    const std::string& expand(unsigned code, std::size_t from, std::string_view original) {
+        const auto key = static_cast<std::uint64_t>(from) << 32 | code;
+        if (auto known = memo_.find(key); known != memo_.end()) return known->second;
+        const auto next =
+            std::lower_bound(applying_.begin(), applying_.end(), Applying{code, from});
+        std::string result;
+        if (next == applying_.end() || next->code != code) {
+            result.assign(original);
+        } else {
+            const std::string& r = replacements_[next->entry];
+            for (std::size_t pos = 0; pos < r.size(); pos += gbk::charLength(r, pos)) {
+                result += expand(codeAt(r, pos), next->entry + 1,
+                                 std::string_view(r).substr(pos, gbk::charLength(r, pos)));
+            }
+        }
+        return memo_.emplace(key, std::move(result)).first->second;
+    }
+
+  private:
+    std::vector<Applying> applying_;
+    std::vector<std::string> replacements_;  // by entry
+    std::unordered_map<std::uint64_t, std::string> memo_;
+};
+
+// Entry i as the one pass sees it: the searched string, its replacement, and whether it has
+// the shape the one pass can take.
+struct EntryForm {
+    const std::string* x;
+    std::string r;
+    bool shaped;
+};
+
+EntryForm entryForm(const CharDictionary& dictionary, Direction direction, bool annotate,
+                    std::size_t i) {
+    const std::string& x =
+        direction == Direction::JTF ? dictionary.simplified()[i] : dictionary.traditional()[i];
+    const std::string& y =
+        direction == Direction::JTF ? dictionary.traditional()[i] : dictionary.simplified()[i];
+    std::string r = annotate ? x + "(" + y + ") " : y;
+    const bool shaped = isOneCharacter(x) && endsOnBoundary(r);
+    return {&x, std::move(r), shaped};
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> CharExpansion::askedStrings(
+    const CharDictionary& dictionary, Direction direction, bool annotate, std::size_t most) {
+    const std::size_t size = std::min(dictionary.size(), dictionary.traditional().size());
+    std::vector<std::string> asked;
+    std::vector<bool> producible(kCodes);
+    // build() asks the same way; here every entry counts as present, which makes the most
+    // characters producible, so whatever build() asks of a text is among these.
+    for (std::size_t i = 0; i < size; ++i) {
+        const EntryForm entry = entryForm(dictionary, direction, annotate, i);
+        const std::string& x = *entry.x;
+        if (x.empty()) continue;
+        if (!entry.shaped || producible[codeAt(x, 0)]) {
+            if (std::find(asked.begin(), asked.end(), x) == asked.end()) asked.push_back(x);
+            if (asked.size() > most) return std::nullopt;
+        }
+        for (std::size_t pos = 0; pos < entry.r.size(); pos += gbk::charLength(entry.r, pos))
+            producible[codeAt(entry.r, pos)] = true;
+    }
+    return asked;
+}
+
+CharExpansion::CharExpansion() : slots_(kCodes) {
+    for (unsigned code = 0; code < kCodes; ++code) {
+        Slot& slot = slots_[code];
+        if (code < 256) {
+            slot.bytes[0] = static_cast<char>(code);
+            slot.length = 1;
+        } else {
+            slot.bytes[0] = static_cast<char>(code >> 8);
+            slot.bytes[1] = static_cast<char>(code & 0xFF);
+            slot.length = 2;
+        }
+    }
+}
+
+std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictionary,
+                                                  Direction direction, bool annotate,
+                                                  const Occurs& occurs) {
+    const std::size_t size = dictionary.size();
+    if (dictionary.traditional().size() < size) {
+        throw ListIndexError(static_cast<long long>(dictionary.traditional().size()));
+    }
+    std::vector<Applying> applying;
+    std::vector<std::string> replacements(size);
+    // Characters some earlier entry may write into the working text.
+    std::vector<bool> producible(kCodes);
+    for (std::size_t i = 0; i < size; ++i) {
+        EntryForm entry = entryForm(dictionary, direction, annotate, i);
+        const std::string& x = *entry.x;
+        if (x.empty()) continue;
+        std::string r = std::move(entry.r);
+        const bool shaped = entry.shaped;
+        // Whether x occurs in the source matters only when the working text can hold it
+        // without the source doing so, that is when an earlier entry may have written it:
+        // otherwise an entry whose x is absent finds nothing to replace anyway. So the source
+        // is asked about those entries alone (and about any the one pass cannot take).
+        if (!shaped || producible[codeAt(x, 0)]) {
+            const std::optional<bool> present = occurs(x);
+            if (!present) return std::nullopt;
+            if (!*present) continue;
+            if (!shaped) return std::nullopt;
+        }
+        for (std::size_t pos = 0; pos < r.size(); pos += gbk::charLength(r, pos)) {
+            producible[codeAt(r, pos)] = true;
+        }
+        applying.push_back({codeAt(x, 0), i});
+        replacements[i] = std::move(r);
+    }
+
+    std::sort(applying.begin(), applying.end());
+    std::vector<unsigned> codes;
+    for (const Applying& a : applying) {
+        if (codes.empty() || codes.back() != a.code) codes.push_back(a.code);
+    }
+    Expander expander(std::move(applying), std::move(replacements));
+    CharExpansion expansion;
+    for (unsigned code : codes) {
+        const Slot& identity = expansion.slots_[code];
+        expansion.setSlot(
+            code, expander.expand(code, 0, std::string_view(identity.bytes, identity.length)));
+    }
+    if (expansion.sameLength_) {
+        // The first two bytes of every slot, in a table a quarter the size: the hot loop's
+        // lookups then mostly stay in the nearest caches.
+        expansion.sameLengthTable_.resize(kCodes);
+        for (unsigned code = 0; code < kCodes; ++code) {
+            std::memcpy(&expansion.sameLengthTable_[code], expansion.slots_[code].bytes, 2);
+        }
+    }
+    return expansion;
+}
+
+void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
+    Slot& slot = slots_[code];
+    const std::size_t codeLength = code < 256 ? 1 : 2;
+    if (expansion.size() <= sizeof slot.bytes) {
+        std::memcpy(slot.bytes, expansion.data(), expansion.size());
+        slot.length = static_cast<std::uint8_t>(expansion.size());
+        growth_ = std::max(growth_, (expansion.size() + codeLength - 1) / codeLength);
+        if (expansion.size() != codeLength) sameLength_ = false;
+    } else {
+        slot.length = kLong;
+        sameLength_ = false;
+        const auto index = static_cast<std::uint32_t>(long_.size());
+        std::memcpy(slot.bytes, &index, sizeof index);
+        long_.push_back(expansion);
+    }
+}
+
+namespace {
+
+// The code of a character from its first two bytes, without a branch: which kind of character
+// comes next is too irregular in real text for a branch to be guessed.
+inline unsigned codeOf(unsigned first, unsigned second, unsigned pair) {
+    const unsigned mask = 0u - pair;
+    return ((first << 8 | second) & mask) | (first & ~mask);
+}
+
+// One character of a piece whose characters all keep their length: two bytes are stored
+// whatever the length, which is safe while at least three bytes of the stream are left.
+struct SameLengthStream {
+    const unsigned char* in;
+    const unsigned char* end;
+    char* out;
+
+    // 1 when a character was converted, 0 when the stream is too near its end.
+    unsigned step(const std::uint16_t* table) {
+        if (in + 2 >= end) return 0;
+        const unsigned first = in[0];
+        const unsigned pair = first - 0x81u < 0x7Eu;
+        std::memcpy(out, &table[codeOf(first, in[1], pair)], 2);
+        const unsigned length = 1u + pair;
+        in += length;
+        out += length;
+        return 1;
+    }
+};
+
+// An offset at or after `from` where a character starts: right after any byte that is no
+// lead byte, since that byte ends its character whether it starts one or is a second byte.
+std::size_t characterStartFrom(const unsigned char* text, std::size_t from, std::size_t size) {
+    for (std::size_t pos = from; pos + 1 < size; ++pos) {
+        if (!gbk::isLeadByte(text[pos])) return pos + 1;
+    }
+    return size;
+}
+
+}  // namespace
+
+std::size_t CharExpansion::convert(std::string_view piece, bool last, std::string& out) const {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t start = out.size();
+    // Room for every inline slot, with slack for the whole 8-byte copy of the last one.
+    makeRoomToWrite(out, start + piece.size() * growth_ + sizeof(Slot));
+
+    std::size_t done = 0;  // bytes of the piece converted so far, a character start
+    char* o = out.data() + start;
+    if (sameLength_ && piece.size() >= 4096) {
+        // Every character comes out where it went in, so the piece can be cut at character
+        // starts into four streams that are converted side by side: the walk through one
+        // stream waits on each byte it reads, four walks keep the processor busy.
+        constexpr int kStreams = 6;
+        SameLengthStream streams[kStreams];
+        std::size_t cut = 0;
+        for (int i = 0; i < kStreams; ++i) {
+            std::size_t next = piece.size();
+            if (i + 1 < kStreams) {
+                next = characterStartFrom(begin, piece.size() * (i + 1) / kStreams, piece.size());
+                // No start found before the end: the rest goes to the last stream, which alone
+                // knows what to do with a lead byte at the end of the piece.
+                if (next == piece.size()) next = cut;
+            }
+            streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
+            cut = std::max(cut, next);
+        }
+        const Slot* const slots = slots_.data();
+        const std::uint16_t* const table = sameLengthTable_.data();
+        const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
+            // Every stream steps each round (no short cut), until one is near its end.
+            return (streams[I].step(table) & ...);
+        };
+        while (stepAll(std::make_index_sequence<kStreams>())) {
+        }
+        // The last few bytes of each stream, with exact lengths so no stream writes into the
+        // next; the last stream ends where the piece does and goes on below.
+        for (int i = 0; i + 1 < kStreams; ++i) {
+            while (streams[i].step(table)) {
+            }
+            const auto* in = streams[i].in;
+            char* w = streams[i].out;
+            while (in < streams[i].end) {
+                const unsigned first = in[0];
+                const bool pair =
+                    gbk::isLeadByte(static_cast<unsigned char>(first)) && in + 1 < streams[i].end;
+                const Slot& slot = slots[pair ? (first << 8 | in[1]) : first];
+                std::memcpy(w, slot.bytes, slot.length);
+                w += slot.length;
+                in += 1 + pair;
+            }
+        }
+        // Where no cut was found (Chinese without a single ASCII byte has no byte that must end
+        // a character), the last stream holds most of the piece: it is walked on its own, with a
+        // branch on each character's length, which such uniform text predicts well.
+        SameLengthStream& rest = streams[kStreams - 1];
+        while (rest.in + 2 < rest.end) {
+            const unsigned first = rest.in[0];
+            if (first - 0x81u < 0x7Eu) {
+                std::memcpy(rest.out, &table[first << 8 | rest.in[1]], 2);
+                rest.in += 2;
+                rest.out += 2;
+            } else {
+                std::memcpy(rest.out, &table[first], 2);
+                rest.in += 1;
+                rest.out += 1;
+            }
+        }
+        done = static_cast<std::size_t>(rest.in - begin);
+        o = rest.out;
+    }
+
+    const auto* in = begin + done;
+    const auto* const end = begin + piece.size();
+    const Slot* const slots = slots_.data();
+    // Every character but a final byte.
+    while (in + 1 < end) {
+        const unsigned first = in[0];
+        const unsigned pair = first - 0x81u < 0x7Eu;
+        const Slot& slot = slots[codeOf(first, in[1], pair)];
+        const unsigned length = 1u + pair;
+        std::memcpy(o, &slot, sizeof slot);
+        if (slot.length != kLong) [[likely]] {
+            o += slot.length;
+        } else {
+            o = appendLong(slot, out, o, static_cast<std::size_t>(end - in));
+        }
+        in += length;
+    }
+    // A final byte is a character of its own; a lead byte there may belong to the next piece.
+    if (in < end && (last || !gbk::isLeadByte(*in))) {
+        const Slot& slot = slots[*in++];
+        if (slot.length != kLong) {
+            std::memcpy(o, &slot, sizeof slot);
+            o += slot.length;
+        } else {
+            o = appendLong(slot, out, o, 0);
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(in - begin);
+}
+
+char* CharExpansion::appendLong(const Slot& slot, std::string& out, char* o,
+                                std::size_t remaining) const {
+    std::uint32_t index;
+    std::memcpy(&index, slot.bytes, sizeof index);
+    const std::string& expansion = long_[index];
+    // A long form may outgrow the room made for inline ones.
+    const auto written = static_cast<std::size_t>(o - out.data());
+    const std::size_t needed = written + expansion.size() + remaining * growth_ + sizeof(Slot);
+    if (out.size() < needed) {
+        makeRoomToWrite(out, needed + needed / 2);
+        o = out.data() + written;
+    }
+    std::memcpy(o, expansion.data(), expansion.size());
+    return o + expansion.size();
+}
+
+}  // namespace tesmadil

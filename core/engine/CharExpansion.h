@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/engine/CharDictionary.h"
+#include "core/engine/Direction.h"
+
+namespace tesmadil {
+
+// The whole table applied to a text in one pass over it, with the result of convertEntryByEntry.
+//
+// Which entries apply is decided once, from the source text. When every entry that applies
+// searches for exactly one character of the GBK walk and its replacement ends on a character
+// boundary, the characters of the working text never merge or split, so each character goes
+// its own way through the entries after the one that replaced it. Its final form is then
+// worked out once per distinct character, and the text is converted by table lookup. The
+// source is asked only about the entries whose character an earlier entry may write.
+class CharExpansion {
+  public:
+    // Whether a searched string occurs in the source text; nothing when that is not known.
+    using Occurs = std::function<std::optional<bool>(std::string_view)>;
+
+    // Nothing when an entry that applies is not of that shape, or when `occurs` cannot tell
+    // whether an entry applies: the entry-by-entry rule is needed then. Throws ListIndexError
+    // when the traditional list is shorter than the simplified one, as that rule does.
+    static std::optional<CharExpansion> build(const CharDictionary& dictionary, Direction direction,
+                                              bool annotate, const Occurs& occurs);
+
+    // Every string build() may ask `occurs` about for this table, whatever the text; nothing
+    // when there are more than `most`. Known before the text is read, so that a scan of the
+    // text need look for these alone.
+    static std::optional<std::vector<std::string>> askedStrings(const CharDictionary& dictionary,
+                                                                Direction direction, bool annotate,
+                                                                std::size_t most);
+
+    // Appends the conversion of `piece`, which starts at a character start, to `out`, and
+    // returns how many bytes it took. Unless `last`, a final lead byte is left for the next
+    // piece, since it may take that piece's first byte with it.
+    std::size_t convert(std::string_view piece, bool last, std::string& out) const;
+
+    // The final form of one character: a byte below 0x80 or a lone byte as its value, a
+    // two-byte character as lead << 8 | trail.
+    std::string_view formOf(unsigned code) const {
+        const Slot& slot = slots_[code];
+        if (slot.length == kLong) {
+            std::uint32_t index = 0;
+            std::memcpy(&index, slot.bytes, sizeof index);
+            return long_[index];
+        }
+        return {slot.bytes, slot.length};
+    }
+
+  private:
+    // The replacement of one character, inline up to 7 bytes (an annotated form such as
+    // "国(國) " is 7), so that a slot is one 8-byte copy and the table half a megabyte; length
+    // kLong sends a longer one to long_.
+    struct Slot {
+        char bytes[7];
+        std::uint8_t length;
+    };
+    static constexpr std::uint8_t kLong = 0xFF;
+
+    CharExpansion();
+    void setSlot(unsigned code, const std::string& expansion);
+    // Writes a long form at `o`, making room for it and `remaining` more input bytes.
+    char* appendLong(const Slot& slot, std::string& out, char* o, std::size_t remaining) const;
+
+    std::vector<Slot> slots_;  // by character code: a byte, or lead << 8 | trail
+    std::vector<std::string> long_;
+    std::vector<std::uint16_t> sameLengthTable_;  // the slots' first two bytes, when same length
+    std::size_t growth_ = 1;  // bound on bytes out per byte in, for inline slots
+    bool sameLength_ = true;  // every character comes out as long as it went in
+};
+
+}  // namespace tesmadil

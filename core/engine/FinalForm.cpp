@@ -1,0 +1,54 @@
+#include "core/engine/FinalForm.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace tesmadil {
+
+bool appendFinalForm(const CharExpansion& expansion, std::uint32_t cp, TextEncoding output,
+                     std::string& out, std::uint32_t& failing) {
+    failing = cp;
+    char own[4];
+    unsigned code = cp;
+    std::string_view ownBytes;
+    if (cp >= 0x80) {
+        std::string gbk;
+        if (!encodeChar(TextEncoding::Gbk, cp, gbk) || gbk.size() != 2)
+            return encodeChar(output, cp, out);
+        own[0] = gbk[0];
+        own[1] = gbk[1];
+        ownBytes = std::string_view(own, 2);
+        code = static_cast<unsigned char>(own[0]) << 8 | static_cast<unsigned char>(own[1]);
+    } else {
+        own[0] = static_cast<char>(cp);
+        ownBytes = std::string_view(own, 1);
+    }
+    const std::string_view form = expansion.formOf(code);
+    if (form == ownBytes) return encodeChar(output, cp, out);
+    for (std::size_t i = 0; i < form.size();) {
+        const DecodedChar c = decodeChar(TextEncoding::Gbk, form.substr(i));
+        if (c.status != DecodedChar::Ok) {
+            failing = 0xFFFD;
+            return false;
+        }
+        if (!encodeChar(output, c.codePoint, out)) {
+            failing = c.codePoint;
+            return false;
+        }
+        i += c.length;
+    }
+    return true;
+}
+
+void throwCannotWrite(std::uint32_t cp, std::uint64_t offset, TextEncoding output) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    std::string shown;
+    if (!encodeChar(TextEncoding::Gb18030, cp, shown)) shown = "?";
+    throw EncodingError::about("The character " + std::string(code) + " (" + shown +
+                                   ") at byte offset " + std::to_string(offset) +
+                                   " cannot be written in " + std::string(encodingName(output)),
+                               offset);
+}
+
+}  // namespace tesmadil

@@ -1,0 +1,948 @@
+#include "core/engine/TwoPassConversion.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "core/encoding/EncodingTables.h"
+#include "core/engine/FinalForm.h"
+#include "core/engine/GbkWalk.h"
+#include "core/engine/RoomToWrite.h"
+#include "core/engine/SameLengthUtf8.h"
+#include "core/engine/TextConversion.h"
+#include "core/encoding/ValidPrefix.h"
+
+namespace tesmadil {
+namespace {
+
+constexpr std::uint32_t kByteOrderMark = 0xFEFF;
+
+// A UTF-8 character of two or three bytes at `p`, decoded into `cp`: its length, or 0 for
+// anything else (ASCII, four bytes, cut at `end`, or not valid), which the caller takes apart.
+inline std::size_t shortUtf8(const unsigned char* p, const unsigned char* end, std::uint32_t& cp) {
+    const unsigned c = *p;
+    if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        const std::uint32_t decoded = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        if (decoded < 0x800 || (decoded >= 0xD800 && decoded <= 0xDFFF)) return 0;
+        cp = decoded;
+        return 3;
+    }
+    if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+        cp = (c & 0x1F) << 6 | (p[1] & 0x3Fu);
+        return 2;
+    }
+    return 0;
+}
+
+// A three-byte UTF-8 character at `p`, four bytes being readable there: checked with one load
+// (the lead's top bits, both continuations), then no overlong form and no surrogate. Most of a
+// Chinese text is such characters, and the walks take runs of them this way.
+inline bool threeByteUtf8(const unsigned char* p, std::uint32_t& cp) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+    if ((w & 0xC0C0F0u) != 0x8080E0u) return false;
+    cp = (w & 0x0Fu) << 12 | (w >> 8 & 0x3Fu) << 6 | (w >> 16 & 0x3Fu);
+    return cp >= 0x800 && (cp & 0xF800) != 0xD800;
+}
+
+// A character whose final form hangs on the rest of the text, met in a one reading of a
+// decoded text before that was known.
+struct HangingForm {};
+
+bool holdsEveryCharacter(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf16Le ||
+           encoding == TextEncoding::Utf16Be || encoding == TextEncoding::Gb18030;
+}
+
+bool hasByteOrderMark(TextEncoding encoding) {
+    return !byteOrderMark(encoding).empty();
+}
+
+// What the first reading must learn of the text: the presence of the few strings the table's
+// one pass can ask about (with the built-in table, one or two), or of every pair when they are
+// many.
+BytePresence presenceFor(const CharDictionary& dictionary, Direction direction, bool annotate) {
+    constexpr std::size_t kMostWatched = 16;
+    auto asked = CharExpansion::askedStrings(dictionary, direction, annotate, kMostWatched);
+    return asked ? BytePresence(std::move(*asked)) : BytePresence();
+}
+
+
+}  // namespace
+
+TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction direction,
+                                     bool annotate, std::optional<TextEncoding> input,
+                                     std::optional<TextEncoding> output)
+    : dictionary_(dictionary),
+      direction_(direction),
+      annotate_(annotate),
+      input_(input),
+      output_(output),
+      detecting_(!input),
+      presence_(presenceFor(dictionary, direction, annotate)),
+      rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {
+    if (!presence_.watched().empty() && SpellingWatch::suits(presence_.watched()))
+        spellingWatch_.emplace(presence_.watched());
+}
+
+bool TwoPassConversion::byteForByte() const {
+    return outputEncoding() == *input_ &&
+           (*input_ == TextEncoding::Gbk || *input_ == TextEncoding::Gb18030);
+}
+
+template <class Visit>
+void TwoPassConversion::read(Reader& reader, TextEncoding encoding, std::string_view piece,
+                             bool last, Visit&& visit) {
+    std::string_view text = piece;
+    if (!reader.pending.empty()) {
+        reader.pending.append(piece);
+        text = reader.pending;
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const DecodedChar c = decodeChar(encoding, text.substr(at));
+        if (c.status == DecodedChar::Incomplete && !last) break;
+        if (c.status != DecodedChar::Ok) throw EncodingError(encodingName(encoding), reader.offset + at);
+        const bool mark = !reader.started && c.codePoint == kByteOrderMark &&
+                          hasByteOrderMark(encoding);
+        reader.started = true;
+        reader.markSeen = reader.markSeen || mark;
+        if (!mark) visit(c.codePoint, reader.offset + at);
+        at += c.length;
+    }
+    reader.offset += at;
+    std::string rest(text.substr(at));
+    reader.pending.swap(rest);
+}
+
+// Writes a character's GB18030 bytes at `o` (room for four); returns how many.
+std::size_t TwoPassConversion::spellInto(std::uint32_t cp, char* o) {
+    scratchOut_.clear();
+    encodeChar(TextEncoding::Gb18030, cp, scratchOut_);
+    std::memcpy(o, scratchOut_.data(), scratchOut_.size());
+    return scratchOut_.size();
+}
+
+template <class Visit>
+std::string_view TwoPassConversion::finishCutChar(Reader& reader, TextEncoding encoding,
+                                                 std::string_view piece, Visit&& visit) {
+    // The character the last piece cut off, completed a byte at a time, so that the quick walks
+    // can take the rest of this piece.
+    std::size_t fed = 0;
+    while (!reader.pending.empty() && fed < piece.size() && fed < 4) {
+        read(reader, encoding, piece.substr(fed, 1), false, visit);
+        ++fed;
+    }
+    return piece.substr(fed);
+}
+
+void TwoPassConversion::detect(std::string_view start) {
+    if (const auto marked = encodingOfMark(start)) {
+        input_ = marked;
+        detecting_ = false;
+    }
+}
+
+void TwoPassConversion::scan(std::string_view piece, bool last) {
+    scanned_ += piece.size();
+    if (detecting_ && !markLookedFor_) {
+        // A byte-order mark decides; it may come cut over the first pieces.
+        detectBuffer_.append(piece);
+        if (detectBuffer_.size() < 4 && !last) return;
+        markLookedFor_ = true;
+        detect(detectBuffer_);
+        const std::string start = std::move(detectBuffer_);
+        scanPiece(start, last);
+        return;
+    }
+    scanPiece(piece, last);
+}
+
+void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
+    const auto toTableForm = [this](std::uint32_t cp, std::uint64_t) {
+        // GB18030 holds every character, and its bytes are the GBK bytes for GBK's characters.
+        if (checking_) return;
+        if (spellingWatch_) {
+            spellingWatch_->visit(cp);
+        } else {
+            encodeChar(TextEncoding::Gb18030, cp, tableForm_);
+        }
+    };
+    const bool decoding = detecting_ || (*input_ != TextEncoding::Gbk && *input_ != TextEncoding::Gb18030);
+    if (spellingWatch_ && decoding && !piece.empty() && !checking_) spellingWatch_->prepare();
+    const auto nothing = [](std::uint32_t, std::uint64_t) {};
+    if (!detecting_) {
+        if (*input_ == TextEncoding::Gbk && byteForByte()) {
+            presence_.feed(piece);
+        } else if (*input_ == TextEncoding::Gb18030 || *input_ == TextEncoding::Gbk) {
+            // The table's form is the text itself; it only has to be valid.
+            if (!checking_) presence_.feed(piece);
+            if (*input_ == TextEncoding::Gbk) piece = finishCutChar(scanReader_, *input_, piece, nothing);
+            if (*input_ == TextEncoding::Gbk && scanReader_.pending.empty()) {
+                const std::size_t valid = validGbkPrefix(piece);
+                scanReader_.offset += valid;
+                if (valid > 0) scanReader_.started = true;
+                piece.remove_prefix(valid);
+            }
+            read(scanReader_, *input_, piece, last, nothing);
+        } else {
+            tableForm_.clear();
+            if (*input_ == TextEncoding::Utf8) {
+                piece = finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
+                piece = scanUtf8(scanReader_, piece);
+            }
+            read(scanReader_, *input_, piece, last, toTableForm);
+            presence_.feed(tableForm_);
+        }
+        return;
+    }
+
+    // No byte-order mark: UTF-8 while the text is valid UTF-8, GBK otherwise, decided at the
+    // end. GBK bytes that are to go out in another encoding must be valid GBK too.
+    if (!checking_) rawPresence_.feed(piece);
+    if (stillUtf8_) {
+        tableForm_.clear();
+        try {
+            const std::string_view rest =
+                finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
+            read(scanReader_, TextEncoding::Utf8, scanUtf8(scanReader_, rest), last, toTableForm);
+            presence_.feed(tableForm_);
+        } catch (const EncodingError&) {
+            stillUtf8_ = false;
+        }
+    }
+    if (output_ && *output_ != TextEncoding::Gbk && !gbkInvalidAt_) {
+        try {
+            read(gbkReader_, TextEncoding::Gbk, piece, last, nothing);
+        } catch (const EncodingError& error) {
+            gbkInvalidAt_ = error.offset();
+        }
+    }
+    if (!last) return;
+    detecting_ = false;
+    input_ = stillUtf8_ ? TextEncoding::Utf8 : TextEncoding::Gbk;
+    if (*input_ == TextEncoding::Gbk) {
+        std::swap(presence_, rawPresence_);
+        if (gbkInvalidAt_ && !byteForByte()) throw EncodingError("GBK", *gbkInvalidAt_);
+    }
+}
+
+void TwoPassConversion::startConverting() {
+    converting_ = true;
+    if (scanned_ == 0) return;  // nothing to convert: no table to build
+    if (spellingWatch_ && *input_ != TextEncoding::Gbk && *input_ != TextEncoding::Gb18030) {
+        // The text was decoded: what the watch saw in its spelling is the presence.
+        for (std::size_t k = 0; k < presence_.watched().size(); ++k) {
+            if (spellingWatch_->seen(k)) presence_.markSeen(k);
+        }
+    }
+    const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
+    useExpansion(CharExpansion::build(dictionary_, direction_, annotate_, occurs));
+}
+
+void TwoPassConversion::useExpansion(std::optional<CharExpansion> expansion) {
+    expansion_ = std::move(expansion);
+    // The tables of final forms are made again at the first character that needs them. ASCII
+    // that the table leaves alone is copied as it is wherever the output encoding writes ASCII so.
+    formAt_.clear();
+    formArena_.clear();
+    unwritable_.clear();
+    byCodePoint_ = QuickTable();
+    byGbkCode_ = QuickTable();
+    const TextEncoding output = outputEncoding();
+    asciiSame_ = output != TextEncoding::Utf16Le && output != TextEncoding::Utf16Be;
+    for (unsigned c = 0; c < 0x80 && asciiSame_ && expansion_; ++c) {
+        const std::string_view form = expansion_->formOf(c);
+        asciiSame_ = form.size() == 1 && static_cast<unsigned char>(form[0]) == c;
+    }
+}
+
+// GBK byte for byte: the piece through the one pass, a lead byte at its end carried over.
+void TwoPassConversion::convertByteForByte(std::string_view piece, bool last, std::string& out) {
+    // A lead byte the last piece ended with goes with this piece's first byte; the rest of
+    // the piece is converted where it lies, not copied behind it.
+    if (!carry_.empty() && !piece.empty()) {
+        const char head[2] = {carry_[0], piece[0]};
+        const std::size_t taken =
+            expansion_->convert(std::string_view(head, 2), last && piece.size() == 1, out);
+        carry_.assign(head + taken, 2 - taken);
+        piece.remove_prefix(1);
+        if (!carry_.empty()) {
+            // Not taken together (only the last byte of all may be left): carried again.
+            const std::string rest = carry_ + std::string(piece);
+            carry_.clear();
+            convertByteForByte(rest, last, out);
+            return;
+        }
+    }
+    if (!carry_.empty()) {
+        // The text's last byte: converted on its own.
+        expansion_->convert(carry_, last, out);
+        if (last) carry_.clear();
+        return;
+    }
+    const std::size_t taken = expansion_->convert(piece, last, out);
+    carry_.assign(piece.substr(taken));
+}
+
+// UTF-16 goes out with its mark always, as it has no order without; UTF-8 when one came in.
+// GB18030's mark (84 31 95 33) is read by few programs, and no text needs it to be read.
+bool TwoPassConversion::marksOutput() const {
+    const TextEncoding output = outputEncoding();
+    return output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be ||
+           (output == TextEncoding::Utf8 && inputMarked());
+}
+
+bool TwoPassConversion::oneReading() const {
+    if (detecting_ || presence_.watched().size() != 1 || presence_.watched()[0].size() > 2)
+        return false;
+    if (byteForByte()) return *input_ == TextEncoding::Gbk;
+    // Decoded: only the quick walks' encodings, and an output in which nothing can fail.
+    return (*input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk) &&
+           holdsEveryCharacter(outputEncoding());
+}
+
+bool TwoPassConversion::check(std::string_view piece, bool last) {
+    checking_ = true;
+    scan(piece, last);
+    if (detecting_ && !stillUtf8_ && !(output_ && *output_ != TextEncoding::Gbk)) {
+        // Not UTF-8, and GBK byte for byte takes any bytes: nothing more to learn.
+        detecting_ = false;
+        input_ = TextEncoding::Gbk;
+    }
+    return detecting_ || *input_ == TextEncoding::Utf8 ||
+           (*input_ == TextEncoding::Gbk && !byteForByte());
+}
+
+bool TwoPassConversion::prepareOneReading() {
+    // Converted as if the watched character did not occur: then no entry replaces it, so any
+    // character whose form holds it would come out otherwise if it did occur, and no other
+    // character would (nor the character itself, which only matters where it occurs).
+    const std::string& watched = presence_.watched()[0];
+    if (watched.size() != 2 || !gbk::isLeadByte(static_cast<unsigned char>(watched[0])))
+        return false;
+    auto absent = CharExpansion::build(dictionary_, direction_, annotate_,
+                                       [](std::string_view) { return std::optional<bool>(false); });
+    if (!absent) return false;
+    const auto holdsWatched = [&](std::string_view form) {
+        for (std::size_t pos = 0; pos < form.size(); pos += gbk::charLength(form, pos)) {
+            if (form.substr(pos, 2) == watched) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> hanging;
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        const std::string_view form = absent->formOf(code);
+        const bool same = code < 0x100 ? form.size() == 1 && static_cast<unsigned char>(form[0]) == code
+                                       : form.size() == 2 &&
+                                             static_cast<unsigned char>(form[0]) == code >> 8 &&
+                                             static_cast<unsigned char>(form[1]) == (code & 0xFF);
+        if (same || !holdsWatched(form)) continue;
+        if (code < 0x100) return false;  // a one-byte character: rare enough to leave alone
+        hanging.push_back({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+    }
+    if (hanging.size() > 8) return false;
+    if (!byteForByte()) {
+        // A decoded text is watched through its characters: the string's own character, and
+        // the characters that hang on it. Its bytes must be a whole character's (a trail byte
+        // of 0x40 or more), which no four-byte spelling holds; across two characters it is not
+        // looked for, which matters only if a hanging character comes, and then the first
+        // reading starts over.
+        const DecodedChar own = decodeChar(TextEncoding::Gbk, watched);
+        if (own.status != DecodedChar::Ok || own.length != 2 ||
+            static_cast<unsigned char>(watched[1]) < 0x40)
+            return false;
+        watchedChar_ = own.codePoint;
+        stops_ = {own.codePoint};
+        for (const std::string& code : hanging) {
+            const DecodedChar c = decodeChar(TextEncoding::Gbk, code);
+            if (c.status != DecodedChar::Ok) return false;
+            stops_.push_back(c.codePoint);
+        }
+        converting_ = true;
+        useExpansion(std::move(absent));
+        hanging_.emplace(std::move(hanging));
+        return true;
+    }
+    hanging_.emplace(std::move(hanging));
+    expansion_ = std::move(absent);
+    return true;
+}
+
+bool TwoPassConversion::isStop(std::uint32_t cp) const {
+    return std::find(stops_.begin(), stops_.end(), cp) != stops_.end();
+}
+
+// Before a decoded character is written in a one reading: the watched string's own character
+// makes every form known; one whose form hangs on it, met before that, ends the one reading.
+void TwoPassConversion::passStop(std::uint32_t cp) {
+    if (stops_.empty() || !isStop(cp)) return;
+    if (cp != watchedChar_) throw HangingForm{};
+    watchedSeen_ = true;
+    stops_.clear();
+    presence_.markSeen(0);
+    const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
+    expansion_.reset();  // first, so that the new table takes the old one's memory
+    auto present = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+    if (!present) throw std::logic_error("the table's one pass failed part-way");
+    useExpansion(std::move(present));
+}
+
+bool TwoPassConversion::convertDecodedOnce(std::string_view piece, bool last, std::string& out) {
+    scanned_ += piece.size();
+    if (scanned_ == 0) {
+        if (last) convert(piece, last, out);  // an empty text
+        return true;
+    }
+    // Made at the first bytes, so that an empty text costs nothing.
+    if (!hanging_ && !prepareOneReading()) {
+        scanned_ = 0;
+        restart_ = 0;
+        return false;
+    }
+    std::string head;
+    if (!markWritten_ && *input_ == TextEncoding::Utf8) {
+        // Whether the text starts with a byte-order mark, which goes out again: known from its
+        // first three bytes, which may come in more than one piece.
+        constexpr std::string_view kMark = "\xEF\xBB\xBF";
+        if (!onceHead_.empty() || (piece.size() < kMark.size() && !last)) {
+            onceHead_.append(piece);
+            if (onceHead_.size() < kMark.size() && !last && kMark.starts_with(onceHead_))
+                return true;
+            head.swap(onceHead_);
+            piece = head;
+        }
+        onceMarked_ = piece.starts_with(kMark);
+    }
+    const std::size_t before = out.size();
+    Reader saved = convertReader_;
+    const bool markWas = markWritten_;
+    try {
+        convertDecoded(piece, last, out);
+    } catch (const HangingForm&) {
+        // Nothing of the piece goes out. The first reading starts over, from the text's start:
+        // what was seen so far of the string across characters is not known.
+        out.resize(before);
+        restart_ = saved.offset;
+        restartCarry_ = std::move(saved.pending);
+        saved.pending.clear();
+        convertReader_ = std::move(saved);
+        markWritten_ = markWas;
+        onceMarked_ = false;
+        presence_ = presenceFor(dictionary_, direction_, annotate_);
+        if (spellingWatch_) spellingWatch_.emplace(presence_.watched());
+        scanReader_ = Reader();
+        scanned_ = 0;
+        converting_ = false;
+        stops_.clear();
+        useExpansion(std::nullopt);
+        return false;
+    }
+    return true;
+}
+
+bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::string& out) {
+    if (!byteForByte()) return convertDecodedOnce(piece, last, out);
+    scanned_ += piece.size();
+    presence_.feed(piece);
+    // Made at the first bytes, so that an empty text costs nothing.
+    if (!hanging_ && !piece.empty() && !prepareOneReading()) {
+        restart_ = 0;
+        return false;
+    }
+    if (!watchedSeen_ && presence_.contains(presence_.watched()[0]) == true) {
+        // Seen: the form of every character is known now, and none whose form hangs on it
+        // has gone out yet.
+        watchedSeen_ = true;
+        const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
+        expansion_.reset();  // first, so that the new table takes the old one's memory
+        expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+        // Part of the text has gone out by the one pass: a table that takes it only while the
+        // string is absent (none the converter has) must not lose the rest silently.
+        if (!expansion_) throw std::logic_error("the table's one pass failed part-way");
+    }
+    if (!watchedSeen_ && hanging_) {
+        hanging_->feed(piece);
+        for (const std::string& code : hanging_->watched()) {
+            if (hanging_->contains(code) == true) {
+                // From the character before this piece that is still carried, by two readings.
+                restart_ = onceOffset_ - carry_.size();
+                restartCarry_ = std::move(carry_);
+                carry_.clear();
+                expansion_.reset();
+                return false;
+            }
+        }
+    }
+    onceOffset_ += piece.size();
+    if (expansion_) convertByteForByte(piece, last, out);
+    return true;
+}
+
+void TwoPassConversion::cannotWrite(std::uint32_t cp, std::uint64_t offset) const {
+    throwCannotWrite(cp, offset, outputEncoding());
+}
+
+void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out) {
+    const TextEncoding output = outputEncoding();
+    scratch_.clear();
+    // Only GBK's characters are in the table; any other goes out as it came in.
+    if (cp >= 0x80 && (!encodeChar(TextEncoding::Gbk, cp, scratch_) || scratch_.size() != 2)) {
+        if (!encodeChar(output, cp, out)) cannotWrite(cp, offset);
+        return;
+    }
+    if (cp < 0x80) scratch_.assign(1, static_cast<char>(cp));
+    const unsigned code = cp < 0x80 ? cp
+                                    : static_cast<unsigned char>(scratch_[0]) << 8 |
+                                          static_cast<unsigned char>(scratch_[1]);
+    // Made at the first character, so that an empty text costs nothing here.
+    formAt_.make();
+    std::uint32_t at = ~formAt_[code];
+    if (at == kUnknownForm) {
+        const std::size_t start = formArena_.size();
+        std::uint32_t failing = 0;
+        const bool writable = appendFinalForm(*expansion_, cp, output, formArena_, failing);
+        const std::size_t length = formArena_.size() - start;
+        // The quick walks keep 64 bytes of room; a longer form is worked out each time.
+        if (!writable || length > 48 || start > 0xFFFFFF) {
+            formArena_.resize(start);
+            unwritable_[code] = writable ? 0 : failing;
+            at = writable ? kLongForm : kUnwritableForm;
+        } else {
+            at = static_cast<std::uint32_t>(start) << 8 | static_cast<std::uint32_t>(length);
+        }
+        formAt_[code] = ~at;
+    }
+    if (at == kUnwritableForm) cannotWrite(unwritable_[code], offset);
+    if (at == kLongForm) {
+        // Longer than a slot holds (only odd dictionaries make such forms): worked out each time.
+        std::uint32_t failing = 0;
+        appendFinalForm(*expansion_, cp, output, out, failing);
+        return;
+    }
+    out.append(formArena_, at >> 8, at & 0xFF);
+}
+
+void TwoPassConversion::convert(std::string_view piece, bool last, std::string& out) {
+    if (!converting_) startConverting();
+    if (scanned_ == 0) {
+        // An empty text: empty in any encoding but UTF-16, which has its mark.
+        const TextEncoding output = outputEncoding();
+        if (!markWritten_ && (output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be))
+            out += byteOrderMark(output);
+        markWritten_ = true;
+        return;
+    }
+    if (!expansion_) {
+        // Entries the one pass cannot take: the whole text, entry by entry, at the end.
+        whole_.append(piece);
+        if (!last) return;
+        std::string tableBytes;
+        if (byteForByte()) {
+            tableBytes.swap(whole_);
+        } else {
+            Reader reader;
+            read(reader, *input_, whole_, true, [&](std::uint32_t cp, std::uint64_t) {
+                encodeChar(TextEncoding::Gb18030, cp, tableBytes);
+            });
+        }
+        const std::string converted =
+            convertEntryByEntry(dictionary_, tableBytes, direction_, annotate_);
+        if (byteForByte()) {
+            out += converted;
+            return;
+        }
+        if (marksOutput()) out += byteOrderMark(outputEncoding());
+        Reader reader;
+        read(reader, TextEncoding::Gb18030, converted, true, [&](std::uint32_t cp, std::uint64_t at) {
+            if (!encodeChar(outputEncoding(), cp, out)) cannotWrite(cp, at);
+        });
+        return;
+    }
+    if (byteForByte()) {
+        convertByteForByte(piece, last, out);
+        return;
+    }
+    convertDecoded(piece, last, out);
+}
+
+// A decoded text: each character's final form written in the output encoding.
+void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::string& out) {
+    if (!markWritten_) {
+        markWritten_ = true;
+        if (marksOutput()) out += byteOrderMark(outputEncoding());
+    }
+    const auto write = [&](std::uint32_t cp, std::uint64_t offset) {
+        passStop(cp);
+        writeForm(cp, offset, out);
+    };
+    if (*input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk)
+        piece = finishCutChar(convertReader_, *input_, piece, write);
+    // The quick walks take what they can; a character they leave goes by the general rule, one
+    // at a time, and they go on after it.
+    const bool quick = *input_ == TextEncoding::Gbk || *input_ == TextEncoding::Utf8;
+    while (quick && !piece.empty() && convertReader_.pending.empty()) {
+        if (*input_ == TextEncoding::Utf8 && !convertReader_.started &&
+            piece.substr(0, 3) == "\xEF\xBB\xBF")
+            break;  // the mark, which the general walk skips
+        const std::size_t taken =
+            *input_ == TextEncoding::Gbk ? convertGbk(piece, out) : convertUtf8(piece, out);
+        convertReader_.offset += taken;
+        if (taken > 0) convertReader_.started = true;
+        piece.remove_prefix(taken);
+        if (piece.empty()) break;
+        const DecodedChar c = decodeChar(*input_, piece);
+        if (c.status != DecodedChar::Ok) break;  // cut or not valid: the general walk says
+        passStop(c.codePoint);
+        convertReader_.started = true;
+        writeForm(c.codePoint, convertReader_.offset, out);
+        convertReader_.offset += c.length;
+        piece.remove_prefix(c.length);
+    }
+    read(convertReader_, *input_, piece, last, write);
+}
+
+// The first reading of UTF-8 on its own: each character's GB18030 bytes appended to tableForm_,
+// by table. Returns what is left for the general walk: a character cut at the end, one of four
+// bytes, or anything not valid, which that walk then reports.
+std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view piece) {
+    if (!reader.pending.empty() || (!reader.started && piece.substr(0, 3) == "\xEF\xBB\xBF"))
+        return piece;
+    if (checking_) {
+        const std::size_t taken = validUtf8Prefix(piece);
+        reader.offset += taken;
+        if (taken > 0) reader.started = true;
+        return piece.substr(taken);
+    }
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
+    if (spellingWatch_) {
+        // Each character checked against the watched strings, nothing written.
+        SpellingWatch& watch = *spellingWatch_;
+        const std::uint16_t* const parts = watch.table();
+        unsigned previous, seen;
+        watch.takeState(previous, seen);
+        while (p < end) {
+            for (std::uint32_t cp; end - p >= 4 && threeByteUtf8(p, cp); p += 3)
+                SpellingWatch::step(parts[cp], previous, seen);
+            if (p >= end) break;
+            std::uint32_t cp = *p;
+            std::size_t length = cp < 0x80 ? 1 : shortUtf8(p, end, cp);
+            if (length == 0) {
+                const DecodedChar c = decodeChar(
+                    TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
+                                                         static_cast<std::size_t>(end - p)));
+                if (c.status != DecodedChar::Ok) break;
+                cp = c.codePoint;
+                length = c.length;
+            }
+            SpellingWatch::step(cp < 0x10000 ? parts[cp] : watch.partOf(cp), previous, seen);
+            p += length;
+        }
+        watch.putState(previous, seen);
+        const auto taken = static_cast<std::size_t>(p - begin);
+        reader.offset += taken;
+        if (taken > 0) reader.started = true;
+        return piece.substr(taken);
+    }
+    const std::uint32_t* const spellings = gb18030BmpSpellings();
+    std::size_t used = tableForm_.size();
+    // GB18030 takes at most twice the bytes of UTF-8 for a character (two for four).
+    makeRoomToWrite(tableForm_, used + 2 * piece.size());
+    char* o = tableForm_.data();
+    while (p < end) {
+        std::uint32_t cp = *p;
+        if (cp < 0x80) {
+            o[used++] = static_cast<char>(cp);
+            ++p;
+            continue;
+        }
+        std::size_t length = shortUtf8(p, end, cp);
+        if (length == 0) {
+            // Four bytes, or cut, or not valid: one character by the general rule.
+            const DecodedChar c = decodeChar(TextEncoding::Utf8,
+                                             std::string_view(reinterpret_cast<const char*>(p),
+                                                              static_cast<std::size_t>(end - p)));
+            if (c.status != DecodedChar::Ok) break;
+            used += spellInto(c.codePoint, o + used);
+            p += c.length;
+            continue;
+        }
+        const std::uint32_t spelling = spellings[cp];
+        if (spelling > 0xFFFF) {
+            used += spellInto(cp, o + used);
+            p += length;
+            continue;
+        }
+        o[used++] = static_cast<char>(spelling >> 8);
+        o[used++] = static_cast<char>(spelling & 0xFF);
+        p += length;
+    }
+    tableForm_.resize(used);
+    const auto taken = static_cast<std::size_t>(p - begin);
+    reader.offset += taken;
+    if (taken > 0) reader.started = true;
+    return piece.substr(taken);
+}
+
+// A quick walk's way out for one character: its final form by the general rule, written at
+// `used` in `out` with room kept for `more` bytes after it; returns the new end.
+std::size_t TwoPassConversion::appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
+                                          std::size_t used, std::size_t more) {
+    scratchOut_.clear();
+    writeForm(cp, offset, scratchOut_);
+    if (out.size() - used < scratchOut_.size() + 64)
+        makeRoomToWrite(out, used + scratchOut_.size() + more + 64);
+    std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
+    return used + scratchOut_.size();
+}
+
+// GBK in, another encoding out: the characters are their own table codes, so each final form
+// is found by the two bytes. Stops where the general walk must take over (a character cut at the
+// end, the euro byte, bytes that are no character); returns the bytes taken.
+std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& out) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
+    std::size_t used = out.size();
+    makeRoomToWrite(out, used + 2 * piece.size() + 64);
+    byGbkCode_.forms.make();
+    const QuickForm* const quick = byGbkCode_.forms.data();
+    while (p < end) {
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
+        {
+            // The common characters, with the output's room in registers (a write through
+            // out.data() would make the string be read again at each step): ASCII left as it is,
+            // and characters whose form is known and short.
+            char* const room = out.data();
+            const std::size_t roomEnd = out.size() - 64;
+            const bool ascii = asciiSame_;
+            while (end - p >= 2 && used <= roomEnd) {
+                const unsigned lead = *p;
+                if (lead < 0x80) {
+                    if (!ascii) break;
+                    room[used++] = static_cast<char>(lead);
+                    ++p;
+                    continue;
+                }
+                if (lead - 0x81u >= 0x7Eu) break;
+                const QuickForm form = quick[lead << 8 | p[1]];
+                std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
+                p += 2;
+                // A length the branch foresees (three, for a Chinese character in UTF-8), so that
+                // the next write need not wait for this form to be read.
+                if (form.length == 3) [[likely]] {
+                    used += 3;
+                    continue;
+                }
+                if (form.length - 1u >= 3u) {
+                    p -= 2;
+                    break;
+                }
+                used += form.length;
+            }
+        }
+        if (p >= end) break;
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
+        const unsigned c = *p;
+        if (c < 0x80 && asciiSame_) {
+            out[used++] = static_cast<char>(c);
+            ++p;
+            continue;
+        }
+        if (c < 0x81 || c == 0xFF || end - p < 2) break;
+        const unsigned code = c << 8 | p[1];
+        QuickForm form = quick[code];
+        if (form.length - 1u < 3u) {
+            std::memcpy(out.data() + used, &form, sizeof form);  // one byte more, overwritten
+            used += form.length;
+            p += 2;
+            continue;
+        }
+        const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
+        if (form.length == 0) {
+            const DecodedChar decoded = decodeChar(
+                TextEncoding::Gbk,
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+            if (decoded.status != DecodedChar::Ok) break;
+            form = learnQuickForm(byGbkCode_, code, decoded.codePoint, offset);
+        }
+        if (form.length == kQuickStop) break;
+        char* o = out.data() + used;
+        if (writeQuick(byGbkCode_, form, code, o)) {
+            used = static_cast<std::size_t>(o - out.data());
+        } else {
+            const DecodedChar decoded = decodeChar(
+                TextEncoding::Gbk,
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+            used = appendForm(decoded.codePoint, offset, out, used, 2 * static_cast<std::size_t>(end - p));
+        }
+        p += 2;
+    }
+    out.resize(used);
+    return static_cast<std::size_t>(p - begin);
+}
+
+// The common case on its own: UTF-8 in, each BMP character's final form in the output encoding
+// looked up by its code point once worked out. Stops before a character cut at the piece's end
+// (or anything else unusual), for the general walk to take over; returns the bytes taken.
+std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& out) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
+    std::size_t used = out.size();
+    makeRoomToWrite(out, used + piece.size() + 64);
+    byCodePoint_.forms.make();
+    const QuickForm* const quick = byCodePoint_.forms.data();
+    static_assert(sizeof(QuickForm) == 4);
+    // UTF-8 out with ASCII as it is, and no form longer than its character as a rule: whole
+    // blocks of such characters at once; after a block they cannot take, a character at a time
+    // for a block's length.
+    const bool blocks = asciiSame_ && !annotate_ && outputEncoding() == TextEncoding::Utf8 &&
+                        sameLengthUtf8BlocksAvailable();
+    const unsigned char* byCharacterUntil = p;
+    while (p < end) {
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
+        // A run of three-byte characters whose forms are known and short, and of ASCII left as
+        // it is. UTF-8 out, the forms are three bytes too, and the walk keeps a fixed step,
+        // which lets the processor run several characters at once. A surrogate is not looked
+        // for: its form is never known, which ends the run, and the general walk refuses it.
+        char* const room = out.data();
+        const std::size_t roomEnd = out.size() - 64;
+        const bool ascii = asciiSame_;
+        while (end - p >= 4 && used <= roomEnd) {
+            if (blocks && p >= byCharacterUntil) {
+                const std::size_t taken = sameLengthUtf8Blocks(
+                    p, std::min(static_cast<std::size_t>(end - p), out.size() - used - 64),
+                    room + used, reinterpret_cast<const unsigned char*>(quick));
+                p += taken;
+                used += taken;
+                byCharacterUntil = p + 64;
+                continue;
+            }
+            std::uint32_t w;
+            std::memcpy(&w, p, 4);
+            if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+            if ((w & 0x80u) == 0 && ascii) {
+                room[used++] = static_cast<char>(w & 0x7Fu);
+                ++p;
+                continue;
+            }
+            if ((w & 0xC0C0F0u) != 0x8080E0u) break;
+            const std::uint32_t cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
+            if (cp < 0x800) break;  // overlong
+            const QuickForm form = quick[cp];
+            std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
+            if (form.length == 3) [[likely]] {
+                used += 3;
+                p += 3;
+                continue;
+            }
+            if (form.length - 1u >= 2u) break;
+            used += form.length;
+            p += 3;
+        }
+        if (p >= end) break;
+        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
+        char* o = out.data() + used;
+        std::uint32_t cp = *p;
+        std::size_t length = 1;
+        if (cp < 0x80 && asciiSame_) {
+            *o = static_cast<char>(cp);
+            ++used;
+            ++p;
+            continue;
+        }
+        if (cp >= 0x80) {
+            length = shortUtf8(p, end, cp);
+            if (length == 0) {
+                const DecodedChar c = decodeChar(
+                    TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
+                                                         static_cast<std::size_t>(end - p)));
+                if (c.status != DecodedChar::Ok) break;  // cut, or not valid: the general walk
+                // Beyond the BMP: no character of the table, written as it is.
+                used = appendForm(c.codePoint,
+                                  convertReader_.offset + static_cast<std::uint64_t>(p - begin), out,
+                                  used, static_cast<std::size_t>(end - p));
+                p += c.length;
+                continue;
+            }
+        }
+        QuickForm form = quick[cp];
+        if (form.length - 1u < 3u) {
+            std::memcpy(o, &form, sizeof form);  // the bytes, and one more that is overwritten
+            used += form.length;
+            p += length;
+            continue;
+        }
+        const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
+        if (form.length == 0) form = learnQuickForm(byCodePoint_, cp, cp, offset);
+        if (form.length == kQuickStop) break;
+        if (writeQuick(byCodePoint_, form, cp, o)) {
+            used = static_cast<std::size_t>(o - out.data());
+        } else {
+            used = appendForm(cp, offset, out, used, static_cast<std::size_t>(end - p));
+        }
+        p += length;
+    }
+    out.resize(used);
+    return static_cast<std::size_t>(p - begin);
+}
+
+// Works out a BMP character's final form for the quick UTF-8 walk and keeps it; a character
+// that cannot be written, or whose form is longer than the walk's room, keeps going by the
+// general rule, which reports or writes it.
+TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(QuickTable& table, unsigned key,
+                                                               std::uint32_t cp,
+                                                               std::uint64_t offset) {
+    std::string bytes;
+    QuickForm form;
+    if (!stops_.empty() && isStop(cp)) {
+        form.length = kQuickStop;  // the walk stops before it, for passStop()
+        table.forms[key] = form;
+        return form;
+    }
+    try {
+        writeForm(cp, offset, bytes);
+    } catch (const EncodingError&) {
+        form.length = kQuickGeneral;
+        table.forms[key] = form;
+        return form;
+    }
+    if (bytes.empty()) {
+        form.length = kQuickEmpty;
+    } else if (bytes.size() <= sizeof form.bytes) {
+        std::memcpy(form.bytes, bytes.data(), bytes.size());
+        form.length = static_cast<std::uint8_t>(bytes.size());
+    } else if (bytes.size() <= 48 && table.arena.size() <= 0xFFFFFF) {
+        table.longAt.make();
+        table.longAt[key] = static_cast<std::uint32_t>(table.arena.size()) << 8 |
+                            static_cast<std::uint32_t>(bytes.size());
+        table.arena += bytes;
+        form.length = kQuickLong;
+    } else {
+        form.length = kQuickGeneral;
+    }
+    table.forms[key] = form;
+    return form;
+}
+
+bool TwoPassConversion::writeQuick(const QuickTable& table, QuickForm form, unsigned key, char*& o) {
+    if (form.length - 1u < 3u) {
+        std::memcpy(o, form.bytes, form.length);
+        o += form.length;
+    } else if (form.length == kQuickLong) {
+        const std::uint32_t at = table.longAt[key];
+        std::memcpy(o, table.arena.data() + (at >> 8), at & 0xFF);
+        o += at & 0xFF;
+    } else if (form.length != kQuickEmpty) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tesmadil

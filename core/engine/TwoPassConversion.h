@@ -1,0 +1,190 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/engine/BytePresence.h"
+#include "core/engine/CharDictionary.h"
+#include "core/engine/CharExpansion.h"
+#include "core/engine/Direction.h"
+#include "core/engine/SpellingWatch.h"
+#include "core/encoding/TextCodec.h"
+#include "core/engine/ZeroedTable.h"
+
+namespace tesmadil {
+
+// The whole-text conversion of a text too large to hold, read twice in pieces: the first
+// reading learns which entries apply (and checks that the text is valid in its encoding), the
+// second converts. Memory stays bounded by the pieces, unless the entries cannot go into one
+// pass, in which case the second reading is kept whole and converted entry by entry.
+// Both readings must give the same bytes in the same order; pieces may be cut anywhere.
+//
+// A GBK text that stays GBK is converted byte for byte, as the window does, every byte string
+// accepted; a GB18030 text that stays GB18030 likewise, once it has proved valid. Any other
+// text is decoded, each character's final form looked up through its GBK bytes (the table's
+// characters are GBK characters), and written in the output encoding, in one walk.
+class TwoPassConversion {
+  public:
+    // `input` nothing: found from the text by the old rule, kept for its tests: a byte-order
+    // mark decides; else a text that is valid UTF-8 throughout is UTF-8; else it is GBK. The
+    // program's callers find it with EncodingDetector first. `output` nothing: the input's.
+    TwoPassConversion(const CharDictionary& dictionary, Direction direction, bool annotate,
+                      std::optional<TextEncoding> input,
+                      std::optional<TextEncoding> output = std::nullopt);
+    TwoPassConversion(const TwoPassConversion&) = delete;
+    TwoPassConversion& operator=(const TwoPassConversion&) = delete;
+
+    // The first reading, piece by piece; `last` with the final piece (which may be empty).
+    // Throws EncodingError at the first byte that is not valid in the encoding.
+    void scan(std::string_view piece, bool last);
+
+    // The second reading: appends the converted text of the piece to `out`. The first call
+    // ends the first reading. Throws EncodingError naming a character that the output encoding
+    // cannot hold, and its offset in the input.
+    void convert(std::string_view piece, bool last, std::string& out);
+
+    // One reading instead of two, where that gives the same result: a table whose result hangs
+    // on whether one string occurs, and then only for a few rare characters (镟 and 碹 to
+    // traditional, with the built-in table), and a text that is GBK byte for byte (every byte
+    // string is valid), or UTF-8 or GBK going out in an encoding that holds every character.
+    // The text is converted as it comes, as if the string did not occur, until it does; a
+    // character whose form hangs on it, met before, ends the one reading.
+    bool oneReading() const;
+    // Whether the text may yet prove invalid during the one reading (anything but GBK byte for
+    // byte): where nothing may be written before the text is known valid, check() it first.
+    bool mayProveInvalid() const { return !byteForByte(); }
+    // Converts the piece and appends it to `out`, as convert() would. False when the piece
+    // holds such a character: nothing of it is written, and the text goes the two-reading way
+    // from there: scan() the pieces after it (or, when rescansFromStart(), the whole text from
+    // its start), then convert() from input offset restartOffset() on.
+    bool convertOnce(std::string_view piece, bool last, std::string& out);
+    bool rescansFromStart() const { return !byteForByte(); }
+    std::uint64_t restartOffset() const { return restart_; }
+    // The bytes from restartOffset() up to that piece: a lead byte the piece before ended with.
+    std::string_view carriedAtRestart() const { return restartCarry_; }
+
+    // A first reading that only checks the text: valid in its encoding, and which encoding it
+    // is where that is to be found. It learns nothing for a conversion, so a new one is made
+    // for the encoding found. False once nothing more need be read: the text is GBK going out
+    // byte for byte (any bytes are), or marked as one that the one reading does not take
+    // (UTF-16, GB18030), which the two readings check.
+    // Throws EncodingError as scan() does.
+    bool check(std::string_view piece, bool last);
+
+    // Known once the first reading is done.
+    TextEncoding inputEncoding() const { return *input_; }
+    TextEncoding outputEncoding() const { return output_ ? *output_ : *input_; }
+
+  private:
+    // Reads the characters of a text in pieces, keeping a character cut at a piece's end.
+    struct Reader {
+        std::string pending;
+        std::uint64_t offset = 0;  // of the first byte of `pending` in the whole text
+        bool started = false;      // past the first character
+        bool markSeen = false;     // the text started with a byte-order mark, skipped
+    };
+    template <class Visit>
+    void read(Reader& reader, TextEncoding encoding, std::string_view piece, bool last,
+              Visit&& visit);
+
+    template <class Visit>
+    std::string_view finishCutChar(Reader& reader, TextEncoding encoding, std::string_view piece,
+                                   Visit&& visit);
+    void detect(std::string_view start);
+    void scanPiece(std::string_view piece, bool last);
+    bool byteForByte() const;
+    void startConverting();
+    void convertByteForByte(std::string_view piece, bool last, std::string& out);
+    bool prepareOneReading();
+    void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
+    void convertDecoded(std::string_view piece, bool last, std::string& out);
+    bool convertDecodedOnce(std::string_view piece, bool last, std::string& out);
+    void useExpansion(std::optional<CharExpansion> expansion);
+    void passStop(std::uint32_t cp);
+    bool isStop(std::uint32_t cp) const;
+    bool inputMarked() const { return scanReader_.markSeen || onceMarked_; }
+    bool marksOutput() const;
+
+    std::size_t convertUtf8(std::string_view piece, std::string& out);
+    std::size_t convertGbk(std::string_view piece, std::string& out);
+    std::size_t appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
+                           std::size_t used, std::size_t more);
+    std::string_view scanUtf8(Reader& reader, std::string_view piece);
+    std::size_t spellInto(std::uint32_t cp, char* o);
+    [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
+
+    const CharDictionary& dictionary_;
+    Direction direction_;
+    bool annotate_;
+    std::optional<TextEncoding> input_, output_;
+    bool detecting_ = false;
+    bool markLookedFor_ = false;
+    std::string detectBuffer_;
+
+    // First reading: the presence of bytes in the table's form, and while detecting, also in
+    // the GBK reading of the raw bytes, and whether the text is still valid UTF-8.
+    BytePresence presence_, rawPresence_;
+    // The same, for a decoded text, without writing its spelling out: when the strings watched
+    // are few.
+    std::optional<SpellingWatch> spellingWatch_;
+    bool stillUtf8_ = true;
+    std::optional<std::uint64_t> gbkInvalidAt_;
+    Reader scanReader_, gbkReader_, convertReader_;
+    std::string tableForm_;
+
+    std::optional<CharExpansion> expansion_;
+    // The one reading: the codes of the characters whose form hangs on the watched string,
+    // whether that string has been seen, and where the two readings start again when the one
+    // reading could not go on.
+    std::optional<BytePresence> hanging_;
+    bool watchedSeen_ = false;
+    std::uint64_t onceOffset_ = 0, restart_ = 0;
+    std::string restartCarry_;
+    // Decoded, the characters the one reading must stop at: the watched string's own
+    // character (seen: the forms are made again) and those whose form hangs on it (met before:
+    // the one reading ends). None once the string is seen.
+    std::vector<std::uint32_t> stops_;
+    std::optional<std::uint32_t> watchedChar_;
+    std::string onceHead_;  // the first bytes, until they show whether a byte-order mark starts it
+    bool onceMarked_ = false;
+    bool checking_ = false;
+    bool converting_ = false;
+    bool markWritten_ = false;
+    std::uint64_t scanned_ = 0;  // bytes of the first reading
+    // A character's final form in the output encoding, by its GBK code, once worked out.
+    // Each: where in formArena_ (offset << 8 | length), or one of the marks below; kept
+    // inverted, so that the table starts as all unknown.
+    ZeroedTable<std::uint32_t> formAt_;
+    std::string formArena_;
+    static constexpr std::uint32_t kUnknownForm = 0xFFFFFFFF, kUnwritableForm = 0xFFFFFFFE,
+                                   kLongForm = 0xFFFFFFFD;
+    std::unordered_map<unsigned, std::uint32_t> unwritable_;  // the character that fails
+    bool asciiSame_ = false;
+    // The same by BMP code point, for UTF-8 input: four bytes a character, so that the common
+    // forms (up to three bytes) are copied with one store and a text's characters stay in the
+    // nearest caches; longer forms lie in the table's arena. The same kind of table keyed by
+    // GBK code serves GBK in, another encoding out.
+    struct QuickForm {
+        char bytes[3];
+        std::uint8_t length = 0;  // 0: not yet known
+    };
+    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC,
+                                  kQuickStop = 0xFB;
+    struct QuickTable {
+        ZeroedTable<QuickForm> forms;
+        ZeroedTable<std::uint32_t> longAt;  // offset << 8 | length in arena
+        std::string arena;
+    };
+    QuickTable byCodePoint_, byGbkCode_;
+    QuickForm learnQuickForm(QuickTable& table, unsigned key, std::uint32_t cp,
+                             std::uint64_t offset);
+    // Writes the form a quick table gives at `o` (room kept); false when the general rule must.
+    static bool writeQuick(const QuickTable& table, QuickForm form, unsigned key, char*& o);
+    std::string carry_, whole_, scratch_, scratchOut_;
+};
+
+}  // namespace tesmadil
