@@ -1,0 +1,564 @@
+#include "win32/Unit1.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <exception>
+
+#include "core/Errors.h"
+#include "core/form/FailureText.h"
+#include "data/EmbeddedResources.h"
+#include "win32/Banner.h"
+#include "win32/WideText.h"
+
+namespace {
+
+const wchar_t* const kWindowClass = L"TesmadilTForm1";
+const wchar_t* const kPageClass = L"TesmadilTabSheet";
+constexpr UINT kDeferredClick = WM_APP + 1;
+constexpr UINT_PTR kTimerId = 1;
+
+enum Id : int {
+    IdImage1 = 100, IdLabel7, IdPageControl1, IdMemoHZ, IdButtonopen, IdEditJT, IdEditFT,
+    IdButtonsave, IdMemoEND, IdRadioJTF, IdRadioFTJ, IdCheckBoxallJF, IdButtonhtop, IdNum,
+    IdStart, IdButtonstup, IdTzhouqi, IdListBoxjdic, IdListBoxFdic, IdButtonclose,
+    IdButtonabout, IdStatusBar, IdStatic,
+};
+
+// The tab sheets: containers inside the tab control, which hand their controls' notifications
+// to the main window.
+LRESULT CALLBACK pageProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_SETCURSOR:
+        return ::SendMessageW(::GetAncestor(hwnd, GA_ROOT), message, w, l);
+    default:
+        return ::DefWindowProcW(hwnd, message, w, l);
+    }
+}
+
+// "description|pattern|..." as the dialogs take it: each separated by a NUL, two at the end.
+std::wstring dialogFilter(const char* pairs) {
+    std::wstring filter = wideFromUtf8(pairs);
+    for (wchar_t& c : filter)
+        if (c == L'|') c = L'\0';
+    filter.append(2, L'\0');
+    return filter;
+}
+
+bool isPushButton(HWND hwnd) {
+    wchar_t kind[16] = {};
+    ::GetClassNameW(hwnd, kind, 16);
+    if (::lstrcmpiW(kind, L"Button") != 0) return false;
+    const LONG type = ::GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool isEdit(HWND hwnd) {
+    wchar_t kind[16] = {};
+    ::GetClassNameW(hwnd, kind, 16);
+    return ::lstrcmpiW(kind, L"Edit") == 0;
+}
+
+// Keys the window gives its controls as the platform's dialogs do, and two more: Enter presses
+// the focused button, Ctrl+A selects a box's whole text.
+bool handleKey(HWND window, MSG& msg) {
+    if (msg.message == WM_KEYDOWN) {
+        const HWND focus = ::GetFocus();
+        if (msg.wParam == VK_RETURN && focus && isPushButton(focus)) {
+            ::SendMessageW(focus, BM_CLICK, 0, 0);
+            return true;
+        }
+        if (msg.wParam == 'A' && (::GetKeyState(VK_CONTROL) & 0x8000) && focus && isEdit(focus)) {
+            ::SendMessageW(focus, EM_SETSEL, 0, -1);
+            return true;
+        }
+    }
+    return ::IsDialogMessageW(window, &msg) != 0;
+}
+
+}  // namespace
+
+const std::string& GbkBox::bytes() {
+    if (!known_) {
+        const int length = ::GetWindowTextLengthW(hwnd);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), length + 1)));
+        bytes_ = gbkFromWide(text);
+        known_ = true;
+    }
+    return bytes_;
+}
+
+void GbkBox::setBytes(std::string_view bytes) {
+    if (known_ && bytes == bytes_) return;
+    // The bytes are kept as written, also those the box shows as U+FFFD; its change event
+    // comes inside the write and sees them.
+    bytes_.assign(bytes);
+    known_ = true;
+    const std::uint64_t before = revision_;
+    writing_ = true;
+    ::SetWindowTextW(hwnd, wideFromGbk(bytes).c_str());
+    writing_ = false;
+    if (revision_ == before) ++revision_;
+}
+
+TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIcon = icon_;
+    windowClass.hIconSm = smallIcon_;
+    ::RegisterClassExW(&windowClass);
+    WNDCLASSEXW pageClass{};
+    pageClass.cbSize = sizeof pageClass;
+    pageClass.lpfnWndProc = pageProc;
+    pageClass.hInstance = instance;
+    pageClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    pageClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    pageClass.lpszClassName = kPageClass;
+    ::RegisterClassExW(&pageClass);
+
+    // A fixed single border: the system menu and minimise, no maximise, no resizing.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT frame{0, 0, 553, 462};
+    ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
+    hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"Tesmadil FOR：Windows XP 2000 2003",
+                              style, 271, 134, frame.right - frame.left, frame.bottom - frame.top,
+                              nullptr, nullptr, instance, this);
+    face_ = ::GetSysColorBrush(COLOR_BTNFACE);
+    buildControls();
+    runHandler([this] { form_.FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(font12_), static_cast<HGDIOBJ>(font14_),
+                           static_cast<HGDIOBJ>(banner_)})
+        if (object) ::DeleteObject(object);
+}
+
+HWND TForm1::control(const wchar_t* kind, const std::wstring& caption, DWORD style, int left,
+                     int top, int width, int height, int id, HFONT font) {
+    HWND parent = parent_ ? parent_ : hwnd_;
+    DWORD extended = 0;
+    if (style & WS_BORDER && ::lstrcmpiW(kind, L"Edit") == 0) {
+        style &= ~WS_BORDER;
+        extended = WS_EX_CLIENTEDGE;
+    }
+    HWND made = ::CreateWindowExW(extended, kind, caption.c_str(), style | WS_CHILD, left, top, width,
+                                  height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  instance_, nullptr);
+    ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font12_), FALSE);
+    return made;
+}
+
+void TForm1::buildControls() {
+    // 宋体, 12 pixels; the result box 14.
+    const auto songti = [](int pixels) {
+        return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+    };
+    font12_ = songti(12);
+    font14_ = songti(14);
+    ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
+    const DWORD shown = WS_VISIBLE;
+    const DWORD label = shown | SS_LEFT | SS_NOPREFIX;
+    const DWORD pushButton = shown | WS_TABSTOP | BS_PUSHBUTTON;
+    const DWORD line = shown | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+    const DWORD memo = shown | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+
+    // Made first, so the tab control covers it.
+    Label3 = control(L"Static", L"...", label | WS_CLIPSIBLINGS, 11, 398, 18, 12, IdStatic);
+    Image1 = control(L"Static", L"", shown | SS_BITMAP | SS_NOTIFY, 0, 0, 553, 65, IdImage1);
+    runHandler([this] {
+        banner_ = bannerBitmap(tesmadil::embeddedResources().load("Banner", "jpeg"));
+        ::SendMessageW(Image1, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
+    });
+    Label7 = control(L"Static", L"捐助Pellumo(俺是穷学生一个)", label | SS_NOTIFY, 8, 422, 180, 12, IdLabel7);
+
+    PageControl1 = control(WC_TABCONTROLW, L"", shown | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                           0, 68, 553, 341, IdPageControl1);
+    ::SetWindowLongW(PageControl1, GWL_EXSTYLE,
+                     ::GetWindowLongW(PageControl1, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = const_cast<wchar_t*>(L"批量繁简互换");
+    TabCtrl_InsertItem(PageControl1, 0, &tab);
+    tab.pszText = const_cast<wchar_t*>(L"繁简汉字库库");
+    TabCtrl_InsertItem(PageControl1, 1, &tab);
+    RECT page{0, 0, 553, 341};
+    TabCtrl_AdjustRect(PageControl1, FALSE, &page);
+    const auto sheet = [&](bool visible) {
+        HWND made = ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
+                                      WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0),
+                                      page.left, page.top, page.right - page.left,
+                                      page.bottom - page.top, PageControl1, nullptr, instance_, nullptr);
+        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
+        return made;
+    };
+    const HWND sheet1 = sheet(true), sheet2 = sheet(false);
+    tab1_ = {sheet1};
+    tab2_ = {sheet2};
+
+    // The conversion tab, its controls made in their tab order.
+    parent_ = sheet1;
+    MemoHZ.hwnd = control(L"Edit", L"", memo, 0, 40, 545, 81, IdMemoHZ);
+    MemoEND.hwnd = control(L"Edit", L"", memo, 0, 160, 545, 81, IdMemoEND, font14_);
+    Buttonhtop = control(L"Button", L"开始转换(少量 1000字以下)", pushButton, 0, 263, 209, 25, IdButtonhtop);
+    EditJT.hwnd = control(L"Edit", L"", line, 38, 123, 121, 20, IdEditJT);
+    EditFT.hwnd = control(L"Edit", L"", line, 206, 123, 121, 20, IdEditFT);
+    CheckBoxallJF = control(L"Button", L"左右注释 如：国(國) 國(国)", shown | WS_TABSTOP | BS_AUTOCHECKBOX,
+                            232, 244, 177, 17, IdCheckBoxallJF);
+    RadioButtonJTF = control(L"Button", L"简体转换繁体", shown | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+                             0, 244, 113, 17, IdRadioJTF);
+    RadioButtonFTJ = control(L"Button", L"繁体转换简体", shown | BS_AUTORADIOBUTTON, 112, 244, 113, 17, IdRadioFTJ);
+    num.hwnd = control(L"Edit", L"", (line & ~WS_VISIBLE) | WS_GROUP, 216, 265, 57, 20, IdNum);
+    Tzhouqi.hwnd = control(L"Edit", L"", line, 360, 289, 49, 20, IdTzhouqi);
+    start = control(L"Button", L"开始转换(大量)", pushButton, 0, 287, 105, 25, IdStart);
+    Buttonstup = control(L"Button", L"停止", pushButton, 104, 287, 105, 25, IdButtonstup);
+    Buttonopen = control(L"Button", L"打开", pushButton, 469, 11, 75, 25, IdButtonopen);
+    Buttonsave = control(L"Button", L"保存", pushButton, 469, 131, 75, 25, IdButtonsave);
+    Label1 = control(L"Static", L"请输入简体或繁体：", label, 2, 26, 108, 12, IdStatic);
+    Label4 = control(L"Static", L"简体：", label, 0, 128, 36, 12, IdStatic);
+    Label5 = control(L"Static", L"繁体：", label, 168, 128, 36, 12, IdStatic);
+    Label2 = control(L"Static", L"转换结果：", label, 0, 146, 60, 12, IdStatic);
+    Label6 = control(L"Static", L"替换速度(针对大量替换)：", label, 216, 294, 144, 12, IdStatic);
+    // The boxes take text of any length; the fields' own limit is the control's default.
+    for (HWND box : {MemoHZ.hwnd, MemoEND.hwnd}) ::SendMessageW(box, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    ::SendMessageW(RadioButtonJTF, BM_SETCHECK, BST_CHECKED, 0);
+
+    // The dictionary tab.
+    parent_ = sheet2;
+    GroupBoxJ = control(L"Button", L"汉字简体库：", shown | BS_GROUPBOX, 0, 0, 169, 289, IdStatic);
+    ListBoxjdic = control(L"ListBox", L"", shown | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                          8, 16, 153, 265, IdListBoxjdic);
+    GroupBoxF = control(L"Button", L"汉字繁体库：", shown | BS_GROUPBOX, 176, 0, 169, 289, IdStatic);
+    ListBoxFdic = control(L"ListBox", L"", shown | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                          184, 16, 153, 265, IdListBoxFdic);
+    for (HWND list : {ListBoxjdic, ListBoxFdic}) ::SendMessageW(list, LB_SETITEMHEIGHT, 0, 12);
+    parent_ = nullptr;
+
+    Buttonclose = control(L"Button", L"退出", pushButton, 477, 413, 75, 25, IdButtonclose);
+    Buttonabout = control(L"Button", L"关于", pushButton, 392, 413, 75, 25, IdButtonabout);
+    StatusBar = control(STATUSCLASSNAMEW, L"", shown, 0, 443, 553, 19, IdStatusBar);
+    int parts[] = {150, 350, -1};
+    ::SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    ::SendMessageW(StatusBar, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L"当前版本：V1.03 20061225"));
+
+    // Label3 lies under the tab control, which covers nearly all of it.
+    ::SetWindowPos(Label3, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    // Set after the change events can reach the window.
+    MemoHZ.setBytes("Pellumo\r\n");
+    Tzhouqi.setBytes("50");
+}
+
+int TForm1::run(int show) {
+    ::ShowWindow(hwnd_, show);
+    ::UpdateWindow(hwnd_);
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (handleKey(hwnd_, msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+LRESULT CALLBACK TForm1::windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        form->hwnd_ = hwnd;  // messages come before CreateWindowExW returns
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return form ? form->handle(message, w, l) : ::DefWindowProcW(hwnd, message, w, l);
+}
+
+LRESULT TForm1::handle(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_COMMAND:
+        command(LOWORD(w), HIWORD(w));
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(l);
+        if (header->hwndFrom == PageControl1 && header->code == TCN_SELCHANGE)
+            showTab(TabCtrl_GetCurSel(PageControl1));
+        return 0;
+    }
+    case WM_TIMER:
+        if (w == kTimerId) runHandler([this] { form_.TimerTimer(); });
+        return 0;
+    case kDeferredClick:
+        if (!deferred_.empty()) {
+            const std::function<void()> click = std::move(deferred_.front());
+            deferred_.erase(deferred_.begin());
+            runHandler(click);
+        }
+        return 0;
+    case WM_CTLCOLORSTATIC: {
+        const HDC dc = reinterpret_cast<HDC>(w);
+        ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+        if (reinterpret_cast<HWND>(l) == Label7) ::SetTextColor(dc, RGB(0x80, 0x00, 0x00));
+        return reinterpret_cast<LRESULT>(face_);
+    }
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(w) == Image1 || reinterpret_cast<HWND>(w) == Label7) {
+            ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<HWND>(w) == Image1 ? IDC_HELP : IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        // The window stays as it is; a quit is posted. A handler pumping messages meanwhile
+        // runs to its end before the program exits.
+        ::PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return ::DefWindowProcW(hwnd_, message, w, l);
+}
+
+void TForm1::command(int id, int code) {
+    switch (id) {
+    case IdButtonhtop:
+        if (code == BN_CLICKED) runHandler([this] { form_.ButtonhtopClick(); });
+        break;
+    case IdStart:
+        if (code == BN_CLICKED) runHandler([this] { form_.startClick(); });
+        break;
+    case IdButtonstup:
+        if (code == BN_CLICKED) runHandler([this] { form_.ButtonstupClick(); });
+        break;
+    case IdButtonopen:
+        if (code == BN_CLICKED) runHandler([this] { form_.ButtonopenClick(); });
+        break;
+    case IdButtonsave:
+        if (code == BN_CLICKED) runHandler([this] { form_.ButtonsaveClick(); });
+        break;
+    case IdButtonclose:
+        if (code == BN_CLICKED) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        break;
+    case IdButtonabout:
+        if (code == BN_CLICKED) runHandler([this] { form_.ButtonaboutClick(); });
+        break;
+    case IdImage1:
+        if (code == STN_CLICKED) runHandler([this] { form_.Image1Click(); });
+        break;
+    case IdLabel7:
+        if (code == STN_CLICKED) runHandler([this] { form_.Label7Click(); });
+        break;
+    case IdMemoHZ:
+    case IdMemoEND:
+    case IdEditJT:
+    case IdEditFT:
+    case IdTzhouqi:
+    case IdNum:
+        if (code == EN_CHANGE) {
+            GbkBox* boxes[] = {&MemoHZ, &MemoEND, &EditJT, &EditFT, &Tzhouqi, &num};
+            const int ids[] = {IdMemoHZ, IdMemoEND, IdEditJT, IdEditFT, IdTzhouqi, IdNum};
+            for (int i = 0; i < 6; ++i)
+                if (ids[i] == id) boxes[i]->changed();
+            if (id == IdNum) runHandler([this] { form_.numChange(); });
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::showTab(int index) {
+    ::ShowWindow(tab1_.front(), index == 0 ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(tab2_.front(), index == 1 ? SW_SHOW : SW_HIDE);
+}
+
+void TForm1::runHandler(const std::function<void()>& handler) {
+    ++handlers_;
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        reportFailure(failure.what());
+    } catch (...) {
+        reportFailure("Unknown failure");
+    }
+    if (--handlers_ == 0 && quitNoted_) {
+        quitNoted_ = false;
+        ::PostQuitMessage(0);
+    }
+}
+
+void TForm1::reportFailure(std::string_view message) {
+    const std::wstring text = wideFromGbk(tesmadil::defaultHandlerText(message));
+    ::MessageBoxW(hwnd_, text.c_str(), L"Tesmadil", MB_OK | MB_ICONERROR);
+}
+
+void TForm1::showMessage(std::string_view text) {
+    ::MessageBoxW(hwnd_, wideFromGbk(text).c_str(), L"Tesmadil", MB_OK);
+}
+
+bool TForm1::dispatchWaiting() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quitNoted_ = true;  // the loop gets it again once the handlers are done
+            return false;
+        }
+        if (handleKey(hwnd_, msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+void TForm1::pumpMessages() {
+    dispatchWaiting();
+}
+
+void TForm1::clearEntryFields() {
+    EditJT.setBytes({});
+    EditFT.setBytes({});
+}
+
+bool TForm1::annotateChecked() {
+    return ::SendMessageW(CheckBoxallJF, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+bool TForm1::jtfChecked() {
+    return ::SendMessageW(RadioButtonJTF, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+bool TForm1::ftjChecked() {
+    return ::SendMessageW(RadioButtonFTJ, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TForm1::setStatus(std::string_view text) {
+    if (text == statusText_) return;
+    statusText_.assign(text);
+    ::SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wideFromGbk(text).c_str()));
+}
+
+void TForm1::setCursorText(std::string_view text) {
+    num.setBytes(text);
+}
+
+void TForm1::setTimerEnabled(bool enabled) {
+    if (enabled == timerEnabled_) return;
+    timerEnabled_ = enabled;
+    updateTimer();
+}
+
+void TForm1::setTimerInterval(std::uint32_t milliseconds) {
+    if (milliseconds == timerInterval_) return;
+    timerInterval_ = milliseconds;
+    updateTimer();
+}
+
+void TForm1::updateTimer() {
+    ::KillTimer(hwnd_, kTimerId);
+    if (timerEnabled_ && timerInterval_ > 0) ::SetTimer(hwnd_, kTimerId, timerInterval_, nullptr);
+}
+
+std::filesystem::path TForm1::userDataFolder() {
+    // The user's history folder, where the program has always put its lists.
+    wchar_t folder[MAX_PATH] = {};
+    if (::SHGetFolderPathW(nullptr, CSIDL_HISTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return {};
+    return std::filesystem::path(folder);
+}
+
+void TForm1::showLists(const std::vector<std::string>& simplified,
+                       const std::vector<std::string>& traditional) {
+    for (const auto& [list, items] : {std::pair{ListBoxjdic, &simplified}, std::pair{ListBoxFdic, &traditional}}) {
+        ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        ::SendMessageW(list, LB_INITSTORAGE, items->size(), items->size() * 8);
+        for (const std::string& item : *items)
+            ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wideFromGbk(item).c_str()));
+        ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(list, nullptr, TRUE);
+    }
+}
+
+void TForm1::showDictionarySize(std::string_view label3, std::string_view groupJ,
+                                std::string_view groupF, std::string_view panel0) {
+    const std::wstring caption = wideFromGbk(label3);
+    ::SetWindowTextW(Label3, caption.c_str());
+    // The label grows to fit its caption, in width.
+    const HDC dc = ::GetDC(Label3);
+    const HGDIOBJ old = ::SelectObject(dc, font12_);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Label3, dc);
+    ::SetWindowPos(Label3, nullptr, 0, 0, size.cx, 12, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowTextW(GroupBoxJ, wideFromGbk(groupJ).c_str());
+    ::SetWindowTextW(GroupBoxF, wideFromGbk(groupF).c_str());
+    ::SendMessageW(StatusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wideFromGbk(panel0).c_str()));
+}
+
+std::optional<std::filesystem::path> TForm1::runOpenDialog() {
+    const std::wstring filter = dialogFilter(tesmadil::kOpenTypes);
+    std::wstring file = lastOpen_;
+    file.resize(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd_;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    // A name that does not exist is taken: opening it then fails and says so.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameW(&dialog)) return std::nullopt;
+    file.resize(file.find(L'\0'));
+    lastOpen_ = file;
+    return std::filesystem::path(file);
+}
+
+std::optional<tesmadil::SaveChoice> TForm1::runSaveDialog(int suggestedType) {
+    const std::wstring filter = dialogFilter(tesmadil::kSaveTypes);
+    std::wstring file = lastSave_;
+    file.resize(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd_;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(suggestedType >= 0 ? suggestedType + 1 : lastSaveType_);
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrDefExt = L"txt";
+    // A file that is there is replaced without asking.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    if (!::GetSaveFileNameW(&dialog)) return std::nullopt;
+    file.resize(file.find(L'\0'));
+    lastSave_ = file;
+    lastSaveType_ = static_cast<int>(dialog.nFilterIndex);
+    return tesmadil::SaveChoice{std::filesystem::path(file), static_cast<int>(dialog.nFilterIndex) - 1};
+}
+
+bool TForm1::openUrl(std::string_view address) {
+    const std::wstring url = wideFromUtf8(address);
+    const auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(hwnd_, nullptr, url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+void TForm1::deferClick(std::function<void()> click) {
+    deferred_.push_back(std::move(click));
+    ::PostMessageW(hwnd_, kDeferredClick, 0, 0);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/form/Form.h"
+#include "core/form/FormWindow.h"
+
+// A text box of the window (EDIT) as the form reads it: its text in GBK, read from the
+// control once per change and kept; the count of its changes, written or typed.
+class GbkBox {
+  public:
+    HWND hwnd = nullptr;
+    const std::string& bytes();
+    void setBytes(std::string_view bytes);
+    // The control said its text changed (EN_CHANGE).
+    void changed() {
+        ++revision_;
+        if (!writing_) known_ = false;
+    }
+    std::uint64_t revision() const { return revision_; }
+
+  private:
+    std::string bytes_;
+    bool known_ = false;
+    bool writing_ = false;
+    std::uint64_t revision_ = 0;
+};
+
+// The main window on Windows' own controls: every control at the place the program gives it,
+// the conversion tab and the dictionary tab, over the form's behaviour (tesmadil::Form).
+class TForm1 : private tesmadil::FormWindow {
+  public:
+    explicit TForm1(HINSTANCE instance);
+    ~TForm1() override;
+    HWND handle() const { return hwnd_; }
+    // Shows the window and runs the message loop until the program is told to end.
+    int run(int show);
+
+  private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+    LRESULT handle(UINT message, WPARAM w, LPARAM l);
+    void buildControls();
+    HWND control(const wchar_t* kind, const std::wstring& caption, DWORD style, int left, int top,
+                 int width, int height, int id, HFONT font = nullptr);
+    void command(int id, int code);
+    void showTab(int index);
+    // The default handler: runs a handler and shows any failure that escapes it.
+    void runHandler(const std::function<void()>& handler);
+    // Dispatches what waits in the queue; a quit is kept for the loop.
+    bool dispatchWaiting();
+
+    // What the conversions read and write.
+    const std::string& sourceText() override { return MemoHZ.bytes(); }
+    const std::string& resultText() override { return MemoEND.bytes(); }
+    void setResultText(std::string_view text) override { MemoEND.setBytes(text); }
+    void clearResult() override { MemoEND.setBytes({}); }
+    void setShownSimplified(std::string_view text) override { EditJT.setBytes(text); }
+    void setShownTraditional(std::string_view text) override { EditFT.setBytes(text); }
+    const std::string& shownSimplified() override { return EditJT.bytes(); }
+    const std::string& shownTraditional() override { return EditFT.bytes(); }
+    void clearEntryFields() override;
+    bool annotateChecked() override;
+    bool jtfChecked() override;
+    bool ftjChecked() override;
+    const tesmadil::CharDictionary& dictionary() override { return form_.dictionary(); }
+    void setStatus(std::string_view text) override;
+    void pumpMessages() override;
+    void showMessage(std::string_view text) override;
+    std::optional<std::uint64_t> sourceRevision() override { return MemoHZ.revision(); }
+    std::optional<std::uint64_t> resultRevision() override { return MemoEND.revision(); }
+    const std::string& cursorText() override { return num.bytes(); }
+    void setCursorText(std::string_view text) override;
+    const std::string& intervalText() override { return Tzhouqi.bytes(); }
+    void setTimerEnabled(bool enabled) override;
+    void setTimerInterval(std::uint32_t milliseconds) override;
+
+    std::filesystem::path userDataFolder() override;
+    void showLists(const std::vector<std::string>& simplified,
+                   const std::vector<std::string>& traditional) override;
+    void showDictionarySize(std::string_view label3, std::string_view groupJ,
+                            std::string_view groupF, std::string_view panel0) override;
+    std::size_t sourceCapacity() override { return 64u << 20; }
+    void setSourceText(std::string_view text) override { MemoHZ.setBytes(text); }
+    std::optional<std::filesystem::path> runOpenDialog() override;
+    std::optional<tesmadil::SaveChoice> runSaveDialog(int suggestedType) override;
+    bool openUrl(std::string_view address) override;
+    void deferClick(std::function<void()> click) override;
+    void reportFailure(std::string_view message) override;
+
+    void updateTimer();
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+    HWND parent_ = nullptr;  // of the controls being made
+    HFONT font12_ = nullptr, font14_ = nullptr;
+    HBITMAP banner_ = nullptr;
+    HICON icon_ = nullptr, smallIcon_ = nullptr;
+    HBRUSH face_ = nullptr;
+
+    HWND Label3 = nullptr, Image1 = nullptr, Label7 = nullptr, PageControl1 = nullptr;
+    HWND Label1 = nullptr, Buttonopen = nullptr, Label4 = nullptr, Label5 = nullptr;
+    HWND Buttonsave = nullptr, Label2 = nullptr, RadioButtonJTF = nullptr, RadioButtonFTJ = nullptr;
+    HWND CheckBoxallJF = nullptr, Buttonhtop = nullptr, start = nullptr, Buttonstup = nullptr;
+    HWND Label6 = nullptr, GroupBoxJ = nullptr, ListBoxjdic = nullptr, GroupBoxF = nullptr;
+    HWND ListBoxFdic = nullptr, Buttonclose = nullptr, Buttonabout = nullptr, StatusBar = nullptr;
+    GbkBox MemoHZ, EditJT, EditFT, MemoEND, num, Tzhouqi;
+    std::vector<HWND> tab1_, tab2_;
+
+    bool timerEnabled_ = false;
+    std::uint32_t timerInterval_ = 0;
+    std::string statusText_;
+    int handlers_ = 0;        // handlers running, nested through pumped messages
+    bool quitNoted_ = false;  // a quit came while a handler pumped messages
+    std::vector<std::function<void()>> deferred_;
+    std::wstring lastOpen_, lastSave_;
+    int lastSaveType_ = 1;
+
+    tesmadil::Form form_{*this};
+};
