@@ -19,6 +19,7 @@ const wchar_t* const kWindowClass = L"TesmadilTForm1";
 const wchar_t* const kPageClass = L"TesmadilTabSheet";
 constexpr UINT kDeferredClick = WM_APP + 1;
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kFrameTimerId = 2;
 
 enum Id : int {
     IdImage1 = 100, IdLabel7, IdPageControl1, IdMemoHZ, IdButtonopen, IdEditJT, IdEditFT,
@@ -76,6 +77,12 @@ bool handleKey(HWND window, MSG& msg) {
             ::SendMessageW(focus, BM_CLICK, 0, 0);
             return true;
         }
+        // Tab leaves a box with several lines too (its text takes no tabs), Shift+Tab backwards.
+        if (msg.wParam == VK_TAB && !(::GetKeyState(VK_CONTROL) & 0x8000) && focus && isEdit(focus)) {
+            const bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+            if (const HWND next = ::GetNextDlgTabItem(window, focus, back)) ::SetFocus(next);
+            return true;
+        }
         if (msg.wParam == 'A' && (::GetKeyState(VK_CONTROL) & 0x8000) && focus && isEdit(focus)) {
             ::SendMessageW(focus, EM_SETSEL, 0, -1);
             return true;
@@ -103,11 +110,25 @@ void GbkBox::setBytes(std::string_view bytes) {
     // comes inside the write and sees them.
     bytes_.assign(bytes);
     known_ = true;
+    if (paced) {
+        ++revision_;
+        if (!unshown_) paced();
+        unshown_ = true;
+        return;
+    }
     const std::uint64_t before = revision_;
     writing_ = true;
     ::SetWindowTextW(hwnd, wideFromGbk(bytes).c_str());
     writing_ = false;
     if (revision_ == before) ++revision_;
+}
+
+void GbkBox::flush() {
+    if (!unshown_) return;
+    unshown_ = false;
+    writing_ = true;
+    ::SetWindowTextW(hwnd, wideFromGbk(bytes_).c_str());
+    writing_ = false;
 }
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
@@ -265,6 +286,9 @@ void TForm1::buildControls() {
     // Label3 lies under the tab control, which covers nearly all of it.
     ::SetWindowPos(Label3, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
+    for (GbkBox* field : {&EditJT, &EditFT})
+        field->paced = [this] { ::SetTimer(hwnd_, kFrameTimerId, 15, nullptr); };
+
     // Set after the change events can reach the window.
     MemoHZ.setBytes("Pellumo\r\n");
     Tzhouqi.setBytes("50");
@@ -305,6 +329,7 @@ LRESULT TForm1::handle(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_TIMER:
         if (w == kTimerId) runHandler([this] { form_.TimerTimer(); });
+        if (w == kFrameTimerId) flushFields();
         return 0;
     case kDeferredClick:
         if (!deferred_.empty()) {
@@ -429,6 +454,17 @@ bool TForm1::dispatchWaiting() {
 
 void TForm1::pumpMessages() {
     dispatchWaiting();
+}
+
+void TForm1::flushFields() {
+    ::KillTimer(hwnd_, kFrameTimerId);
+    EditJT.flush();
+    EditFT.flush();
+}
+
+void TForm1::passFinished() {
+    // What the pass wrote shows now, not a frame later.
+    flushFields();
 }
 
 void TForm1::clearEntryFields() {

@@ -16,8 +16,14 @@
 class GbkBox {
   public:
     HWND hwnd = nullptr;
+    // Shown at most once a frame: the conversions write every entry into the two fields, and
+    // drawing each would take longer than the conversion. Set by the window, with the call that
+    // asks it for a flush().
+    std::function<void()> paced;
     const std::string& bytes();
     void setBytes(std::string_view bytes);
+    // Shows what was written last, if the control does not show it yet.
+    void flush();
     // The control said its text changed (EN_CHANGE).
     void changed() {
         ++revision_;
@@ -29,6 +35,7 @@ class GbkBox {
     std::string bytes_;
     bool known_ = false;
     bool writing_ = false;
+    bool unshown_ = false;
     std::uint64_t revision_ = 0;
 };
 
@@ -92,8 +99,10 @@ class TForm1 : private tesmadil::FormWindow {
     bool openUrl(std::string_view address) override;
     void deferClick(std::function<void()> click) override;
     void reportFailure(std::string_view message) override;
+    void passFinished() override;
 
     void updateTimer();
+    void flushFields();
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;

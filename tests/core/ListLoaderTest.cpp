@@ -11,12 +11,14 @@
 namespace tesmadil {
 namespace {
 
-// The system's own reasons: a missing file; a folder opened as a file (Windows refuses access).
+// The system's own reasons: a missing file; a folder opened as a file, "Is a directory" on
+// both systems.
 #ifdef _WIN32
-constexpr int kNoSuchFile = 2, kFolder = 5;
+constexpr int kNoSuchFile = 2;
 #else
-constexpr int kNoSuchFile = ENOENT, kFolder = EISDIR;
+constexpr int kNoSuchFile = ENOENT;
 #endif
+const int kFolder = kErrorIsDirectory;
 
 using Lines = std::vector<std::string>;
 

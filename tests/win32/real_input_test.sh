@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Drives tesmadil.exe under Wine on a virtual X server with real clicks, key presses and the
+# clipboard: paste and the immediate pass, Tab from box to box, the batch started and stopped,
+# and a Chinese-named UTF-8 file opened and saved through the dialogs. Boxes are read back the
+# way a user copies them out. Chinese goes in through the clipboard (typed keys lose it).
+# Usage: real_input_test.sh WINE TESMADIL.EXE REFERENCE_CONVERTER WORKDIR
+#        (WINEPREFIX names the prefix; tests/support/start_wine.sh made it)
+set -uo pipefail
+
+wine=$1 program=$2 reference=$3 work=$4
+for tool in Xvfb xdotool xclip; do
+    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work/files"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display") WINEDEBUG=-all
+# A Wine server already running keeps the display it started with (none, for the tests before):
+# this one starts afresh on the virtual screen.
+server=$(dirname "$(command -v "$wine")")/wineserver
+[[ -x $server ]] || server=wineserver
+"$server" -k 2>/dev/null
+"$server" -w 2>/dev/null
+bash "$here/../support/wine_cjk_fonts.sh" "$wine"
+
+"$wine" "$program" >"$work/program.log" 2>&1 &
+app=$!
+cleanup() {
+    kill "$app" 2>/dev/null
+    "$server" -k 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait "$app" "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+
+failures=0 passes=0
+check() {  # check NAME EXPECTED ACTUAL
+    if [[ $2 == "$3" ]]; then
+        passes=$((passes + 1))
+        echo "ok: $1"
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $1: expected [$2], got [$3]"
+        command -v import >/dev/null && import -window root "$work/failure-$failures.png"
+    fi
+}
+
+window=$(timeout 60 xdotool search --sync --name "Tesmadil FOR" | head -n1)
+[[ -n $window ]] || { echo "FAILED: the window did not appear"; cat "$work/program.log"; exit 1; }
+sleep 1
+
+# Places in the window, from its top-left corner (the tab sheet starts 23 pixels into the tab
+# control, which starts at 68).
+source_box=(270 171) result_box=(270 291) convert_button=(100 366) start_button=(50 390)
+stop_button=(156 390) interval_field=(384 390) open_button=(508 114) save_button=(508 234)
+click() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.3
+}
+# What the focused box holds, copied out as a user would (Wine's boxes take no Ctrl+A).
+focused_text() {
+    printf '' | xclip -selection clipboard >/dev/null 2>&1
+    xdotool key ctrl+Home shift+ctrl+End ctrl+c
+    sleep 0.4
+    xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
+}
+text_of() {
+    click "$1" "$2"
+    focused_text
+}
+paste_into() {
+    printf '%s' "$3" | xclip -selection clipboard >/dev/null 2>&1
+    sleep 0.2
+    click "$1" "$2"
+    xdotool key ctrl+Home shift+ctrl+End ctrl+v
+    sleep 0.4
+}
+wait_for_window() {  # wait_for_window TITLE: 0 once a visible window has that title
+    # Wine's first file dialog of a run loads the shell's parts: seconds on a busy machine.
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.7; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_for_close() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || { sleep 0.5; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Opens a dialog with its button, pastes a name into its file name field and presses Enter.
+answer_dialog() {  # answer_dialog BUTTON_X BUTTON_Y TITLE NAME
+    click "$1" "$2"
+    wait_for_window "$3" || { check "the $3 dialog appears" shown "not shown"; return; }
+    printf '%s' "$4" | xclip -selection clipboard >/dev/null 2>&1
+    sleep 0.2
+    xdotool key ctrl+a BackSpace ctrl+v
+    sleep 0.3
+    xdotool key Return
+    wait_for_close "$3" || check "the $3 dialog closes" closed open
+}
+windows_path() {
+    printf 'Z:%s' "${1//\//\\}"
+}
+
+# Start-up: the lists installed, the sample text in the source box.
+check "the source box at start" "Pellumo" "$(text_of "${source_box[@]}")"
+
+# The result box once it holds the text (a pass shows every entry, which takes Wine a while).
+result_when() {  # result_when EXPECTED: the result box's text once it is that, or after 60 s
+    local got=""
+    for _ in $(seq 60); do
+        got=$(text_of "${result_box[@]}")
+        [[ $got == "$1" ]] && break
+        sleep 1
+    done
+    printf '%s' "$got"
+}
+
+# Paste, then the immediate pass.
+paste_into "${source_box[@]}" "简体中文转换为繁体中文，里面的国家。"
+started=$(date +%s.%N)
+click "${convert_button[@]}"
+check "the immediate pass" "簡體中文轉換為繁體中文，裏麵的國家。" "$(result_when "簡體中文轉換為繁體中文，裏麵的國家。")"
+echo "note: the immediate pass took at most $(echo "$(date +%s.%N) - $started" | bc) s"
+
+# Tab from the source box goes to the result box, then to the immediate pass's button.
+paste_into "${source_box[@]}" "后来"
+xdotool key Tab
+sleep 0.3
+check "Tab goes from the source box to the result box" "簡體中文轉換為繁體中文，裏麵的國家。" "$(focused_text)"
+xdotool key Tab
+sleep 0.2
+xdotool key space
+check "and on to the button, which Space presses" "後來" "$(result_when "後來")"
+
+# The batch, at one entry a millisecond: to its end, then stopped half-way.
+paste_into "${interval_field[@]}" "1"
+paste_into "${source_box[@]}" "国家的发展"
+click "${start_button[@]}"
+check "the batch, to its end" "國家的發展" "$(result_when "國家的發展")"
+paste_into "${source_box[@]}" "国家的发展"
+click "${start_button[@]}"
+sleep 1
+click "${stop_button[@]}"
+first=$(text_of "${result_box[@]}")
+sleep 2
+check "the batch, stopped, writes no more" "$first" "$(text_of "${result_box[@]}")"
+
+# A Chinese-named UTF-8 file through the dialogs: opened, converted, saved in its own encoding.
+printf '后来，这里的国家发展了。\n简体中文的文件。\n' >"$work/files/中文文件.txt"
+answer_dialog "${open_button[@]}" "Open" "$(windows_path "$work/files/中文文件.txt")"
+check "the file opened" "后来，这里的国家发展了。
+简体中文的文件。" "$(text_of "${source_box[@]}")"
+click "${convert_button[@]}"
+result_when "後來，這裏的國家發展了。
+簡體中文的文件。" >/dev/null
+answer_dialog "${save_button[@]}" "Save As" "$(windows_path "$work/files/结果.txt")"
+sleep 0.5
+check "the result saved as the file came, in UTF-8" \
+    "$("$reference" -e utf-8 "$work/files/中文文件.txt" | od -An -tx1 | tr -d ' \n')" \
+    "$(od -An -tx1 "$work/files/结果.txt" 2>/dev/null | tr -d ' \n')"
+
+command -v import >/dev/null && import -window root "$work/window.png"
+echo "win32 real input: $passes passed, $failures failed"
+((failures == 0))
