@@ -155,12 +155,19 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     pageClass.lpszClassName = kPageClass;
     ::RegisterClassExW(&pageClass);
 
+    // The designed pixels are at 96 dots per inch: on a screen set to a larger scale the window
+    // grows with it (the manifest says the program draws at the screen's own scale).
+    const HDC screen = ::GetDC(nullptr);
+    dpi_ = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    if (dpi_ <= 0) dpi_ = 96;
+
     // A fixed single border: the system menu and minimise, no maximise, no resizing.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT frame{0, 0, 553, 462};
+    RECT frame{0, 0, scaled(553), scaled(462)};
     ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
     hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"Tesmadil FOR：Windows XP 2000 2003",
-                              style, 271, 134, frame.right - frame.left, frame.bottom - frame.top,
+                              style, scaled(271), scaled(134), frame.right - frame.left, frame.bottom - frame.top,
                               nullptr, nullptr, instance, this);
     face_ = ::GetSysColorBrush(COLOR_BTNFACE);
     buildControls();
@@ -182,8 +189,8 @@ HWND TForm1::control(const wchar_t* kind, const std::wstring& caption, DWORD sty
         style &= ~WS_BORDER;
         extended = WS_EX_CLIENTEDGE;
     }
-    HWND made = ::CreateWindowExW(extended, kind, caption.c_str(), style | WS_CHILD, left, top, width,
-                                  height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    HWND made = ::CreateWindowExW(extended, kind, caption.c_str(), style | WS_CHILD, scaled(left),
+                                  scaled(top), scaled(width), scaled(height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   instance_, nullptr);
     ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font12_), FALSE);
     return made;
@@ -191,8 +198,8 @@ HWND TForm1::control(const wchar_t* kind, const std::wstring& caption, DWORD sty
 
 void TForm1::buildControls() {
     // 宋体, 12 pixels; the result box 14.
-    const auto songti = [](int pixels) {
-        return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+    const auto songti = [this](int pixels) {
+        return ::CreateFontW(-scaled(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
     };
@@ -224,7 +231,7 @@ void TForm1::buildControls() {
     TabCtrl_InsertItem(PageControl1, 0, &tab);
     tab.pszText = const_cast<wchar_t*>(L"繁简汉字库库");
     TabCtrl_InsertItem(PageControl1, 1, &tab);
-    RECT page{0, 0, 553, 341};
+    RECT page{0, 0, scaled(553), scaled(341)};
     TabCtrl_AdjustRect(PageControl1, FALSE, &page);
     const auto sheet = [&](bool visible) {
         HWND made = ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
@@ -273,13 +280,13 @@ void TForm1::buildControls() {
     GroupBoxF = control(L"Button", L"汉字繁体库：", shown | BS_GROUPBOX, 176, 0, 169, 289, IdStatic);
     ListBoxFdic = control(L"ListBox", L"", shown | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
                           184, 16, 153, 265, IdListBoxFdic);
-    for (HWND list : {ListBoxjdic, ListBoxFdic}) ::SendMessageW(list, LB_SETITEMHEIGHT, 0, 12);
+    for (HWND list : {ListBoxjdic, ListBoxFdic}) ::SendMessageW(list, LB_SETITEMHEIGHT, 0, scaled(12));
     parent_ = nullptr;
 
     Buttonclose = control(L"Button", L"退出", pushButton, 477, 413, 75, 25, IdButtonclose);
     Buttonabout = control(L"Button", L"关于", pushButton, 392, 413, 75, 25, IdButtonabout);
     StatusBar = control(STATUSCLASSNAMEW, L"", shown, 0, 443, 553, 19, IdStatusBar);
-    int parts[] = {150, 350, -1};
+    int parts[] = {scaled(150), scaled(350), -1};
     ::SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
     ::SendMessageW(StatusBar, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L"当前版本：V1.03 20061225"));
 
@@ -541,7 +548,7 @@ void TForm1::showDictionarySize(std::string_view label3, std::string_view groupJ
     ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
     ::SelectObject(dc, old);
     ::ReleaseDC(Label3, dc);
-    ::SetWindowPos(Label3, nullptr, 0, 0, size.cx, 12, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Label3, nullptr, 0, 0, size.cx, scaled(12), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::SetWindowTextW(GroupBoxJ, wideFromGbk(groupJ).c_str());
     ::SetWindowTextW(GroupBoxF, wideFromGbk(groupF).c_str());
     ::SendMessageW(StatusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wideFromGbk(panel0).c_str()));

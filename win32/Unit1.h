@@ -103,10 +103,13 @@ class TForm1 : private tesmadil::FormWindow {
 
     void updateTimer();
     void flushFields();
+    // Designed pixels at the screen's scale.
+    int scaled(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     HWND parent_ = nullptr;  // of the controls being made
+    int dpi_ = 96;
     HFONT font12_ = nullptr, font14_ = nullptr;
     HBITMAP banner_ = nullptr;
     HICON icon_ = nullptr, smallIcon_ = nullptr;
