@@ -105,7 +105,8 @@ const std::string& GbkBox::bytes() {
 }
 
 void GbkBox::setBytes(std::string_view bytes) {
-    if (known_ && bytes == bytes_) return;
+    // Writing the text the box holds changes nothing and raises no change event.
+    if (bytes == this->bytes()) return;
     // The bytes are kept as written, also those the box shows as U+FFFD; its change event
     // comes inside the write and sees them.
     bytes_.assign(bytes);
