@@ -7,7 +7,8 @@
 #        (WINEPREFIX names the prefix; tests/support/start_wine.sh made it)
 set -uo pipefail
 
-wine=$1 program=$2 reference=$3 work=$4
+wine=$1 program=$2 reference=$3
+work=$(realpath -m "$4")  # its files are given to the dialogs as Windows paths, from the root
 for tool in Xvfb xdotool xclip; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
