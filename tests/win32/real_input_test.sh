@@ -82,7 +82,7 @@ paste_into() {
 }
 wait_for_window() {  # wait_for_window TITLE: 0 once a visible window has that title
     # Wine's first file dialog of a run loads the shell's parts: seconds on a busy machine.
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.7; return 0; }
         sleep 0.1
     done
@@ -146,13 +146,15 @@ paste_into "${interval_field[@]}" "1"
 paste_into "${source_box[@]}" "国家的发展"
 click "${start_button[@]}"
 check "the batch, to its end" "國家的發展" "$(result_when "國家的發展")"
-paste_into "${source_box[@]}" "国家的发展"
+# Stopped after a second at the usual pace of one entry every 50 ms: 万 (the table's first
+# entry) is converted, 伪 and 兽 (its 61st and 101st, three and five seconds in) never are.
+paste_into "${interval_field[@]}" "50"
+paste_into "${source_box[@]}" "万伪兽"
 click "${start_button[@]}"
 sleep 1
 click "${stop_button[@]}"
-first=$(text_of "${result_box[@]}")
-sleep 2
-check "the batch, stopped, writes no more" "$first" "$(text_of "${result_box[@]}")"
+sleep 5
+check "the batch, stopped after a second" "萬伪兽" "$(text_of "${result_box[@]}")"
 
 # A Chinese-named UTF-8 file through the dialogs: opened, converted, saved in its own encoding.
 printf '后来，这里的国家发展了。\n简体中文的文件。\n' >"$work/files/中文文件.txt"
