@@ -42,3 +42,4 @@ bash tests/support/start_wine.sh wine
 bash tests/win32/real_input_test.sh wine "$top/bin/tesmadil.exe" build/cli/tesmadil-convert \
     build-windows/win32-real-input
 cp build-windows/win32-real-input/window.png build-windows/tesmadil-window-wine.png 2>/dev/null || true
+cp build-windows/win32-real-input/window-150.png build-windows/tesmadil-window-wine-150.png 2>/dev/null || true

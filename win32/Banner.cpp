@@ -24,7 +24,7 @@ void check(HRESULT result, const char* step) {
 
 }  // namespace
 
-HBITMAP bannerBitmap(std::string_view jpeg) {
+HBITMAP bannerBitmap(std::string_view jpeg, unsigned width, unsigned height) {
     // The window's thread keeps COM for the rest of the run (the shell's links use it too).
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     Held<IWICImagingFactory> factory;
@@ -39,10 +39,17 @@ HBITMAP bannerBitmap(std::string_view jpeg) {
           "not a picture it can read");
     Held<IWICBitmapFrameDecode> frame;
     check(decoder->GetFrame(0, frame.out()), "no picture in it");
+    UINT drawnWidth = 0, drawnHeight = 0;
+    check(frame->GetSize(&drawnWidth, &drawnHeight), "its size");
+    Held<IWICBitmapScaler> scaler;
+    IWICBitmapSource* source = frame.p;
+    if (width != drawnWidth || height != drawnHeight) {
+        check(factory->CreateBitmapScaler(scaler.out()), "no scaler");
+        check(scaler->Initialize(frame.p, width, height, WICBitmapInterpolationModeFant), "its scale");
+        source = scaler.p;
+    }
     Held<IWICBitmapSource> pixels;
-    check(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.p, pixels.out()), "its colours");
-    UINT width = 0, height = 0;
-    check(pixels->GetSize(&width, &height), "its size");
+    check(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, source, pixels.out()), "its colours");
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = static_cast<LONG>(width);

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/Errors.h"
@@ -91,6 +92,28 @@ bool handleKey(HWND window, MSG& msg) {
     return ::IsDialogMessageW(window, &msg) != 0;
 }
 
+// The dots per inch of the window's monitor, through the calls of Windows 10 where it has them,
+// else the screen's.
+int windowDpi(HWND window) {
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    if (const auto call = reinterpret_cast<GetDpiForWindowCall>(
+            reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow"))))
+        if (const UINT dpi = call(window)) return static_cast<int>(dpi);
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// The window's size for a client area, with its frame at the monitor's scale.
+void adjustFrame(RECT& frame, DWORD style, DWORD extended, int dpi) {
+    using AdjustCall = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    if (const auto call = reinterpret_cast<AdjustCall>(reinterpret_cast<void*>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi"))))
+        if (call(&frame, style, FALSE, extended, static_cast<UINT>(dpi))) return;
+    ::AdjustWindowRectEx(&frame, style, FALSE, extended);
+}
+
 }  // namespace
 
 const std::string& GbkBox::bytes() {
@@ -156,20 +179,26 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
     pageClass.lpszClassName = kPageClass;
     ::RegisterClassExW(&pageClass);
 
-    // The designed pixels are at 96 dots per inch: on a screen set to a larger scale the window
-    // grows with it (the manifest says the program draws at the screen's own scale).
-    const HDC screen = ::GetDC(nullptr);
-    dpi_ = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    if (dpi_ <= 0) dpi_ = 96;
-
     // A fixed single border: the system menu and minimise, no maximise, no resizing.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT frame{0, 0, scaled(553), scaled(462)};
-    ::AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
     hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"Tesmadil FOR：Windows XP 2000 2003",
-                              style, scaled(271), scaled(134), frame.right - frame.left, frame.bottom - frame.top,
-                              nullptr, nullptr, instance, this);
+                              style, CW_USEDEFAULT, CW_USEDEFAULT, 553, 462, nullptr, nullptr, instance, this);
+    // The designed pixels are at 96 dots per inch: the window is drawn at its monitor's scale,
+    // at start and when moved to a monitor of another (the manifest says it does so).
+    dpi_ = windowDpi(hwnd_);
+    RECT frame{0, 0, scaled(553), scaled(462)};
+    adjustFrame(frame, style, WS_EX_CONTROLPARENT, dpi_);
+    // At its place, moved in as far as needed to be whole on its monitor's work area.
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    POINT at{scaled(271), scaled(134)};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        at.x = std::max(work.left, std::min<LONG>(at.x, work.right - width));
+        at.y = std::max(work.top, std::min<LONG>(at.y, work.bottom - height));
+    }
+    ::SetWindowPos(hwnd_, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     face_ = ::GetSysColorBrush(COLOR_BTNFACE);
     buildControls();
     runHandler([this] { form_.FormCreate(); });
@@ -194,16 +223,74 @@ HWND TForm1::control(const wchar_t* kind, const std::wstring& caption, DWORD sty
                                   scaled(top), scaled(width), scaled(height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   instance_, nullptr);
     ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font12_), FALSE);
+    placed_.push_back({made, RECT{left, top, left + width, top + height}, font != nullptr && font == font14_});
     return made;
+}
+
+HFONT TForm1::songti(int pixels) const {
+    return ::CreateFontW(-scaled(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+}
+
+void TForm1::applyScale(int dpi) {
+    dpi_ = dpi;
+    const HFONT old12 = font12_, old14 = font14_;
+    font12_ = songti(12);
+    font14_ = songti(14);
+    ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
+    for (const Placed& control : placed_) {
+        const RECT& at = control.designed;
+        ::SetWindowPos(control.hwnd, nullptr, scaled(at.left), scaled(at.top), scaled(at.right - at.left),
+                       scaled(at.bottom - at.top), SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(control.large ? font14_ : font12_), TRUE);
+    }
+    placeSheets();
+    for (HWND list : {ListBoxjdic, ListBoxFdic}) ::SendMessageW(list, LB_SETITEMHEIGHT, 0, scaled(12));
+    int parts[] = {scaled(150), scaled(350), -1};
+    ::SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    ::SendMessageW(StatusBar, WM_SIZE, 0, 0);
+    fitLabel3();
+    showBanner();
+    ::DeleteObject(old12);
+    ::DeleteObject(old14);
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TForm1::placeSheets() {
+    RECT page{0, 0, scaled(553), scaled(341)};
+    TabCtrl_AdjustRect(PageControl1, FALSE, &page);
+    for (HWND sheet : {tab1_.front(), tab2_.front()}) {
+        ::SetWindowPos(sheet, nullptr, page.left, page.top, page.right - page.left, page.bottom - page.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(sheet, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
+    }
+}
+
+void TForm1::showBanner() {
+    runHandler([this] {
+        const HBITMAP old = banner_;
+        banner_ = bannerBitmap(tesmadil::embeddedResources().load("Banner", "jpeg"),
+                               static_cast<unsigned>(scaled(553)), static_cast<unsigned>(scaled(65)));
+        ::SendMessageW(Image1, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
+        if (old) ::DeleteObject(old);
+    });
+}
+
+void TForm1::fitLabel3() {
+    // The label is as wide as its caption.
+    const HDC dc = ::GetDC(Label3);
+    const HGDIOBJ old = ::SelectObject(dc, font12_);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, label3Caption_.c_str(), static_cast<int>(label3Caption_.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Label3, dc);
+    ::SetWindowPos(Label3, nullptr, 0, 0, std::max<LONG>(size.cx, scaled(18)), scaled(12),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::buildControls() {
     // 宋体, 12 pixels; the result box 14.
-    const auto songti = [this](int pixels) {
-        return ::CreateFontW(-scaled(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
-    };
     font12_ = songti(12);
     font14_ = songti(14);
     ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
@@ -216,10 +303,7 @@ void TForm1::buildControls() {
     // Made first, so the tab control covers it.
     Label3 = control(L"Static", L"...", label | WS_CLIPSIBLINGS, 11, 398, 18, 12, IdStatic);
     Image1 = control(L"Static", L"", shown | SS_BITMAP | SS_NOTIFY, 0, 0, 553, 65, IdImage1);
-    runHandler([this] {
-        banner_ = bannerBitmap(tesmadil::embeddedResources().load("Banner", "jpeg"));
-        ::SendMessageW(Image1, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
-    });
+    showBanner();
     Label7 = control(L"Static", L"捐助Pellumo(俺是穷学生一个)", label | SS_NOTIFY, 8, 422, 180, 12, IdLabel7);
 
     PageControl1 = control(WC_TABCONTROLW, L"", shown | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
@@ -232,19 +316,15 @@ void TForm1::buildControls() {
     TabCtrl_InsertItem(PageControl1, 0, &tab);
     tab.pszText = const_cast<wchar_t*>(L"繁简汉字库库");
     TabCtrl_InsertItem(PageControl1, 1, &tab);
-    RECT page{0, 0, scaled(553), scaled(341)};
-    TabCtrl_AdjustRect(PageControl1, FALSE, &page);
     const auto sheet = [&](bool visible) {
-        HWND made = ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
-                                      WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0),
-                                      page.left, page.top, page.right - page.left,
-                                      page.bottom - page.top, PageControl1, nullptr, instance_, nullptr);
-        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
-        return made;
+        return ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
+                                 WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), 0, 0, 0, 0,
+                                 PageControl1, nullptr, instance_, nullptr);
     };
     const HWND sheet1 = sheet(true), sheet2 = sheet(false);
     tab1_ = {sheet1};
     tab2_ = {sheet2};
+    placeSheets();
 
     // The conversion tab, its controls made in their tab order.
     parent_ = sheet1;
@@ -358,6 +438,14 @@ LRESULT TForm1::handle(UINT message, WPARAM w, LPARAM l) {
             return TRUE;
         }
         break;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: drawn at its scale, where the system suggests.
+        applyScale(HIWORD(w));
+        const RECT* suggested = reinterpret_cast<const RECT*>(l);
+        ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_CLOSE:
         // The window stays as it is; a quit is posted. A handler pumping messages meanwhile
         // runs to its end before the program exits.
@@ -540,16 +628,9 @@ void TForm1::showLists(const std::vector<std::string>& simplified,
 
 void TForm1::showDictionarySize(std::string_view label3, std::string_view groupJ,
                                 std::string_view groupF, std::string_view panel0) {
-    const std::wstring caption = wideFromGbk(label3);
-    ::SetWindowTextW(Label3, caption.c_str());
-    // The label grows to fit its caption, in width.
-    const HDC dc = ::GetDC(Label3);
-    const HGDIOBJ old = ::SelectObject(dc, font12_);
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(Label3, dc);
-    ::SetWindowPos(Label3, nullptr, 0, 0, size.cx, scaled(12), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    label3Caption_ = wideFromGbk(label3);
+    ::SetWindowTextW(Label3, label3Caption_.c_str());
+    fitLabel3();
     ::SetWindowTextW(GroupBoxJ, wideFromGbk(groupJ).c_str());
     ::SetWindowTextW(GroupBoxF, wideFromGbk(groupF).c_str());
     ::SendMessageW(StatusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wideFromGbk(panel0).c_str()));

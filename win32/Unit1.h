@@ -103,13 +103,27 @@ class TForm1 : private tesmadil::FormWindow {
 
     void updateTimer();
     void flushFields();
-    // Designed pixels at the screen's scale.
+    // Designed pixels at the scale of the window's monitor.
     int scaled(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
+    HFONT songti(int pixels) const;
+    // Every control, the fonts, the banner and the tab sheets at a monitor's dots per inch.
+    void applyScale(int dpi);
+    void placeSheets();
+    void showBanner();
+    void fitLabel3();
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     HWND parent_ = nullptr;  // of the controls being made
     int dpi_ = 96;
+    // Each control with its place at 96 dots per inch, and whether it has the larger font.
+    struct Placed {
+        HWND hwnd;
+        RECT designed;
+        bool large;
+    };
+    std::vector<Placed> placed_;
+    std::wstring label3Caption_;
     HFONT font12_ = nullptr, font14_ = nullptr;
     HBITMAP banner_ = nullptr;
     HICON icon_ = nullptr, smallIcon_ = nullptr;

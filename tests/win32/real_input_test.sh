@@ -27,11 +27,15 @@ server=$(dirname "$(command -v "$wine")")/wineserver
 "$server" -k 2>/dev/null
 "$server" -w 2>/dev/null
 bash "$here/../support/wine_cjk_fonts.sh" "$wine"
+# The screen at its usual scale (the last stage below sets another).
+scale_key='HKCU\Control Panel\Desktop'
+"$wine" reg delete "$scale_key" /v LogPixels /f >/dev/null 2>&1
 
 "$wine" "$program" >"$work/program.log" 2>&1 &
 app=$!
 cleanup() {
     kill "$app" 2>/dev/null
+    "$wine" reg delete "$scale_key" /v LogPixels /f >/dev/null 2>&1
     "$server" -k 2>/dev/null
     kill "$xvfb" 2>/dev/null
     wait "$app" "$xvfb" 2>/dev/null
@@ -58,8 +62,9 @@ sleep 1
 # control, which starts at 68).
 source_box=(270 171) result_box=(270 291) convert_button=(100 366) start_button=(50 390)
 stop_button=(156 390) interval_field=(384 390) open_button=(508 114) save_button=(508 234)
+scale=100  # the screen's scale in percent: places are given at 100
 click() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
+    xdotool mousemove --window "$window" $(($1 * scale / 100)) $(($2 * scale / 100)) click 1
     sleep 0.3
 }
 # What the focused box holds, copied out as a user would (Wine's boxes take no Ctrl+A).
@@ -171,5 +176,31 @@ check "the result saved as the file came, in UTF-8" \
     "$(od -An -tx1 "$work/files/结果.txt" 2>/dev/null | tr -d ' \n')"
 
 command -v import >/dev/null && import -window root "$work/window.png"
+
+# On a screen scaled to 150%, as many laptops are: the window starts half as large again, with
+# every control where its larger self is drawn, and converts as before.
+read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd' ')
+"$server" -k 2>/dev/null
+"$server" -w 2>/dev/null
+wait "$app" 2>/dev/null
+"$wine" reg add "$scale_key" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+"$wine" "$program" >"$work/program-150.log" 2>&1 &
+app=$!
+window=$(timeout 60 xdotool search --sync --name "Tesmadil FOR" | head -n1)
+if [[ -z $window ]]; then
+    check "the window starts at 150%" shown "not shown"
+else
+    sleep 1
+    read -r width150 height150 < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd' ')
+    check "the window at 150% is half as large again (within its frame)" yes \
+        "$( ((width150 - width * 3 / 2 < 8 && width * 3 / 2 - width150 < 8 &&
+              height150 - height * 3 / 2 < 16 && height * 3 / 2 - height150 < 16)) && echo yes ||
+            echo "no: ${width}x$height, then ${width150}x$height150")"
+    scale=150
+    paste_into "${source_box[@]}" "国家的发展"
+    click "${convert_button[@]}"
+    check "the immediate pass at 150%" "國家的發展" "$(result_when "國家的發展")"
+    command -v import >/dev/null && import -window root "$work/window-150.png"
+fi
 echo "win32 real input: $passes passed, $failures failed"
 ((failures == 0))
