@@ -326,12 +326,17 @@ void TForm1::buildControls() {
     tab2_ = {sheet2};
     placeSheets();
 
-    // The conversion tab, its controls made in their tab order.
+    // The conversion tab, its controls made in their tab order, each box's label just before it:
+    // screen readers name a box by the label ahead of it.
     parent_ = sheet1;
+    Label1 = control(L"Static", L"请输入简体或繁体：", label, 2, 26, 108, 12, IdStatic);
     MemoHZ.hwnd = control(L"Edit", L"", memo, 0, 40, 545, 81, IdMemoHZ);
+    Label2 = control(L"Static", L"转换结果：", label, 0, 146, 60, 12, IdStatic);
     MemoEND.hwnd = control(L"Edit", L"", memo, 0, 160, 545, 81, IdMemoEND, font14_);
     Buttonhtop = control(L"Button", L"开始转换(少量 1000字以下)", pushButton, 0, 263, 209, 25, IdButtonhtop);
+    Label4 = control(L"Static", L"简体：", label, 0, 128, 36, 12, IdStatic);
     EditJT.hwnd = control(L"Edit", L"", line, 38, 123, 121, 20, IdEditJT);
+    Label5 = control(L"Static", L"繁体：", label, 168, 128, 36, 12, IdStatic);
     EditFT.hwnd = control(L"Edit", L"", line, 206, 123, 121, 20, IdEditFT);
     CheckBoxallJF = control(L"Button", L"左右注释 如：国(國) 國(国)", shown | WS_TABSTOP | BS_AUTOCHECKBOX,
                             232, 244, 177, 17, IdCheckBoxallJF);
@@ -339,16 +344,12 @@ void TForm1::buildControls() {
                              0, 244, 113, 17, IdRadioJTF);
     RadioButtonFTJ = control(L"Button", L"繁体转换简体", shown | BS_AUTORADIOBUTTON, 112, 244, 113, 17, IdRadioFTJ);
     num.hwnd = control(L"Edit", L"", (line & ~WS_VISIBLE) | WS_GROUP, 216, 265, 57, 20, IdNum);
+    Label6 = control(L"Static", L"替换速度(针对大量替换)：", label, 216, 294, 144, 12, IdStatic);
     Tzhouqi.hwnd = control(L"Edit", L"", line, 360, 289, 49, 20, IdTzhouqi);
     start = control(L"Button", L"开始转换(大量)", pushButton, 0, 287, 105, 25, IdStart);
     Buttonstup = control(L"Button", L"停止", pushButton, 104, 287, 105, 25, IdButtonstup);
     Buttonopen = control(L"Button", L"打开", pushButton, 469, 11, 75, 25, IdButtonopen);
     Buttonsave = control(L"Button", L"保存", pushButton, 469, 131, 75, 25, IdButtonsave);
-    Label1 = control(L"Static", L"请输入简体或繁体：", label, 2, 26, 108, 12, IdStatic);
-    Label4 = control(L"Static", L"简体：", label, 0, 128, 36, 12, IdStatic);
-    Label5 = control(L"Static", L"繁体：", label, 168, 128, 36, 12, IdStatic);
-    Label2 = control(L"Static", L"转换结果：", label, 0, 146, 60, 12, IdStatic);
-    Label6 = control(L"Static", L"替换速度(针对大量替换)：", label, 216, 294, 144, 12, IdStatic);
     // The boxes take text of any length; the fields' own limit is the control's default.
     for (HWND box : {MemoHZ.hwnd, MemoEND.hwnd}) ::SendMessageW(box, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
     ::SendMessageW(RadioButtonJTF, BM_SETCHECK, BST_CHECKED, 0);
