@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web version and tests it: the npm package installed offline into a scratch
-# project (its types checked by TypeScript, then node --test against the native converter),
-# the page in headless chromium, and its file dialog and download in a real chromium window
-# driven by real X input on a virtual screen. Needs build/ (scripts/build.sh) for the native converter.
+# project (its types checked by TypeScript, then node --test against the native converter, and
+# a page built from it by Vite), the page in headless chromium, and its file dialog and download
+# in a real chromium window driven by real X input on a virtual screen. Needs build/ (scripts/build.sh) for the native converter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -31,6 +31,8 @@ echo "ok: the packed package installs offline, type-checks and runs in a scratch
 
 TESMADIL_PACKAGE=$scratch/node_modules/tesmadil TESMADIL_CONVERT=$converter \
     node --test --test-reporter=spec web/test/package.test.mjs
+# The package in a program built by a bundler, in chromium.
+TESMADIL_SCRATCH=$scratch node --test --test-reporter=spec web/test/bundler.test.mjs
 TESMADIL_PAGE=$source_dir/build-web/tesmadil.html TESMADIL_CONVERT=$converter \
     node --test --test-reporter=spec web/test/page.test.mjs
 # The desktop's file dialog and the download, with real input; the last screen is kept in
