@@ -1,7 +1,10 @@
 // The native library's speed on one large text, for the web benchmark (web/bench/bench.mjs)
 // to set beside the WebAssembly build's on the same bytes. Prints one line per direction:
 //     native ENCODING DIRECTION MEGABYTES_PER_SECOND
-// Usage: tesmadil_library_throughput FILE ENCODING   (utf-8, gbk, gb18030, utf-16le, big5...)
+// Usage: tesmadil_library_throughput FILE ENCODING [--no-avx512]
+//        (utf-8, gbk, gb18030, utf-16le, big5...). With --no-avx512 the UTF-8 walk takes no
+//        512-bit blocks, as on processors without AVX-512 and as WebAssembly's 128-bit vectors
+//        must walk it: the like-for-like baseline for the web build.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,13 +12,15 @@
 #include <iterator>
 #include <string>
 
+#include "core/engine/SameLengthUtf8.h"
 #include "tesmadil/tesmadil.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FILE ENCODING\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "--no-avx512")) {
+        std::fprintf(stderr, "usage: %s FILE ENCODING [--no-avx512]\n", argv[0]);
         return 2;
     }
+    if (argc == 4) tesmadil::allowSameLengthUtf8Blocks(false);
     std::ifstream file(argv[1], std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const std::string name = argv[2];
