@@ -37,8 +37,10 @@ for text in README.txt LICENSE.txt; do
 done
 echo "The archive holds README.txt and LICENSE.txt with CR LF, and programs that need only Windows' DLLs"
 
-# The archive's window, by real input under Wine; its last screen stays in build-windows/.
+# The window made by its test program, at every scale; then the archive's window, by real input
+# under Wine; its last screens stay in build-windows/.
 bash tests/support/start_wine.sh wine
+bash tests/win32/window_tests.sh wine build-windows/bin/tesmadil_win32_window_tests.exe build-windows/win32-window-tests
 bash tests/win32/real_input_test.sh wine "$top/bin/tesmadil.exe" build/cli/tesmadil-convert \
     build-windows/win32-real-input
 cp build-windows/win32-real-input/window.png build-windows/tesmadil-window-wine.png 2>/dev/null || true

@@ -22,13 +22,6 @@ constexpr UINT kDeferredClick = WM_APP + 1;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT_PTR kFrameTimerId = 2;
 
-enum Id : int {
-    IdImage1 = 100, IdLabel7, IdPageControl1, IdMemoHZ, IdButtonopen, IdEditJT, IdEditFT,
-    IdButtonsave, IdMemoEND, IdRadioJTF, IdRadioFTJ, IdCheckBoxallJF, IdButtonhtop, IdNum,
-    IdStart, IdButtonstup, IdTzhouqi, IdListBoxjdic, IdListBoxFdic, IdButtonclose,
-    IdButtonabout, IdStatusBar, IdStatic,
-};
-
 // The tab sheets: containers inside the tab control, which hand their controls' notifications
 // to the main window.
 LRESULT CALLBACK pageProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {

@@ -11,6 +11,14 @@
 #include "core/form/Form.h"
 #include "core/form/FormWindow.h"
 
+// The controls' ids, by which their notifications come and tests find them.
+enum TForm1Id : int {
+    IdImage1 = 100, IdLabel7, IdPageControl1, IdMemoHZ, IdButtonopen, IdEditJT, IdEditFT,
+    IdButtonsave, IdMemoEND, IdRadioJTF, IdRadioFTJ, IdCheckBoxallJF, IdButtonhtop, IdNum,
+    IdStart, IdButtonstup, IdTzhouqi, IdListBoxjdic, IdListBoxFdic, IdButtonclose,
+    IdButtonabout, IdStatusBar, IdStatic,
+};
+
 // A text box of the window (EDIT) as the form reads it: its text in GBK, read from the
 // control once per change and kept; the count of its changes, written or typed.
 class GbkBox {

@@ -1,32 +1,20 @@
 #!/usr/bin/env bash
 # Drives tesmadil.exe under Wine on a virtual X server with real clicks, key presses and the
 # clipboard: paste and the immediate pass, Tab from box to box, the batch started and stopped,
-# and a Chinese-named UTF-8 file opened and saved through the dialogs. Boxes are read back the
-# way a user copies them out. Chinese goes in through the clipboard (typed keys lose it).
+# a Chinese-named UTF-8 file opened and saved through the dialogs, and a start at 150% scale.
+# Boxes are read back the way a user copies them out. Chinese goes in through the clipboard
+# (typed keys lose it).
 # Usage: real_input_test.sh WINE TESMADIL.EXE REFERENCE_CONVERTER WORKDIR
 #        (WINEPREFIX names the prefix; tests/support/start_wine.sh made it)
 set -uo pipefail
 
 wine=$1 program=$2 reference=$3
 work=$(realpath -m "$4")  # its files are given to the dialogs as Windows paths, from the root
-for tool in Xvfb xdotool xclip; do
-    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/files"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display") WINEDEBUG=-all
-# A Wine server already running keeps the display it started with (none, for the tests before):
-# this one starts afresh on the virtual screen.
-server=$(dirname "$(command -v "$wine")")/wineserver
-[[ -x $server ]] || server=wineserver
-"$server" -k 2>/dev/null
-"$server" -w 2>/dev/null
-bash "$here/../support/wine_cjk_fonts.sh" "$wine"
+source "$here/../support/wine_display.sh"
+start_wine_display "$wine" "$work"
 # The screen at its usual scale (the last stage below sets another).
 scale_key='HKCU\Control Panel\Desktop'
 "$wine" reg delete "$scale_key" /v LogPixels /f >/dev/null 2>&1
@@ -36,9 +24,8 @@ app=$!
 cleanup() {
     kill "$app" 2>/dev/null
     "$wine" reg delete "$scale_key" /v LogPixels /f >/dev/null 2>&1
-    "$server" -k 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait "$app" "$xvfb" 2>/dev/null
+    stop_wine_display
+    wait "$app" 2>/dev/null
 }
 trap cleanup EXIT
 

@@ -1,0 +1,163 @@
+// tesmadil.exe's window made in this process, on a display (scripts/windows-test.sh runs it under
+// Wine on a virtual screen): every control at its designed place at each scale, also after the
+// window is moved to a monitor of another scale and back; the fonts, the banner and the status
+// bar's panels scaled with it; each box right after its label; the tab order.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win32/Unit1.h"
+
+namespace {
+
+HWND descendant(HWND root, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    ::EnumChildWindows(
+        root,
+        [](HWND hwnd, LPARAM l) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(l);
+            if (::GetDlgCtrlID(hwnd) != s->id) return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A control's place in its parent's client area.
+RECT placeOf(HWND control) {
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+std::wstring textOf(HWND hwnd) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+LONG fontHeight(HWND hwnd) {
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
+int at(int pixels, int dpi) { return ::MulDiv(pixels, dpi, 96); }
+
+struct Designed {
+    int id;
+    RECT place;  // at 96 dots per inch, in its parent: the window or a tab sheet
+};
+// The places the window's controls are drawn at, at 96 dots per inch.
+const Designed kDesigned[] = {
+    {IdImage1, {0, 0, 553, 65}},          {IdLabel7, {8, 422, 188, 434}},
+    {IdPageControl1, {0, 68, 553, 409}},  {IdMemoHZ, {0, 40, 545, 121}},
+    {IdMemoEND, {0, 160, 545, 241}},      {IdButtonhtop, {0, 263, 209, 288}},
+    {IdEditJT, {38, 123, 159, 143}},      {IdEditFT, {206, 123, 327, 143}},
+    {IdCheckBoxallJF, {232, 244, 409, 261}}, {IdRadioJTF, {0, 244, 113, 261}},
+    {IdRadioFTJ, {112, 244, 225, 261}},   {IdTzhouqi, {360, 289, 409, 309}},
+    {IdStart, {0, 287, 105, 312}},        {IdButtonstup, {104, 287, 209, 312}},
+    {IdButtonopen, {469, 11, 544, 36}},   {IdButtonsave, {469, 131, 544, 156}},
+    {IdListBoxjdic, {8, 16, 161, 281}},   {IdListBoxFdic, {184, 16, 337, 281}},
+    {IdButtonclose, {477, 413, 552, 438}}, {IdButtonabout, {392, 413, 467, 438}},
+};
+
+class Win32Window : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls{};
+        controls.dwSize = sizeof controls;
+        controls.dwICC = ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;
+        ::InitCommonControlsEx(&controls);
+    }
+    // As the system tells a window moved to a monitor of another scale: the window's rect scaled.
+    void moveToScale(int dpi) {
+        RECT frame{};
+        ::GetWindowRect(window, &frame);
+        RECT suggested{frame.left, frame.top, frame.left + ::MulDiv(frame.right - frame.left, dpi, shownDpi),
+                       frame.top + ::MulDiv(frame.bottom - frame.top, dpi, shownDpi)};
+        ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        shownDpi = dpi;
+    }
+
+    TForm1 form{::GetModuleHandleW(nullptr)};
+    HWND window = form.handle();
+    int shownDpi = 96;
+};
+
+TEST_F(Win32Window, StartsAtItsDesignedSize) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 553);
+    EXPECT_EQ(client.bottom, 462);
+}
+
+// A sequence of monitors' scales the window is moved through; the last is checked.
+class Win32WindowAtScale : public Win32Window, public ::testing::WithParamInterface<std::vector<int>> {};
+
+TEST_P(Win32WindowAtScale, EveryControlAtItsPlaceWithItsFontBannerAndPanels) {
+    for (int dpi : GetParam()) moveToScale(dpi);
+    const int dpi = shownDpi;
+    for (const Designed& control : kDesigned) {
+        SCOPED_TRACE("control " + std::to_string(control.id));
+        const HWND hwnd = descendant(window, control.id);
+        ASSERT_NE(hwnd, nullptr);
+        const RECT place = placeOf(hwnd);
+        EXPECT_EQ(place.left, at(control.place.left, dpi));
+        EXPECT_EQ(place.top, at(control.place.top, dpi));
+        EXPECT_EQ(place.right - place.left, at(control.place.right - control.place.left, dpi));
+        EXPECT_EQ(place.bottom - place.top, at(control.place.bottom - control.place.top, dpi));
+    }
+    // 宋体 12 pixels, the result box 14.
+    EXPECT_EQ(fontHeight(descendant(window, IdButtonopen)), -at(12, dpi));
+    EXPECT_EQ(fontHeight(descendant(window, IdMemoHZ)), -at(12, dpi));
+    EXPECT_EQ(fontHeight(descendant(window, IdMemoEND)), -at(14, dpi));
+    // The banner's picture fills its control.
+    BITMAP banner{};
+    ASSERT_TRUE(::GetObjectW(reinterpret_cast<HBITMAP>(::SendMessageW(descendant(window, IdImage1), STM_GETIMAGE,
+                                                                      IMAGE_BITMAP, 0)),
+                             sizeof banner, &banner));
+    EXPECT_EQ(banner.bmWidth, at(553, dpi));
+    EXPECT_EQ(banner.bmHeight, at(65, dpi));
+    int parts[3] = {};
+    ASSERT_EQ(::SendMessageW(descendant(window, IdStatusBar), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(parts)), 3);
+    EXPECT_EQ(parts[0], at(150, dpi));
+    EXPECT_EQ(parts[1], at(350, dpi));
+    EXPECT_EQ(::SendMessageW(descendant(window, IdListBoxjdic), LB_GETITEMHEIGHT, 0, 0), at(12, dpi));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, Win32WindowAtScale,
+                         ::testing::Values(std::vector<int>{96}, std::vector<int>{144}, std::vector<int>{120},
+                                           std::vector<int>{192}, std::vector<int>{144, 96},
+                                           std::vector<int>{120, 168}));
+
+TEST_F(Win32Window, EachBoxComesRightAfterItsLabel) {
+    // Screen readers name a box by the label just before it.
+    const std::pair<int, const wchar_t*> labelled[] = {
+        {IdMemoHZ, L"请输入简体或繁体："}, {IdMemoEND, L"转换结果："}, {IdEditJT, L"简体："},
+        {IdEditFT, L"繁体："}, {IdTzhouqi, L"替换速度(针对大量替换)："},
+    };
+    for (const auto& [id, label] : labelled)
+        EXPECT_EQ(textOf(::GetWindow(descendant(window, id), GW_HWNDPREV)), label) << "box " << id;
+}
+
+TEST_F(Win32Window, TabGoesThroughTheConversionTabInItsOrder) {
+    const int order[] = {IdMemoHZ, IdMemoEND, IdButtonhtop, IdEditJT, IdEditFT, IdCheckBoxallJF, IdRadioJTF,
+                         IdTzhouqi, IdStart, IdButtonstup, IdButtonopen, IdButtonsave};
+    HWND at = descendant(window, order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        at = ::GetNextDlgTabItem(window, at, FALSE);
+        ASSERT_EQ(::GetDlgCtrlID(at), order[i]) << "step " << i;
+    }
+}
+
+}  // namespace
