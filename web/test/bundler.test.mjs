@@ -34,6 +34,17 @@ after(async () => {
   await browser?.close();
 });
 
+// The server's page converts as expected with no error; the server is closed after.
+async function convertsThere(server) {
+  try {
+    const { got, errors } = await results(server.resolvedUrls.local[0]);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(got, expected);
+  } finally {
+    await server.close();
+  }
+}
+
 // What the page wrote once the package had loaded, and the page's errors.
 async function results(url) {
   const page = await browser.newPage();
@@ -60,26 +71,13 @@ describe('the package through Vite', () => {
     assert.ok(wasm, `no .wasm among ${assets}`);
     assert.deepEqual(readFileSync(path.join(outDir, 'assets', wasm)),
                      readFileSync(path.join(scratch, 'node_modules/tesmadil/tesmadil.wasm')));
-    const server = await preview({ root, logLevel: 'silent', build: { outDir },
-                                   preview: { host: '127.0.0.1', port: 0, strictPort: false } });
-    try {
-      const { got, errors } = await results(server.resolvedUrls.local[0]);
-      assert.deepEqual(errors, []);
-      assert.deepEqual(got, expected);
-    } finally {
-      await server.close();
-    }
+    await convertsThere(await preview({ root, logLevel: 'silent', build: { outDir },
+                                        preview: { host: '127.0.0.1', port: 0, strictPort: false } }));
   });
 
   test('the development server serves it as it is imported', async () => {
     const server = await createServer({ root, logLevel: 'silent', server: { host: '127.0.0.1', port: 0 } });
     await server.listen();
-    try {
-      const { got, errors } = await results(server.resolvedUrls.local[0]);
-      assert.deepEqual(errors, []);
-      assert.deepEqual(got, expected);
-    } finally {
-      await server.close();
-    }
+    await convertsThere(server);
   });
 });
