@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "core/Errors.h"
+#include "core/form/DefaultHandler.h"
 #include "core/form/FailureText.h"
 #include "data/EmbeddedResources.h"
 #include "ui/ClickableLabel.h"
@@ -260,13 +261,7 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& failure) {
-        reportFailure(failure.what());
-    } catch (...) {
-        reportFailure("Unknown failure");
-    }
+    tesmadil::runInDefaultHandler(handler, [this](std::string_view message) { reportFailure(message); });
 }
 
 void TForm1::reportFailure(std::string_view message) {

@@ -6,9 +6,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <exception>
 
 #include "core/Errors.h"
+#include "core/encoding/WindowsText.h"
+#include "core/form/DefaultHandler.h"
 #include "core/form/FailureText.h"
 #include "data/EmbeddedResources.h"
 #include "win32/Banner.h"
@@ -41,7 +42,7 @@ LRESULT CALLBACK pageProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
 
 // "description|pattern|..." as the dialogs take it: each separated by a NUL, two at the end.
 std::wstring dialogFilter(const char* pairs) {
-    std::wstring filter = wideFromUtf8(pairs);
+    std::wstring filter = tesmadil::windows::wideFromUtf8(pairs);
     for (wchar_t& c : filter)
         if (c == L'|') c = L'\0';
     filter.append(2, L'\0');
@@ -506,13 +507,7 @@ void TForm1::showTab(int index) {
 
 void TForm1::runHandler(const std::function<void()>& handler) {
     ++handlers_;
-    try {
-        handler();
-    } catch (const std::exception& failure) {
-        reportFailure(failure.what());
-    } catch (...) {
-        reportFailure("Unknown failure");
-    }
+    tesmadil::runInDefaultHandler(handler, [this](std::string_view message) { reportFailure(message); });
     if (--handlers_ == 0 && quitNoted_) {
         quitNoted_ = false;
         ::PostQuitMessage(0);
@@ -671,7 +666,7 @@ std::optional<tesmadil::SaveChoice> TForm1::runSaveDialog(int suggestedType) {
 }
 
 bool TForm1::openUrl(std::string_view address) {
-    const std::wstring url = wideFromUtf8(address);
+    const std::wstring url = tesmadil::windows::wideFromUtf8(address);
     const auto result = reinterpret_cast<INT_PTR>(
         ::ShellExecuteW(hwnd_, nullptr, url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;

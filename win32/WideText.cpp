@@ -13,7 +13,9 @@ void appendCodePoint(std::wstring& out, std::uint32_t cp) {
     }
 }
 
-std::wstring decodeAll(tesmadil::TextEncoding encoding, std::string_view bytes) {
+}  // namespace
+
+std::wstring wideFromGbk(std::string_view bytes) {
     std::wstring out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
@@ -23,9 +25,8 @@ std::wstring decodeAll(tesmadil::TextEncoding encoding, std::string_view bytes) 
             bytes.remove_prefix(1);
             continue;
         }
-        auto c = tesmadil::decodeChar(encoding, bytes);
-        if (c.status != tesmadil::DecodedChar::Ok && encoding == tesmadil::TextEncoding::Gbk)
-            c = tesmadil::decodeChar(tesmadil::TextEncoding::Gb18030, bytes);
+        auto c = tesmadil::decodeChar(tesmadil::TextEncoding::Gbk, bytes);
+        if (c.status != tesmadil::DecodedChar::Ok) c = tesmadil::decodeChar(tesmadil::TextEncoding::Gb18030, bytes);
         if (c.status == tesmadil::DecodedChar::Ok) {
             appendCodePoint(out, c.codePoint);
             bytes.remove_prefix(c.length);
@@ -35,16 +36,6 @@ std::wstring decodeAll(tesmadil::TextEncoding encoding, std::string_view bytes) 
         }
     }
     return out;
-}
-
-}  // namespace
-
-std::wstring wideFromGbk(std::string_view gbk) {
-    return decodeAll(tesmadil::TextEncoding::Gbk, gbk);
-}
-
-std::wstring wideFromUtf8(std::string_view utf8) {
-    return decodeAll(tesmadil::TextEncoding::Utf8, utf8);
 }
 
 std::string gbkFromWide(std::wstring_view text) {

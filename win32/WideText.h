@@ -8,5 +8,3 @@
 // it; a byte that starts no character shows as U+FFFD.
 std::wstring wideFromGbk(std::string_view gbk);
 std::string gbkFromWide(std::wstring_view text);
-// Messages name files in GB18030: the same reading, for a message box.
-std::wstring wideFromUtf8(std::string_view utf8);
