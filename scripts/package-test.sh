@@ -15,16 +15,7 @@ source_dir=$PWD
 build=$source_dir/build
 names="tesmadil tesmadil-convert libtesmadil1 libtesmadil-dev python3-tesmadil"
 
-passes=0 failures=0
-check() {  # check NAME EXPECTED ACTUAL
-    if [[ $2 == "$3" ]]; then
-        passes=$((passes + 1))
-        echo "ok: $1"
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $1: expected [$2], got [$3]"
-    fi
-}
+source "$source_dir/tests/support/checks.sh"
 run_ok() {  # run_ok NAME COMMAND...: the command succeeds
     local name=$1
     shift

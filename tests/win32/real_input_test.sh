@@ -29,17 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0 passes=0
-check() {  # check NAME EXPECTED ACTUAL
-    if [[ $2 == "$3" ]]; then
-        passes=$((passes + 1))
-        echo "ok: $1"
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $1: expected [$2], got [$3]"
-        command -v import >/dev/null && import -window root "$work/failure-$failures.png"
-    fi
-}
+source "$here/../support/checks.sh"
+check_screens=$work
 
 window=$(timeout 60 xdotool search --sync --name "Tesmadil FOR" | head -n1)
 [[ -n $window ]] || { echo "FAILED: the window did not appear"; cat "$work/program.log"; exit 1; }
