@@ -3,6 +3,11 @@
 // to 2-512 characters and written, with no byte-order mark, in every encoding that holds it.
 // Right: the text read in the encoding given is the text written; refused: no answer (ours:
 // "unclear"); wrong: an answer that reads as other characters.
+//
+// Then texts that are not Chinese (other languages' manual pages and program translations, in
+// UTF-8 and in their 8-bit and East Asian encodings; Chinese in HZ and ISO-2022; binaries),
+// each converted both ways with the encoding found from it: damaged (a byte changed), refused,
+// or unchanged. None may be damaged.
 // Usage: tesmadil_detection_benchmark [SAMPLES_PER_SOURCE] [SEED]
 #include <iconv.h>
 #include <uchardet/uchardet.h>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "core/encoding/EncodingDetector.h"
+#include "support/OtherText.h"
 #include "support/RealText.h"
 
 namespace {
@@ -48,6 +54,52 @@ struct Tally {
     int total() const { return counts[0] + counts[1] + counts[2]; }
 };
 
+// "man de, UTF-8" -> "man, UTF-8"; "mo ru, KOI8-R" -> "mo, 8-bit"; East Asian encodings by name.
+std::string otherGroup(const std::string& kind) {
+    const std::size_t space = kind.find(' '), comma = kind.find(", ");
+    if (comma == std::string::npos || space > comma) return kind;
+    const std::string source = kind.substr(0, space), encoding = kind.substr(comma + 2);
+    if (source == "zh" || encoding == "UTF-8") return source + ", " + encoding;
+    if (encoding.find("JIS") != std::string::npos || encoding.find("EUC") != std::string::npos ||
+        encoding.find("2022") != std::string::npos)
+        return source + ", " + encoding;
+    return source + ", 8-bit";
+}
+
+void printOtherTexts(std::size_t perSource, std::uint32_t seed) {
+    const auto texts = otherTexts(perSource / 2 + 1, seed);
+    std::map<std::string, int[3]> groups;  // damaged, refused, unchanged
+    std::vector<std::string> damagedExamples;
+    std::map<std::string, int> examplesOf;
+    int all[3] = {};
+    for (const OtherText& text : texts) {
+        const OtherOutcome outcome = convertOtherText(text.bytes);
+        const int v = outcome.verdict == OtherVerdict::Damaged   ? 0
+                      : outcome.verdict == OtherVerdict::Refused ? 1
+                                                                 : 2;
+        ++groups[otherGroup(text.kind)][v];
+        ++all[v];
+        if (v == 0 && ++examplesOf[otherGroup(text.kind)] <= 3) {
+            std::string start;
+            for (const char c : text.bytes.substr(0, 60))
+                start += c >= 0x20 && c < 0x7F ? c : '.';
+            damagedExamples.push_back(text.kind + " (" + text.name + ") taken for " + outcome.detail +
+                                      ": " + start);
+        }
+    }
+    std::printf("\nTexts that are not Chinese: %zu files, converted both ways with the encoding found\n\n",
+                texts.size());
+    std::printf("| texts | damaged | refused | unchanged |\n|---|---:|---:|---:|\n");
+    for (const auto& [group, counts] : groups)
+        std::printf("| %s | %d | %d | %d |\n", group.c_str(), counts[0], counts[1], counts[2]);
+    std::printf("| all | %d | %d | %d |\n", all[0], all[1], all[2]);
+    if (!damagedExamples.empty()) {
+        std::printf("\nDamaged:\n");
+        for (const std::string& example : damagedExamples)
+            std::printf("  %s\n", example.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +116,7 @@ int main(int argc, char** argv) {
     double oursSeconds = 0, peerSeconds = 0;
     std::size_t files = 0;
     std::vector<std::string> wrongExamples;
+    std::map<std::string, int> refusals;  // the start of the message -> how often
     for (const std::size_t length : lengths) {
         for (std::size_t s = 0; s < sources.size(); ++s) {
             for (const std::u32string& sample : realTextSamples(sources[s], length, perSource,
@@ -83,13 +136,20 @@ int main(int argc, char** argv) {
                     oursSeconds += std::chrono::duration<double>(t1 - t0).count();
                     if (!found) {
                         mine = kRefused;
+                        try {
+                            detectEncoding(*bytes);
+                        } catch (const Error& error) {
+                            const std::string m = error.what();
+                            ++refusals[std::string(encodingName(encoding)) + ": " + m.substr(0, std::min<std::size_t>(m.find('('), 48))];
+                        }
                     } else {
                         const auto read = decodeText(*bytes, *found);
                         mine = read && *read == sample ? kRight : kWrong;
                         if (mine == kWrong && wrongExamples.size() < 12) {
                             wrongExamples.push_back(std::to_string(length) + " chars, " +
                                                     std::string(encodingName(encoding)) + " read as " +
-                                                    std::string(encodingName(*found)));
+                                                    std::string(encodingName(*found)) + ": " +
+                                                    *encodeText(sample, TextEncoding::Utf8));
                         }
                     }
                     const auto t2 = std::chrono::steady_clock::now();
@@ -146,10 +206,14 @@ int main(int argc, char** argv) {
     }
     std::printf("\nTime per file: tesmadil %.1f us, uchardet %.1f us\n", 1e6 * oursSeconds / files,
                 1e6 * peerSeconds / files);
+    std::printf("\nRefused (tesmadil), by reason:\n");
+    for (const auto& [reason, count] : refusals)
+        std::printf("  %5d  %s\n", count, reason.c_str());
     if (!wrongExamples.empty()) {
         std::printf("\nWrong (tesmadil):\n");
         for (const std::string& example : wrongExamples)
             std::printf("  %s\n", example.c_str());
     }
+    printOtherTexts(perSource, seed);
     return 0;
 }

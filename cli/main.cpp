@@ -28,7 +28,10 @@ std::string failureText(const std::exception& error, const std::string& input = 
         return text + ". " + file->reason();
     }
     std::string text = tesmadil::gbk::gb18030ToUtf8(error.what());
-    if (dynamic_cast<const tesmadil::UnclearEncodingError*>(&error)) text += ". Name it with -e.";
+    // A text plainly not Chinese is named for what it is; naming an encoding would convert it.
+    if (dynamic_cast<const tesmadil::UnclearEncodingError*>(&error) &&
+        !dynamic_cast<const tesmadil::ForeignTextError*>(&error))
+        text += ". Name it with -e.";
     return input.empty() ? text : input + ": " + text;
 }
 

@@ -12,7 +12,7 @@ packages=(
     python3-dev pybind11-dev
     python3-distributed python3-venv python3-pip python3-setuptools python3-wheel
     dpkg-dev debhelper dh-python lintian desktop-file-utils appstream file man-db
-    fonts-wqy-microhei fortunes-zh manpages-zh uchardet libuchardet-dev zlib1g-dev locales libc-l10n
+    fonts-wqy-microhei fortunes-zh manpages-zh manpages-de manpages-fr manpages-ru uchardet libuchardet-dev zlib1g-dev locales libc-l10n
     "$@"
 )
 

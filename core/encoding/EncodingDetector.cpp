@@ -22,13 +22,15 @@ enum CharClass : std::uint8_t {
     kLetter,    // Latin beyond ASCII, Greek, Cyrillic
     kKana,      // kana and bopomofo
     kHanExtra,  // CJK extension A and beyond, compatibility ideographs, radicals, strokes
-    kUnlikely,  // Hangul, Yi, private use, other scripts, unassigned
+    kUnlikely,  // Yi, private use, other scripts, unassigned
+    kHangul,    // as unlikely as those in Chinese text, but told apart for Korean
     kHan,       // a unified Han character: kHan + 3 * simplified level + traditional level
 };
 
 // Levels of a Han character in either script: 0 common, 1 second level, 2 neither.
 constexpr int kHanLevels = 3;
 constexpr int kClassCount = kHan + kHanLevels * kHanLevels;
+static_assert(kClassCount == EncodingDetector::kClasses);
 
 // Natural-log likelihood of one character of each class, as simplified and as traditional
 // text. A class's weight is the log of its share of the characters of Chinese text (man pages
@@ -54,7 +56,8 @@ constexpr Weights makeWeights() {
     const double others[kHan] = {kAsciiWeight,  kLowerWeight,  kUpperWeight,
                                  kNulWeight,    kControlWeight,
                                  kPunctWeight,  kSymbolWeight, kLetterWeight,
-                                 kKanaWeight,   kHanExtraWeight, kUnlikelyWeight};
+                                 kKanaWeight,   kHanExtraWeight, kUnlikelyWeight,
+                                 kUnlikelyWeight};
     for (int c = 0; c < kHan; ++c)
         w.simplified[c] = w.traditional[c] = others[c];
     for (int s = 0; s < kHanLevels; ++s) {
@@ -85,6 +88,9 @@ constexpr std::uint64_t kTellingBytes = 4096;
 
 CharClass classOutsideHan(std::uint32_t cp) {
     if (cp == 0) return kNul;
+    if ((cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1100 && cp < 0x1200) ||
+        (cp >= 0x3130 && cp < 0x3190))
+        return kHangul;
     if ((cp >= 'a' && cp <= 'z') || cp == ' ') return kLower;
     if ((cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9')) return kUpper;
     if (cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp < 0x7F)) return kAscii;
@@ -167,6 +173,24 @@ const std::uint8_t* bmpClasses() {
     return classes.get();
 }
 
+// Letters and signs of European text beyond ASCII: Latin, Greek, Cyrillic, punctuation.
+bool european(std::uint32_t cp) {
+    return (cp >= 0xA0 && cp < 0x300) || (cp >= 0x370 && cp < 0x530) ||
+           (cp >= 0x1E00 && cp < 0x1F00) || (cp >= 0x2000 && cp < 0x2070) ||
+           (cp >= 0x20A0 && cp < 0x2150);
+}
+
+// A UTF-8 text with this many characters beyond ASCII, all valid, is UTF-8: GBK's and Big5's
+// characters are each valid UTF-8 about one time in six, so four in a row one time in a
+// thousand, and most of those readings are no text.
+constexpr std::uint64_t kUtf8Characters = 4;
+
+std::uint64_t hanCount(const std::uint64_t* classes) {
+    std::uint64_t n = classes[kHanExtra];
+    for (int k = kHan; k < kClassCount; ++k) n += classes[k];
+    return n;
+}
+
 bool asciiCompatible(TextEncoding encoding) {
     return encoding != TextEncoding::Utf16Le && encoding != TextEncoding::Utf16Be;
 }
@@ -181,6 +205,16 @@ std::string likelyText(const std::vector<TextEncoding>& likely) {
 }
 
 }  // namespace
+
+UnclearEncodingError::UnclearEncodingError(const std::string& message,
+                                           std::vector<TextEncoding> likely)
+    : Error(message), likely_(std::move(likely)) {}
+
+ForeignTextError::ForeignTextError(ForeignText kind, std::vector<TextEncoding> likely)
+    : UnclearEncodingError("The text looks like " + std::string(foreignTextName(kind)) +
+                               ", which is not converted",
+                           std::move(likely)),
+      kind_(kind) {}
 
 UnclearEncodingError::UnclearEncodingError(std::vector<TextEncoding> likely)
     : Error(likely.empty() ? std::string("The text's encoding is unclear (it is valid in none of "
@@ -231,6 +265,7 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
             telling_ += b >= 0x80 || b == 0;
         }
         seen_ += head.size();
+        evidence_.feed(head);
         const bool headIsLast = last && scored == piece.size();
         for (Candidate& candidate : candidates_) {
             if (candidate.valid) score(candidate, head, headIsLast);
@@ -297,6 +332,7 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
         ++counts[c.codePoint < 0x10000 ? classes[c.codePoint]
                                        : static_cast<std::uint8_t>(classOutsideHan(c.codePoint))];
         candidate.nonAscii = candidate.nonAscii || c.codePoint >= 0x80;
+        candidate.european += european(c.codePoint);
         at += c.length;
     }
     for (int k = 0; k < kClassCount; ++k) {
@@ -304,6 +340,7 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
         candidate.simplified += kWeights.simplified[k] * static_cast<double>(counts[k]);
         candidate.traditional += kWeights.traditional[k] * static_cast<double>(counts[k]);
         candidate.chars += counts[k];
+        candidate.classes[k] += counts[k];
     }
     candidate.offset += at;
     if (candidate.valid) candidate.pending.assign(piece.substr(at));
@@ -354,7 +391,91 @@ std::vector<EncodingDetector::Reading> EncodingDetector::readings() const {
 
 void EncodingDetector::decide() {
     if (marked_) return;
-    const std::vector<Reading> readings = this->readings();
+    if (evidence_.iso2022()) {
+        foreign_ = ForeignText::Iso2022;
+        return;
+    }
+    if (evidence_.hz()) {
+        foreign_ = ForeignText::Hz;
+        return;
+    }
+    if (plainUtf8()) {
+        winner_ = TextEncoding::Utf8;
+    } else if (const Candidate& utf8 = candidate(TextEncoding::Utf8);
+               !utf8.valid && beyondAscii(utf8) >= kUtf8Characters) {
+        // UTF-8 for a few characters, then not: a UTF-8 text that went wrong, not GBK text.
+        likely_ = {TextEncoding::Utf8};
+        return;
+    } else {
+        decideByScores();
+    }
+    foreign_ = foreignText();
+    if (!foreign_) return;
+    // Refused, with the encodings the text is still valid in as the likely ones.
+    std::vector<TextEncoding> likely;
+    const auto add = [&](TextEncoding e) {
+        if (candidate(e).valid && std::find(likely.begin(), likely.end(), e) == likely.end())
+            likely.push_back(e);
+    };
+    if (winner_) add(*winner_);
+    if (candidate(TextEncoding::Utf8).nonAscii) add(TextEncoding::Utf8);
+    for (const TextEncoding e : likely_) add(e);
+    likely_ = std::move(likely);
+    winner_.reset();
+}
+
+// Characters beyond ASCII that a reading decoded (C0 controls and NUL count as ASCII).
+std::uint64_t EncodingDetector::beyondAscii(const Candidate& c) {
+    const std::uint64_t* k = c.classes;
+    return c.chars - std::min(c.chars, k[kAscii] + k[kLower] + k[kUpper] + k[kNul] + k[kControl]);
+}
+
+// Valid UTF-8 beyond ASCII: a few characters of it, or letters and signs of European text
+// among ASCII words.
+bool EncodingDetector::plainUtf8() const {
+    const Candidate& utf8 = candidate(TextEncoding::Utf8);
+    if (!utf8.valid || !utf8.nonAscii) return false;
+    const std::uint64_t beyond = beyondAscii(utf8);
+    if (beyond >= kUtf8Characters) return true;
+    return beyond > 0 && utf8.european == beyond && evidence_.asciiLetters() >= 2 * beyond;
+}
+
+// What the text plainly is, when it is no Chinese text in the encoding found (or in none).
+std::optional<ForeignText> EncodingDetector::foreignText() const {
+    const Candidate* won = winner_ ? &candidate(*winner_) : nullptr;
+    const bool twoByte = !won || won->encoding == TextEncoding::Gbk ||
+                         won->encoding == TextEncoding::Gb18030 ||
+                         won->encoding == TextEncoding::Big5;
+    if ((!won || asciiCompatible(won->encoding)) && evidence_.binary()) return ForeignText::Binary;
+    // The other East Asian encodings, whatever reading won but plain UTF-8.
+    const bool utf8 = won && won->encoding == TextEncoding::Utf8;
+    if (!utf8 && evidence_.eucJp()) return ForeignText::EucJp;
+    if (!utf8 && evidence_.eucKr()) return ForeignText::EucKr;
+    if (!utf8 && evidence_.shiftJis()) return ForeignText::ShiftJis;
+    // Japanese or Korean in the encodings read here, whose Han characters a conversion would
+    // rewrite: by the characters read.
+    if (won && !twoByte) {
+        const std::uint64_t kana = won->classes[kKana], hangul = won->classes[kHangul];
+        const std::uint64_t han = hanCount(won->classes);
+        if (kana >= 3 && kana * 5 >= kana + han) return ForeignText::Japanese;
+        if (han > 0 && hangul >= 3 && hangul >= han) return ForeignText::Korean;
+    }
+    const bool big5 = won ? won->encoding == TextEncoding::Big5 : candidate(TextEncoding::Big5).valid;
+    if (twoByte && evidence_.eightBit(big5)) return ForeignText::EightBit;
+    // Valid in none: European text in an 8-bit encoding has few bytes beyond ASCII, unless it
+    // is plainly a UTF-8 text that went wrong.
+    if (!won && likely_.empty() && evidence_.sparseHigh()) return ForeignText::EightBit;
+    if (!won && likely_.size() == 1 && !candidate(likely_[0]).valid && evidence_.sparseHigh() &&
+        !(likely_[0] == TextEncoding::Utf8 && beyondAscii(candidate(likely_[0])) >= kUtf8Characters))
+        return ForeignText::EightBit;
+    return std::nullopt;
+}
+
+void EncodingDetector::decideByScores() {
+    std::vector<Reading> readings = this->readings();
+    if (evidence_.mostlyAscii()) {
+        std::erase_if(readings, [](const Reading& r) { return !asciiCompatible(r.encoding); });
+    }
     const auto meanAtLeast = [](double score, std::uint64_t chars, double mean) {
         return chars == 0 || score >= mean * static_cast<double>(chars);
     };
@@ -362,7 +483,9 @@ void EncodingDetector::decide() {
     // the characters; a reading valid alone need only be more than noise.
     const bool utf8 = !readings.empty() && readings[0].encoding == TextEncoding::Utf8 &&
                       candidate(TextEncoding::Utf8).nonAscii;
-    const double least = utf8 ? -1e300 : readings.size() == 1 ? kLeastMeanAlone : kLeastMean;
+    // UTF-16 with no mark, alone, must read as text: binary data often is valid UTF-16.
+    const bool alone = readings.size() == 1 && asciiCompatible(readings[0].encoding);
+    const double least = utf8 ? -1e300 : alone ? kLeastMeanAlone : kLeastMean;
     if (!readings.empty() && meanAtLeast(readings[0].score, readings[0].chars, least)) {
         if (readings[0].chars == 0 || readings.size() == 1 ||
             readings[0].score - readings[1].score >= kClearMargin) {
@@ -397,6 +520,7 @@ void EncodingDetector::decide() {
 }
 
 TextEncoding EncodingDetector::encoding() const {
+    if (foreign_) throw ForeignTextError(*foreign_, likely_);
     if (winner_) {
         const Candidate& chosen = candidate(*winner_);
         if (!chosen.valid)
@@ -410,6 +534,7 @@ TextEncoding EncodingDetector::encoding() const {
 }
 
 std::optional<TextEncoding> EncodingDetector::named() const {
+    if (foreign_) return std::nullopt;
     if (winner_) return winner_;
     if (likely_.size() == 1 && !candidate(likely_[0]).valid) return likely_[0];
     return std::nullopt;

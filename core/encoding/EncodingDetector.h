@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/ByteEvidence.h"
 #include "core/encoding/TextCodec.h"
 
 namespace tesmadil {
@@ -21,8 +22,25 @@ class UnclearEncodingError : public Error {
     // Best first; empty when the text is valid in none of the encodings.
     const std::vector<TextEncoding>& likely() const { return likely_; }
 
+  protected:
+    UnclearEncodingError(const std::string& message, std::vector<TextEncoding> likely);
+
   private:
     std::vector<TextEncoding> likely_;
+};
+
+// A text that is plainly not Chinese text in an encoding read here: Korean or Japanese in their
+// own encodings (or Japanese in any), an 8-bit encoding, HZ or ISO-2022, binary data. Converting
+// it would rewrite it as if it were Chinese, so it is refused: "The text looks like Korean text
+// in EUC-KR, which is not converted". likely() still names the encodings it is valid in, so
+// that a caller can say how to convert it anyway (UTF-8, for Japanese in UTF-8).
+class ForeignTextError : public UnclearEncodingError {
+  public:
+    ForeignTextError(ForeignText kind, std::vector<TextEncoding> likely);
+    ForeignText kind() const { return kind_; }
+
+  private:
+    ForeignText kind_;
 };
 
 // Finds a text's encoding from the text: a byte-order mark decides; else every encoding the
@@ -35,6 +53,12 @@ class UnclearEncodingError : public Error {
 // 5,401 common traditional ones) are likely, their second levels less so, other Han characters
 // rare, and what a wrong reading makes of the bytes (kana, Hangul, private use, C1 controls,
 // Greek and Cyrillic, symbols) unlikely. No word list: the encodings' own order is the model.
+//
+// Text that is not Chinese is never taken for Chinese: valid UTF-8 beyond ASCII is UTF-8 past a
+// few characters (GBK is seldom valid UTF-8), and Japanese and Korean, 8-bit encodings, HZ,
+// ISO-2022 and binary data are told by their bytes or characters and refused (ForeignTextError).
+// A text in a language other than Chinese and in an encoding read here (Russian in UTF-8) is
+// found as usual: converting it changes nothing.
 //
 // The scores come from the text's first bytes (at least 64 KB, and on past ASCII until the text
 // holds a few thousand bytes that tell the encodings apart); the winner is then checked to the
@@ -52,8 +76,9 @@ class EncodingDetector {
     bool decided() const { return !scoring_; }
 
     // The encoding, once the last piece is fed (or once decided(), as far as the text went).
-    // Throws UnclearEncodingError, or EncodingError for a text that the clear winner proved
-    // invalid in (as naming the encoding would have).
+    // Throws UnclearEncodingError (ForeignTextError for a text that is not Chinese), or
+    // EncodingError for a text that the clear winner proved invalid in (as naming the
+    // encoding would have).
     TextEncoding encoding() const;
     // The one encoding the text is taken to be in, valid in it or not: the winner, or the one
     // a text that went wrong on the way was plainly in; nothing when unclear.
@@ -69,6 +94,8 @@ class EncodingDetector {
     };
     std::vector<Reading> readings() const;
 
+    static constexpr int kClasses = 21;  // the classes of characters scored
+
   private:
     struct Candidate {
         TextEncoding encoding;
@@ -79,6 +106,8 @@ class EncodingDetector {
         double simplified = 0, traditional = 0;
         std::uint64_t chars = 0;
         bool nonAscii = false;
+        std::uint64_t classes[kClasses] = {};  // characters of each class
+        std::uint64_t european = 0;  // beyond ASCII, in the Latin, Greek, Cyrillic and punctuation blocks
         double score() const;
     };
     Candidate& candidate(TextEncoding encoding);
@@ -88,6 +117,10 @@ class EncodingDetector {
     void score(Candidate& candidate, std::string_view piece, bool last);
     void validate(Candidate& candidate, std::string_view piece, bool last);
     void decide();
+    void decideByScores();
+    std::optional<ForeignText> foreignText() const;
+    bool plainUtf8() const;
+    static std::uint64_t beyondAscii(const Candidate& candidate);
     void feedBytes(std::string_view piece, bool last);
 
     std::array<Candidate, kEncodingCount> candidates_;  // in the order of TextEncoding
@@ -99,6 +132,8 @@ class EncodingDetector {
     std::uint64_t seen_ = 0, telling_ = 0;
     std::optional<TextEncoding> winner_;
     std::vector<TextEncoding> likely_;
+    ByteEvidence evidence_;
+    std::optional<ForeignText> foreign_;
 };
 
 // The encoding of a whole text held in memory; throws as EncodingDetector::encoding().

@@ -62,6 +62,8 @@ OpenedText readTextFile(std::string_view bytes) {
     std::optional<TextEncoding> found;
     try {
         found = detector.encoding();
+    } catch (const ForeignTextError&) {
+        throw;  // converting it would rewrite it as if it were GBK
     } catch (const UnclearEncodingError& error) {
         opened.notice = std::string(error.what()) + "; it is shown as GBK";
     } catch (const EncodingError& error) {

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         Detection{"TwoGbkCharacters", G("国家"), std::nullopt,
                   "The text's encoding is unclear (GBK or Big5?)"},
         Detection{"ValidInNone", "\xFF\xFF\xFF", std::nullopt, "valid in none of"},
-        Detection{"Zeros", std::string(1000, '\0'), std::nullopt, "unclear"},
+        Detection{"Zeros", std::string(1000, '\0'), std::nullopt, "looks like binary data"},
         // Plainly one encoding that goes wrong on the way: named, with where.
         Detection{"Utf8WithABadByte", repeat(kUtf8Sentence, 30) + "\xFF" + repeat(kUtf8Sentence, 30),
                   std::nullopt, "The text is not valid UTF-8 at byte offset 1080"},

@@ -1,0 +1,186 @@
+#include "core/encoding/ByteEvidence.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tesmadil {
+namespace {
+
+// The commonest Hangul syllables in EUC-KR, two thirds of Korean text (counted over Debian's
+// Korean program translations), less those whose GBK reading is a common Chinese character
+// (over half a character in a thousand, by python3-jieba's word frequencies).
+constexpr std::uint16_t kCommonHangul[] = {
+    0xB0A1, 0xB0AA, 0xB0E6, 0xB0ED, 0xB1D7, 0xB1E2, 0xB3AA, 0xB4C2, 0xB4CF, 0xB4D9,
+    0xB4EB, 0xB5B5, 0xB5E5, 0xB7C2, 0xB7CE, 0xB8A6, 0xB8A7, 0xB8B8, 0xB8ED, 0xB8F0,
+    0xB9AE, 0xB9F6, 0xBAB8, 0xBBE7, 0xBBF3, 0xBCAD, 0xBCF6, 0xBDBA, 0xBDC0, 0xBDC3,
+    0xBDC4, 0xBDC7, 0xBEC6, 0xBECA, 0xBEEE, 0xBEF8, 0xBFA1, 0xBFA9, 0xBFC0, 0xBFEB,
+    0xC0A7, 0xC0B8, 0xC0BA, 0xC0BB, 0xC0BD, 0xC0C7, 0xC0CC, 0xC0CE, 0xC0D4, 0xC0D6,
+    0xC0DA, 0xC0DB, 0xC0FC, 0xC1A4, 0xC1F6, 0xC4A1, 0xC5B0, 0xC5CD, 0xC6AE, 0xC6C4,
+    0xC6D0, 0xC7A5, 0xC7C1, 0xC7CF, 0xC7D1, 0xC7D2, 0xC7D4, 0xC7D5, 0xC7D8, 0xC7FC,
+};
+
+bool commonHangul(unsigned code) {
+    return std::binary_search(std::begin(kCommonHangul), std::end(kCommonHangul), code);
+}
+
+bool asciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+bool lowerLetter(unsigned char b) { return b >= 'a' && b <= 'z'; }
+bool eucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
+bool sjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool sjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+}  // namespace
+
+std::string_view foreignTextName(ForeignText kind) {
+    switch (kind) {
+        case ForeignText::EucKr: return "Korean text in EUC-KR";
+        case ForeignText::EucJp: return "Japanese text in EUC-JP";
+        case ForeignText::ShiftJis: return "Japanese text in Shift_JIS";
+        case ForeignText::Japanese: return "Japanese text";
+        case ForeignText::Korean: return "Korean text";
+        case ForeignText::EightBit:
+            return "text in an 8-bit encoding (such as Latin-1, Windows-1252, Windows-1251 or KOI8-R)";
+        case ForeignText::Hz: return "Chinese text in HZ";
+        case ForeignText::Iso2022: return "text in an ISO-2022 encoding (ISO-2022-JP, -KR or -CN)";
+        case ForeignText::Binary: return "binary data";
+    }
+    return "text in another encoding";
+}
+
+void ByteEvidence::feed(std::string_view piece) {
+    for (const char c : piece) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool high = b >= 0x80;
+        ++bytes_;
+        high_ += high;
+        letters_ += asciiLetter(b);
+        printable_ += b >= 0x20 && b < 0x7F;
+        if (b == 0) {
+            ++nul_;
+        } else if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B &&
+                    b != 0x0E && b != 0x0F) ||
+                   b == 0x7F) {
+            ++controls_;
+        }
+
+        // ISO-2022: ESC $ designates a two-byte set, ESC ( and ESC ) a one-byte one.
+        if (escaped_ && (b == '$' || b == '(' || b == ')')) ++escapes_;
+        escaped_ = b == 0x1B;
+
+        // HZ: ~{ opens two-byte GB2312 with the high bits off, ~} closes it.
+        switch (hzState_) {
+            case 0: hzState_ = b == '~' ? 1 : 0; break;
+            case 1:
+                hzState_ = b == '{' ? 2 : 0;
+                hzInside_ = 0;
+                break;
+            case 2:
+                if (b == '~') hzState_ = 3;
+                else if (b >= 0x21 && b <= 0x7E) ++hzInside_;
+                else hzState_ = 0;
+                break;
+            case 3:
+                if (b == '}') {
+                    if (hzInside_ >= 2) ++hzSpans_;
+                    hzState_ = 0;
+                } else {
+                    hzState_ = 2;
+                }
+                break;
+        }
+
+        // EUC: pairs of bytes in A1-FE, and whether a space sets them apart.
+        if (eucLead_) {
+            if (eucByte(b)) {
+                ++eucPairs_;
+                if (eucLead_ == 0xA4 || eucLead_ == 0xA5) ++eucKana_;
+                if (eucLead_ >= 0xB0 && eucLead_ <= 0xC8) ++eucHangul_;
+                if (commonHangul(unsigned{eucLead_} << 8 | b)) ++eucCommonHangul_;
+                else if (eucLead_ >= 0xC9) ++eucOther_;
+                if (pairState_ == 2) ++spacedPairs_;
+                pairState_ = 1;
+            } else {
+                ++eucInvalid_;
+                pairState_ = 0;
+            }
+            eucLead_ = 0;
+        } else if (eucByte(b)) {
+            eucLead_ = b;
+        } else {
+            if (high) ++eucInvalid_;
+            pairState_ = b == ' ' && pairState_ != 0 ? 2 : 0;
+        }
+
+        // Shift_JIS: one-byte half-width kana, or a lead and a trail.
+        if (sjisLead_) {
+            if (sjisTrail(b)) {
+                ++sjisPairs_;
+                if ((sjisLead_ == 0x82 && b >= 0x9F && b <= 0xF1) ||
+                    (sjisLead_ == 0x83 && b >= 0x40 && b <= 0x96))
+                    ++sjisKana_;
+            } else {
+                ++sjisInvalid_;
+            }
+            sjisLead_ = 0;
+        } else if (sjisLead(b)) {
+            sjisLead_ = b;
+        } else if (b == 0x80 || b == 0xA0 || b >= 0xFD) {
+            ++sjisInvalid_;
+        }
+
+        // Runs of bytes beyond ASCII: their pairs, and one-byte runs inside ASCII words.
+        if (high) {
+            if (highRun_ == 0) {
+                ++highRuns_;
+                runAfter_ = previous_;
+                runAfterWord_ = previous_ < 0x80 && beforePrevious_ < 0x80;
+            }
+            ++highRun_;
+            if (highRun_ > maxRun_) maxRun_ = highRun_;
+            if (highRun_ % 2 == 0) {
+                ++highPairs_;
+                if (previous_ >= 0xC0 && b >= 0xC0) ++alphabetPairs_;
+            }
+        } else if (highRun_ > 0) {
+            maxRun_ = std::max(maxRun_, highRun_);
+            touchingRuns_ += asciiLetter(runAfter_) || asciiLetter(b);
+            // The letter before must not be a trail byte itself (of Big5's 是, AC 4F, say).
+            if (highRun_ == 1 && runAfterWord_ &&
+                ((asciiLetter(runAfter_) && lowerLetter(b)) || (lowerLetter(runAfter_) && asciiLetter(b))))
+                ++loneHigh_;
+            highRun_ = 0;
+        }
+        beforePrevious_ = previous_;
+        previous_ = b;
+    }
+}
+
+bool ByteEvidence::eucKr() const {
+    // Its Windows form adds syllables outside the rows, which the rows' count outweighs.
+    return eucHangul_ >= 4 && eucInvalid_ * 20 <= eucPairs_ && eucOther_ * 8 <= eucHangul_ &&
+           eucKana_ * 4 <= eucHangul_ &&
+           (spacedPairs_ >= 1 || eucHangul_ >= 40 ||
+            (eucCommonHangul_ >= 2 && eucCommonHangul_ * 3 >= eucHangul_));
+}
+
+bool ByteEvidence::shiftJis() const {
+    return sjisInvalid_ == 0 && sjisKana_ >= 3 && sjisKana_ * 5 >= sjisPairs_;
+}
+
+bool ByteEvidence::eightBit(bool big5) const {
+    // GBK's and Big5's bytes come in pairs: a lone one inside a word of small ASCII letters is
+    // a lead with a letter for its trail after a character with one, not often the case of
+    // many of a text's runs; in Latin-1 it is an accented letter in a word (können).
+    // Big5 has many more letters for trails, so such runs must be more of its runs.
+    if (loneHigh_ >= 1 && loneHigh_ * (big5 ? 2 : 3) >= highRuns_) return true;
+    // A few letters here and there, one or two bytes each, beside ASCII ones (Slovenian's
+    // "eže"): Chinese text has its characters in runs, beside ASCII letters now and then.
+    if (!big5 && sparseHigh() && maxRun_ <= 2 && touchingRuns_ * 2 >= highRuns_ && highRuns_ >= 2)
+        return true;
+    // Cyrillic, Greek, Hebrew and Arabic letters of the 8-bit encodings fall in C0-FF; a GBK
+    // character's two bytes both fall there about one time in three.
+    return alphabetPairs_ >= 2 && alphabetPairs_ * 10 >= highPairs_ * 9 &&
+           (spacedPairs_ >= 1 || alphabetPairs_ >= 8);
+}
+
+}  // namespace tesmadil

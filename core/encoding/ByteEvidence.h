@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tesmadil {
+
+// Texts this program does not convert, told by their bytes: other East Asian encodings, 8-bit
+// encodings, the 7-bit Chinese ones, and data that is no text at all.
+enum class ForeignText { EucKr, EucJp, ShiftJis, Japanese, Korean, EightBit, Hz, Iso2022, Binary };
+
+// "Korean text in EUC-KR", "binary data": what the text looks like, for messages.
+std::string_view foreignTextName(ForeignText kind);
+
+// What the bytes of a text's first part show of the encodings that are not read here: counted
+// byte by byte over pieces cut anywhere. No table is needed: each of those encodings is known
+// by where its bytes fall.
+class ByteEvidence {
+  public:
+    void feed(std::string_view piece);
+
+    // 7-bit encodings: ISO-2022's escapes (ESC $, ESC ( and SO) and HZ's ~{ ... ~} spans.
+    bool iso2022() const { return escapes_ > 0 && high_ == 0; }
+    bool hz() const { return hzSpans_ > 0 && high_ == 0; }
+    // NUL and other control bytes than tab, line breaks, form feed and escape.
+    bool binary() const { return (nul_ + controls_) * 100 > bytes_ && nul_ + controls_ >= 4; }
+    // Korean in EUC-KR (or its Windows form): two-byte characters in the Hangul rows only, and
+    // words set apart by spaces, or a third of them among Korean's commonest syllables, or too
+    // many of them for Chinese text to fall there alone.
+    bool eucKr() const;
+    // Japanese in EUC-JP: EUC throughout, and kana (rows A4 and A5, where GB2312 has them
+    // too) a third of its characters. Big5's common characters in those rows often have a
+    // trail byte below A1, which EUC has not.
+    bool eucJp() const {
+        return eucInvalid_ * 20 <= eucPairs_ && eucKana_ >= 3 && eucKana_ * 3 >= eucPairs_;
+    }
+    // Japanese in Shift_JIS: valid throughout, and kana a fifth of its two-byte characters.
+    bool shiftJis() const;
+    // An 8-bit encoding: a lone byte beyond ASCII inside ASCII words (Latin letters with
+    // accents, können), or words of bytes that all fall among an 8-bit alphabet's letters.
+    // `big5`: the text reads as Big5, whose trail bytes are often letters.
+    bool eightBit(bool big5) const;
+    // ASCII's letters.
+    std::uint64_t asciiLetters() const { return letters_; }
+    // Printable ASCII bytes mostly, and no NUL: read as UTF-16, such bytes give Han characters
+    // made of two letters, where UTF-16 text has a NUL in each ASCII character, or many bytes
+    // beyond ASCII in its Han characters.
+    bool mostlyAscii() const { return nul_ == 0 && bytes_ >= 32 && printable_ * 4 >= bytes_ * 3; }
+    // Few bytes beyond ASCII, as in European text in an 8-bit encoding (a fifth at most).
+    bool sparseHigh() const { return high_ > 0 && high_ * 5 < bytes_; }
+
+  private:
+    std::uint64_t bytes_ = 0, high_ = 0, nul_ = 0, controls_ = 0, letters_ = 0, printable_ = 0;
+    std::uint64_t escapes_ = 0, hzSpans_ = 0;
+    // EUC: two bytes in A1-FE. Hangul rows B0-C8; rows C9-FE (Hanja, or Chinese).
+    std::uint64_t eucPairs_ = 0, eucKana_ = 0, eucHangul_ = 0, eucCommonHangul_ = 0, eucOther_ = 0, eucInvalid_ = 0,
+                  spacedPairs_ = 0;
+    // Pairs of bytes both C0-FF, as an 8-bit alphabet's letters are; all pairs of high bytes.
+    std::uint64_t alphabetPairs_ = 0, highPairs_ = 0;
+    // Shift_JIS.
+    std::uint64_t sjisPairs_ = 0, sjisKana_ = 0, sjisInvalid_ = 0;
+    // Runs of bytes beyond ASCII; those of one byte inside an ASCII word (between two letters,
+    // one of them small).
+    std::uint64_t highRuns_ = 0, loneHigh_ = 0;
+    // The longest run; runs with an ASCII letter on either side.
+    int maxRun_ = 0;
+    std::uint64_t touchingRuns_ = 0;
+
+    // Carried over pieces.
+    unsigned char previous_ = 0, beforePrevious_ = 0;
+    bool escaped_ = false;  // the byte before was ESC
+    int hzState_ = 0;       // 0 outside, 1 after ~, 2 inside ~{, 3 after ~ inside
+    std::uint64_t hzInside_ = 0;
+    unsigned char eucLead_ = 0;   // a first EUC byte waiting for its second
+    unsigned char sjisLead_ = 0;  // a first Shift_JIS byte waiting for its second
+    int highRun_ = 0;             // bytes beyond ASCII in a row so far
+    unsigned char runAfter_ = 0;  // the byte before that run
+    bool runAfterWord_ = false;   // ... and the one before it were ASCII
+    int pairState_ = 0;           // 0 none, 1 a pair just ended, 2 ... then a space
+};
+
+}  // namespace tesmadil
