@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
                         theirs = read && *read == sample ? kRight : kWrong;
                     }
                     const int e = static_cast<int>(encoding);
+                    if (std::getenv("DUMP")) std::fprintf(stderr, "%zu %d %zu %d %s\n", length, e, files, mine, encodeText(sample, TextEncoding::Utf8)->c_str());
                     ours[{length, e}].add(mine);
                     peer[{length, e}].add(theirs);
                     oursByLength[length].add(mine);

@@ -45,7 +45,10 @@ class ByteEvidence {
     // Printable ASCII bytes mostly, and no NUL: read as UTF-16, such bytes give Han characters
     // made of two letters, where UTF-16 text has a NUL in each ASCII character, or many bytes
     // beyond ASCII in its Han characters.
-    bool mostlyAscii() const { return nul_ == 0 && bytes_ >= 32 && printable_ * 4 >= bytes_ * 3; }
+    bool mostlyAscii() const {
+        if (nul_ > 0 || bytes_ < 16) return false;
+        return bytes_ >= 32 ? printable_ * 4 >= bytes_ * 3 : printable_ * 8 >= bytes_ * 7;
+    }
     // Few bytes beyond ASCII, as in European text in an 8-bit encoding (a fifth at most).
     bool sparseHigh() const { return high_ > 0 && high_ * 5 < bytes_; }
 

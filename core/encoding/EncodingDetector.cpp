@@ -180,10 +180,33 @@ bool european(std::uint32_t cp) {
            (cp >= 0x20A0 && cp < 0x2150);
 }
 
-// A UTF-8 text with this many characters beyond ASCII, all valid, is UTF-8: GBK's and Big5's
-// characters are each valid UTF-8 about one time in six, so four in a row one time in a
-// thousand, and most of those readings are no text.
+// A UTF-8 text with this many characters beyond ASCII, all valid and mostly of one script, is
+// UTF-8: GBK's and Big5's characters are each valid UTF-8 about one time in six, so four in a
+// row one time in a thousand, and those readings mix the scripts of UTF-8's two-byte blocks.
 constexpr std::uint64_t kUtf8Characters = 4;
+
+// Which script a character beyond ASCII is of, as far as telling a text in one from bytes that
+// only happen to be valid UTF-8 goes (those fall all over the two-byte blocks); punctuation and
+// signs belong to none.
+int scriptOf(std::uint32_t cp) {
+    if (cp < 0xC0 || (cp >= 0x2000 && cp < 0x2C00)) return -1;
+    if (cp < 0x300 || (cp >= 0x1E00 && cp < 0x1F00)) return 0;  // Latin
+    if (cp < 0x370) return -1;                                  // combining marks
+    if (cp < 0x400 || (cp >= 0x1F00 && cp < 0x2000)) return 1;  // Greek
+    if (cp < 0x530) return 2;                                   // Cyrillic
+    if (cp < 0x590) return 3;                                   // Armenian
+    if (cp < 0x600) return 4;                                   // Hebrew
+    if (cp < 0x700) return 5;                                   // Arabic
+    if (cp < 0x1E00) return 6 + static_cast<int>((cp - 0x700) >> 8);  // other alphabets, by block
+    // Han, kana, Hangul and their punctuation; the rest (private use, U+FFFD) belongs to none.
+    if ((cp >= 0x2E80 && cp < 0xA000) || (cp >= 0xAC00 && cp < 0xD7B0) ||
+        (cp >= 0xF900 && cp < 0xFB00) || (cp >= 0xFF00 && cp < 0xFFF0) || cp >= 0x20000)
+        return 30;
+    return -1;
+}
+
+// ... and this many, of whatever scripts (a table of an alphabet's letters).
+constexpr std::uint64_t kUtf8AnyScripts = 32;
 
 std::uint64_t hanCount(const std::uint64_t* classes) {
     std::uint64_t n = classes[kHanExtra];
@@ -333,6 +356,10 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
                                        : static_cast<std::uint8_t>(classOutsideHan(c.codePoint))];
         candidate.nonAscii = candidate.nonAscii || c.codePoint >= 0x80;
         candidate.european += european(c.codePoint);
+        if (candidate.encoding == TextEncoding::Utf8 && c.codePoint >= 0x80) {
+            const int script = scriptOf(c.codePoint);
+            if (script >= 0) ++candidate.scripts[std::min(script, kScripts - 1)];
+        }
         at += c.length;
     }
     for (int k = 0; k < kClassCount; ++k) {
@@ -402,7 +429,7 @@ void EncodingDetector::decide() {
     if (plainUtf8()) {
         winner_ = TextEncoding::Utf8;
     } else if (const Candidate& utf8 = candidate(TextEncoding::Utf8);
-               !utf8.valid && beyondAscii(utf8) >= kUtf8Characters) {
+               !utf8.valid && beyondAscii(utf8) >= kUtf8Characters && oneScript(utf8)) {
         // UTF-8 for a few characters, then not: a UTF-8 text that went wrong, not GBK text.
         likely_ = {TextEncoding::Utf8};
         return;
@@ -424,6 +451,16 @@ void EncodingDetector::decide() {
     winner_.reset();
 }
 
+// Whether a reading's letters are mostly of one script, as a text's are.
+bool EncodingDetector::oneScript(const Candidate& c) {
+    std::uint64_t all = 0, most = 0;
+    for (const std::uint64_t n : c.scripts) {
+        all += n;
+        most = std::max(most, n);
+    }
+    return most * 5 >= all * 4;
+}
+
 // Characters beyond ASCII that a reading decoded (C0 controls and NUL count as ASCII).
 std::uint64_t EncodingDetector::beyondAscii(const Candidate& c) {
     const std::uint64_t* k = c.classes;
@@ -436,7 +473,7 @@ bool EncodingDetector::plainUtf8() const {
     const Candidate& utf8 = candidate(TextEncoding::Utf8);
     if (!utf8.valid || !utf8.nonAscii) return false;
     const std::uint64_t beyond = beyondAscii(utf8);
-    if (beyond >= kUtf8Characters) return true;
+    if (beyond >= kUtf8Characters && (oneScript(utf8) || beyond >= kUtf8AnyScripts)) return true;
     return beyond > 0 && utf8.european == beyond && evidence_.asciiLetters() >= 2 * beyond;
 }
 
@@ -462,11 +499,23 @@ std::optional<ForeignText> EncodingDetector::foreignText() const {
     }
     const bool big5 = won ? won->encoding == TextEncoding::Big5 : candidate(TextEncoding::Big5).valid;
     if (twoByte && evidence_.eightBit(big5)) return ForeignText::EightBit;
+    // ASCII words with a Han character or two among neither standard's common ones: an
+    // accented letter and the letter after it, read as one character (ús obsolet de...).
+    if (won && twoByte) {
+        const std::uint64_t han = hanCount(won->classes);
+        std::uint64_t rare = won->classes[kHanExtra];
+        for (int level = 1; level < kHanLevels; ++level) {
+            rare += won->classes[kHan + level * kHanLevels + 1] + won->classes[kHan + level * kHanLevels + 2];
+        }
+        if (han > 0 && han <= 3 && rare == han && evidence_.asciiLetters() >= 8 * han)
+            return ForeignText::EightBit;
+    }
     // Valid in none: European text in an 8-bit encoding has few bytes beyond ASCII, unless it
     // is plainly a UTF-8 text that went wrong.
     if (!won && likely_.empty() && evidence_.sparseHigh()) return ForeignText::EightBit;
     if (!won && likely_.size() == 1 && !candidate(likely_[0]).valid && evidence_.sparseHigh() &&
-        !(likely_[0] == TextEncoding::Utf8 && beyondAscii(candidate(likely_[0])) >= kUtf8Characters))
+        !(likely_[0] == TextEncoding::Utf8 && beyondAscii(candidate(likely_[0])) >= kUtf8Characters &&
+          oneScript(candidate(likely_[0]))))
         return ForeignText::EightBit;
     return std::nullopt;
 }

@@ -95,6 +95,7 @@ class EncodingDetector {
     std::vector<Reading> readings() const;
 
     static constexpr int kClasses = 21;  // the classes of characters scored
+    static constexpr int kScripts = 31;  // the scripts told apart in UTF-8
 
   private:
     struct Candidate {
@@ -108,6 +109,7 @@ class EncodingDetector {
         bool nonAscii = false;
         std::uint64_t classes[kClasses] = {};  // characters of each class
         std::uint64_t european = 0;  // beyond ASCII, in the Latin, Greek, Cyrillic and punctuation blocks
+        std::uint64_t scripts[kScripts] = {};  // UTF-8's letters beyond ASCII, by script
         double score() const;
     };
     Candidate& candidate(TextEncoding encoding);
@@ -121,6 +123,7 @@ class EncodingDetector {
     std::optional<ForeignText> foreignText() const;
     bool plainUtf8() const;
     static std::uint64_t beyondAscii(const Candidate& candidate);
+    static bool oneScript(const Candidate& candidate);
     void feedBytes(std::string_view piece, bool last);
 
     std::array<Candidate, kEncodingCount> candidates_;  // in the order of TextEncoding
