@@ -700,6 +700,35 @@ TEST_F(ConvertCommand, FullDiskLeavesTheOldFileWhole) {
     EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
 }
 
+// Files that are not Chinese, met in a folder of a user's files: those in an encoding read here
+// come out byte for byte (also in place), the others are refused by what they look like with
+// nothing written, and a run over only such files fails.
+TEST_F(ConvertCommand, TextsThatAreNotChineseAreNeverRewritten) {
+    const std::string russian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80\n";
+    const Outcome piped = run({"-E", "utf-8"}, russian);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, russian);
+
+    const std::string french = "Les syst\xC3\xA8mes de fichiers \xC2\xABext4\xC2\xBB sont pris en charge.\n";
+    const std::string korean = "16\xC1\xF8\xBC\xF6 \xC0\xCE\xC4\xDA\xB5\xF9 \xB9\xE6\xBD\xC4\xC0\xD4\xB4\xCF\xB4\xD9\n";
+    const std::string latin1 = "Die Gr\xF6\xDF" "en\xE4nderung des Kastens k\xF6nnen Sie sp\xE4ter \xE4ndern.\n";
+    const auto frenchFile = write("fr.1", french);
+    const auto koreanFile = write("ko.txt", korean);
+    const auto latin1File = write("de.txt", latin1);
+    const Outcome inPlace = run({"--in-place", frenchFile.string()});
+    EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+    EXPECT_EQ(read(frenchFile), french);
+
+    const Outcome refused = run({"--in-place", koreanFile.string(), latin1File.string()});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("looks like Korean text in EUC-KR, which is not converted"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("looks like text in an 8-bit encoding"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("not valid GBK"), std::string::npos) << refused.err;
+    EXPECT_EQ(read(koreanFile), korean);
+    EXPECT_EQ(read(latin1File), latin1);
+}
+
 TEST_F(ConvertCommand, HelpAndVersion) {
     const auto help = run({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -106,6 +106,42 @@ INSTANTIATE_TEST_SUITE_P(
         Detection{"Utf8AfterLongAscii", std::string(200000, 'a') + kUtf8Sentence, TextEncoding::Utf8},
         Detection{"GbkAfterLongAscii", std::string(200000, 'a') + G("这是简体中文的转换测试。"),
                   TextEncoding::Gbk},
+        // Other languages in an encoding read here: found, and a conversion changes nothing.
+        Detection{"RussianUtf8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80\n",
+                  TextEncoding::Utf8},
+        Detection{"GermanUtf8", "Gr\xC3\xB6\xC3\x9F" "en\xC3\xA4nderung \xC2\xBBKasten\xC2\xAB\n", TextEncoding::Utf8},
+        // Texts this program does not read: refused by what they look like, never as GBK.
+        Detection{"GermanLatin1",
+                  "Die Gr\xF6\xDF" "en\xE4nderung des Kastens k\xF6nnen Sie sp\xE4ter \xE4ndern.\n",
+                  std::nullopt, "looks like text in an 8-bit encoding"},
+        Detection{"RussianWindows1251",
+                  "\xD4\xE0\xE9\xEB \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED, \xEF\xF0\xEE\xE2\xE5\xF0\xFC\xF2\xE5 "
+                  "\xEF\xF3\xF2\xFC \xE8 \xEF\xEE\xE2\xF2\xEE\xF0\xE8\xF2\xE5\n",
+                  std::nullopt, "looks like text in an 8-bit encoding"},
+        Detection{"KoreanEucKr",
+                  "16\xC1\xF8\xBC\xF6 \xC0\xCE\xC4\xDA\xB5\xF9 \xB9\xE6\xBD\xC4\xC0\xD4\xB4\xCF\xB4\xD9\n",
+                  std::nullopt, "looks like Korean text in EUC-KR"},
+        Detection{"JapaneseUtf8",
+                  "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE8\xA6\x8B\xE3\x81\xA4\xE3\x81"
+                  "\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x80\x82\n",
+                  std::nullopt, "looks like Japanese text,"},
+        Detection{"JapaneseShiftJis",
+                  "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+                  "B\x82\xE0\x82\xA4\x88\xEA\x93x\x82\xA8\x8E\x8E\x82\xB5\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n",
+                  std::nullopt, "looks like Japanese text in Shift_JIS"},
+        Detection{"JapaneseEucJp",
+                  "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xAC\xB8\xAB\xA4\xC4\xA4\xAB\xA4\xEA\xA4\xDE\xA4\xBB\xA4"
+                  "\xF3\xA1\xA3\xA4\xE2\xA4\xA6\xB0\xEC\xC5\xD9\xA4\xAA\xBB\xEE\xA4\xB7\xA4\xAF\xA4\xC0\xA4\xB5"
+                  "\xA4\xA4\xA1\xA3\n",
+                  std::nullopt, "looks like Japanese text in EUC-JP"},
+        Detection{"Iso2022Jp", "\x1B$B%U%!%$%k$,8+$D$+$j$^$;$s!#\x1B(B\n", std::nullopt,
+                  "looks like text in an ISO-2022 encoding"},
+        Detection{"Hz", "~{UbJG<rLeVPND5DW*;;2bJT!#~}\n", std::nullopt, "looks like Chinese text in HZ"},
+        // A program's first bytes are valid UTF-16 with no mark, and no text.
+        Detection{"ProgramStart",
+                  std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0\x01\0\0\0\x30\x6A\0\0\0\0\0\0", 32) +
+                      std::string(64, '\0') + "\x40\0\x38\0\x0D\0\x40\0\x1F\0\x1E\0",
+                  std::nullopt, "looks like binary data"},
         // Refused: too short to tell, or no encoding holds the bytes.
         Detection{"TwoGbkCharacters", G("国家"), std::nullopt,
                   "The text's encoding is unclear (GBK or Big5?)"},
