@@ -55,6 +55,7 @@ void ByteEvidence::feed(std::string_view piece) {
         high_ += high;
         letters_ += asciiLetter(b);
         printable_ += b >= 0x20 && b < 0x7F;
+        if (bytes_ % 2 == 0 && b >= 0x20 && b < 0x7F && previous_ >= 0x20 && previous_ < 0x7F) ++printableUnits_;
         if (b == 0) {
             ++nul_;
         } else if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B &&
@@ -158,13 +159,12 @@ void ByteEvidence::feed(std::string_view piece) {
 bool ByteEvidence::eucKr() const {
     // Its Windows form adds syllables outside the rows, which the rows' count outweighs.
     return eucHangul_ >= 4 && eucInvalid_ * 20 <= eucPairs_ && eucOther_ * 8 <= eucHangul_ &&
-           eucKana_ * 4 <= eucHangul_ &&
-           (spacedPairs_ >= 1 || eucHangul_ >= 40 ||
-            (eucCommonHangul_ >= 2 && eucCommonHangul_ * 3 >= eucHangul_));
+           eucKana_ * 4 <= eucHangul_ && eucCommonHangul_ >= 2 && eucCommonHangul_ * 4 >= eucHangul_;
 }
 
 bool ByteEvidence::shiftJis() const {
-    return sjisInvalid_ == 0 && sjisKana_ >= 3 && sjisKana_ * 5 >= sjisPairs_;
+    return sjisInvalid_ == 0 && ((sjisKana_ >= 3 && sjisKana_ * 5 >= sjisPairs_) ||
+                                 (sjisKana_ >= 8 && sjisKana_ * 8 >= sjisPairs_));
 }
 
 bool ByteEvidence::eightBit(bool big5) const {

@@ -24,17 +24,19 @@ class ByteEvidence {
     bool hz() const { return hzSpans_ > 0 && high_ == 0; }
     // NUL and other control bytes than tab, line breaks, form feed and escape.
     bool binary() const { return (nul_ + controls_) * 100 > bytes_ && nul_ + controls_ >= 4; }
-    // Korean in EUC-KR (or its Windows form): two-byte characters in the Hangul rows only, and
-    // words set apart by spaces, or a third of them among Korean's commonest syllables, or too
-    // many of them for Chinese text to fall there alone.
+    // Korean in EUC-KR (or its Windows form): two-byte characters in the Hangul rows only, a
+    // quarter of them among Korean's commonest syllables (two thirds of Korean text, one
+    // character in 150 of Chinese text read as GBK).
     bool eucKr() const;
     // Japanese in EUC-JP: EUC throughout, and kana (rows A4 and A5, where GB2312 has them
-    // too) a third of its characters. Big5's common characters in those rows often have a
+    // too) a third of its characters, or an eighth of a longer text's. Big5's common characters in those rows often have a
     // trail byte below A1, which EUC has not.
     bool eucJp() const {
-        return eucInvalid_ * 20 <= eucPairs_ && eucKana_ >= 3 && eucKana_ * 3 >= eucPairs_;
+        return eucInvalid_ * 20 <= eucPairs_ &&
+               ((eucKana_ >= 3 && eucKana_ * 3 >= eucPairs_) || (eucKana_ >= 8 && eucKana_ * 8 >= eucPairs_));
     }
-    // Japanese in Shift_JIS: valid throughout, and kana a fifth of its two-byte characters.
+    // Japanese in Shift_JIS: valid throughout, and kana a fifth of its two-byte characters, or
+    // an eighth of a longer text's.
     bool shiftJis() const;
     // An 8-bit encoding: a lone byte beyond ASCII inside ASCII words (Latin letters with
     // accents, können), or words of bytes that all fall among an 8-bit alphabet's letters.
@@ -46,14 +48,18 @@ class ByteEvidence {
     // made of two letters, where UTF-16 text has a NUL in each ASCII character, or many bytes
     // beyond ASCII in its Han characters.
     bool mostlyAscii() const {
+        // Common Han characters' high bytes are often printable too (的 is 76 84), their low
+        // bytes seldom: bounds below which real UTF-16 text falls.
         if (nul_ > 0 || bytes_ < 16) return false;
-        return bytes_ >= 32 ? printable_ * 4 >= bytes_ * 3 : printable_ * 8 >= bytes_ * 7;
+        const std::uint64_t units = bytes_ / 2;
+        return printable_ * 8 >= bytes_ * 7 || (units >= 16 && printableUnits_ * 10 >= units * 7);
     }
     // Few bytes beyond ASCII, as in European text in an 8-bit encoding (a fifth at most).
     bool sparseHigh() const { return high_ > 0 && high_ * 5 < bytes_; }
 
   private:
     std::uint64_t bytes_ = 0, high_ = 0, nul_ = 0, controls_ = 0, letters_ = 0, printable_ = 0;
+    std::uint64_t printableUnits_ = 0;  // two-byte units from the start with both bytes printable
     std::uint64_t escapes_ = 0, hzSpans_ = 0;
     // EUC: two bytes in A1-FE. Hangul rows B0-C8; rows C9-FE (Hanja, or Chinese).
     std::uint64_t eucPairs_ = 0, eucKana_ = 0, eucHangul_ = 0, eucCommonHangul_ = 0, eucOther_ = 0, eucInvalid_ = 0,

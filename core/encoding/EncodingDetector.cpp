@@ -173,11 +173,11 @@ const std::uint8_t* bmpClasses() {
     return classes.get();
 }
 
-// Letters and signs of European text beyond ASCII: Latin, Greek, Cyrillic, punctuation.
+// Letters and signs of European text beyond ASCII, as a word or two of it holds them: Latin-1's
+// and Latin Extended-A's letters and signs, Greek, Cyrillic, dashes and quotes, the euro.
 bool european(std::uint32_t cp) {
-    return (cp >= 0xA0 && cp < 0x300) || (cp >= 0x370 && cp < 0x530) ||
-           (cp >= 0x1E00 && cp < 0x1F00) || (cp >= 0x2000 && cp < 0x2070) ||
-           (cp >= 0x20A0 && cp < 0x2150);
+    return (cp >= 0xA0 && cp < 0x180 && cp != 0xD7 && cp != 0xF7) || (cp >= 0x370 && cp < 0x500) ||
+           (cp >= 0x2010 && cp < 0x2028) || (cp >= 0x2030 && cp < 0x203B) || cp == 0x20AC;
 }
 
 // A UTF-8 text with this many characters beyond ASCII, all valid and mostly of one script, is
@@ -474,15 +474,18 @@ bool EncodingDetector::plainUtf8() const {
     if (!utf8.valid || !utf8.nonAscii) return false;
     const std::uint64_t beyond = beyondAscii(utf8);
     if (beyond >= kUtf8Characters && (oneScript(utf8) || beyond >= kUtf8AnyScripts)) return true;
-    return beyond > 0 && utf8.european == beyond && evidence_.asciiLetters() >= 2 * beyond;
+    return beyond > 0 && utf8.european == beyond && utf8.classes[kControl] == 0 &&
+           utf8.classes[kNul] == 0 && evidence_.asciiLetters() >= 3 * beyond;
 }
 
 // What the text plainly is, when it is no Chinese text in the encoding found (or in none).
 std::optional<ForeignText> EncodingDetector::foreignText() const {
     const Candidate* won = winner_ ? &candidate(*winner_) : nullptr;
-    const bool twoByte = !won || won->encoding == TextEncoding::Gbk ||
-                         won->encoding == TextEncoding::Gb18030 ||
-                         won->encoding == TextEncoding::Big5;
+    // Read as GBK or Big5, or unclear between readings that are not UTF-16.
+    const bool twoByte = won ? won->encoding == TextEncoding::Gbk || won->encoding == TextEncoding::Gb18030 ||
+                                   won->encoding == TextEncoding::Big5
+                             : std::none_of(likely_.begin(), likely_.end(),
+                                            [](TextEncoding e) { return !asciiCompatible(e); });
     if ((!won || asciiCompatible(won->encoding)) && evidence_.binary()) return ForeignText::Binary;
     // The other East Asian encodings, whatever reading won but plain UTF-8.
     const bool utf8 = won && won->encoding == TextEncoding::Utf8;
@@ -494,7 +497,7 @@ std::optional<ForeignText> EncodingDetector::foreignText() const {
     if (won && !twoByte) {
         const std::uint64_t kana = won->classes[kKana], hangul = won->classes[kHangul];
         const std::uint64_t han = hanCount(won->classes);
-        if (kana >= 3 && kana * 5 >= kana + han) return ForeignText::Japanese;
+        if (kana >= 3 && kana * 8 >= kana + han) return ForeignText::Japanese;
         if (han > 0 && hangul >= 3 && hangul >= han) return ForeignText::Korean;
     }
     const bool big5 = won ? won->encoding == TextEncoding::Big5 : candidate(TextEncoding::Big5).valid;
