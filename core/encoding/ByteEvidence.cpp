@@ -23,6 +23,9 @@ bool commonHangul(unsigned code) {
     return std::binary_search(std::begin(kCommonHangul), std::end(kCommonHangul), code);
 }
 
+// Printable ASCII, tab and line breaks: what text in an 8-bit encoding is mostly made of.
+bool printable(unsigned char b) { return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r'; }
+
 bool asciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 bool lowerLetter(unsigned char b) { return b >= 'a' && b <= 'z'; }
 bool eucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
@@ -54,8 +57,8 @@ void ByteEvidence::feed(std::string_view piece) {
         ++bytes_;
         high_ += high;
         letters_ += asciiLetter(b);
-        printable_ += b >= 0x20 && b < 0x7F;
-        if (bytes_ % 2 == 0 && b >= 0x20 && b < 0x7F && previous_ >= 0x20 && previous_ < 0x7F) ++printableUnits_;
+        printable_ += printable(b);
+        if (bytes_ % 2 == 0 && printable(b) && printable(previous_)) ++printableUnits_;
         if (b == 0) {
             ++nul_;
         } else if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B &&
@@ -134,6 +137,7 @@ void ByteEvidence::feed(std::string_view piece) {
             if (highRun_ == 0) {
                 ++highRuns_;
                 runAfter_ = previous_;
+                runStart_ = b;
                 runAfterWord_ = previous_ < 0x80 && beforePrevious_ < 0x80;
             }
             ++highRun_;
@@ -146,9 +150,12 @@ void ByteEvidence::feed(std::string_view piece) {
             maxRun_ = std::max(maxRun_, highRun_);
             touchingRuns_ += asciiLetter(runAfter_) || asciiLetter(b);
             // The letter before must not be a trail byte itself (of Big5's 是, AC 4F, say).
-            if (highRun_ == 1 && runAfterWord_ &&
-                ((asciiLetter(runAfter_) && lowerLetter(b)) || (lowerLetter(runAfter_) && asciiLetter(b))))
-                ++loneHigh_;
+            const bool inWord = runAfterWord_ && ((asciiLetter(runAfter_) && lowerLetter(b)) ||
+                                                  (lowerLetter(runAfter_) && asciiLetter(b)));
+            // Two bytes inside a word that are no GB2312 character: two accented letters
+            // (plošče), not a Chinese character in an English word.
+            const bool gb2312 = runStart_ >= 0xA1 && runStart_ <= 0xF7 && previous_ >= 0xA1 && previous_ <= 0xFE;
+            if (inWord && (highRun_ == 1 || (highRun_ == 2 && !gb2312))) ++loneHigh_;
             highRun_ = 0;
         }
         beforePrevious_ = previous_;

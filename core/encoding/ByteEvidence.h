@@ -69,7 +69,7 @@ class ByteEvidence {
     // Shift_JIS.
     std::uint64_t sjisPairs_ = 0, sjisKana_ = 0, sjisInvalid_ = 0;
     // Runs of bytes beyond ASCII; those of one byte inside an ASCII word (between two letters,
-    // one of them small).
+    // one of them small), or of two that are no GB2312 character.
     std::uint64_t highRuns_ = 0, loneHigh_ = 0;
     // The longest run; runs with an ASCII letter on either side.
     int maxRun_ = 0;
@@ -84,6 +84,7 @@ class ByteEvidence {
     unsigned char sjisLead_ = 0;  // a first Shift_JIS byte waiting for its second
     int highRun_ = 0;             // bytes beyond ASCII in a row so far
     unsigned char runAfter_ = 0;  // the byte before that run
+    unsigned char runStart_ = 0;  // its first byte
     bool runAfterWord_ = false;   // ... and the one before it were ASCII
     int pairState_ = 0;           // 0 none, 1 a pair just ended, 2 ... then a space
 };
