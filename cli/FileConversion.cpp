@@ -13,6 +13,7 @@
 #include "core/engine/CharDictionary.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/Errors.h"
+#include "core/files/EscapedName.h"
 #include "core/files/FileBytes.h"
 #include "core/files/NativeFile.h"
 #include "core/engine/TwoPassConversion.h"
@@ -286,6 +287,18 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
     sink->commit();
 }
 
+// The output folder, made when it is missing, as an output file would be: only the last part
+// of its path, so that a mistyped folder above it is reported once rather than made, and
+// rather than once for every file.
+void makeOutputFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return;
+    if (fs::exists(fs::symlink_status(folder, error)))
+        throw fileError("Cannot create folder", folder, kErrorNotDirectory);
+    if (!fs::create_directory(folder, error) && error)
+        throw fileError("Cannot create folder", folder, error.value());
+}
+
 }  // namespace
 
 void convertFile(const ConvertOptions& options) {
@@ -306,13 +319,15 @@ int convertFiles(const ConvertOptions& options,
                          : argumentFromPath(pathFromArgument(*options.outputFolder) /
                                             pathFromArgument(input).filename());
         if (!targets.insert(fs::absolute(pathFromArgument(*job.output)).lexically_normal()).second)
-            throw UsageError("two files would be written to '" + *job.output + "'");
+            throw UsageError("two files would be written to '" + escapedName(*job.output) + "'");
         std::error_code same;
         if (!options.inPlace && fs::equivalent(pathFromArgument(input), pathFromArgument(*job.output), same))
-            throw UsageError("'" + input + "' and '" + *job.output +
+            throw UsageError("'" + escapedName(input) + "' and '" + escapedName(*job.output) +
                              "' are the same file (--in-place converts files over themselves)");
         jobs.push_back(std::move(job));
     }
+
+    if (options.outputFolder) makeOutputFolder(pathFromArgument(*options.outputFolder));
 
     // Both cores: each worker takes the next file; a failure is reported and the rest go on.
     const CharDictionary dictionary = builtInTable();

@@ -70,7 +70,8 @@ class FileReplacement {
 void removeTemporaryFiles() noexcept;
 
 // The texts of the messages above, for callers that report the same situations themselves.
-// Paths are written as GB18030, which holds every character a file name may have.
+// Paths are written as GB18030, which holds every character a file name may have, with their
+// control characters escaped (escapedName).
 std::string fullPathText(const std::filesystem::path& path);
 std::string systemReasonText(int errorNumber);
 std::string fileErrorText(std::string_view what, const std::filesystem::path& path,

@@ -20,9 +20,10 @@ using NativeHandle = int;
 // The system's error code of the last call that failed on this thread: errno, GetLastError().
 int lastSystemError();
 // The codes the program reports itself: a stream that is not open, a folder where a file
-// should be.
+// should be, a file where a folder should be.
 extern const int kErrorBadHandle;
 extern const int kErrorIsDirectory;
+extern const int kErrorNotDirectory;
 
 // The system's description of an error code, in UTF-8 on Windows and in the locale's encoding
 // elsewhere, trailing spaces and full stops removed.

@@ -14,6 +14,7 @@ namespace tesmadil {
 
 const int kErrorBadHandle = EBADF;
 const int kErrorIsDirectory = EISDIR;
+const int kErrorNotDirectory = ENOTDIR;
 
 int lastSystemError() {
     return errno;

@@ -16,6 +16,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 const int kErrorBadHandle = ERROR_INVALID_HANDLE;
 const int kErrorIsDirectory = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+const int kErrorNotDirectory = 267;  // ERROR_DIRECTORY
 
 int lastSystemError() {
     return static_cast<int>(::GetLastError());
