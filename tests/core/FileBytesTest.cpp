@@ -199,7 +199,13 @@ TEST_F(FileBytes, ReplaceSucceedsWhereWritingTheFileWould) {
     ::chmod(others.c_str(), 0666);
     if (::geteuid() != 0) GTEST_SKIP() << "needs a second user for the sticky folder";
 
+    // A file written over keeps a copy of its old text meanwhile: in a locked folder, in the
+    // user's state folder.
+    const auto state = path("state");
+    fs::create_directory(state);
+    ::chown(state.c_str(), test::ordinaryUid(), static_cast<gid_t>(-1));
     EXPECT_EQ(test::asOrdinaryUser([&]() -> std::string {
+                  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
                   replaceFileBytes(own, "saved in a locked folder");
                   replaceFileBytes(others, "saved over another's file");
                   return "";
