@@ -57,6 +57,20 @@ class InputSource {
             throw fileError("Cannot open file", pathFromArgument(path_), kErrorIsDirectory);
         seekable_ = kind == FileKind::Seekable;
         if (seekable_ && !currentOffset(handle_, start_)) fail(lastSystemError());
+        if (seekable_ && !path_.empty()) {
+            state_.emplace();
+            if (!fileState(handle_, *state_)) fail(lastSystemError());
+        }
+    }
+
+    // A file another program wrote while it was read would give a text that was never there,
+    // or one that loses what it wrote: a same-length change included, that the lengths of the
+    // readings do not show.
+    void checkUnchanged() const {
+        FileState now;
+        if (!state_ || (fileState(handle_, now) && now == *state_)) return;
+        throw FileError("Another program changed \"" + fullPathText(pathFromArgument(path_)) +
+                        "\" while it was being converted; nothing is replaced");
     }
 
     // A file on a disk can be read again from any place; a pipe or a terminal only what was
@@ -113,6 +127,7 @@ class InputSource {
   private:
     // Every reading that got to the end must have seen the same text.
     void ended() {
+        checkUnchanged();
         const std::uint64_t length = readingFrom_ + readingBytes_;
         if (length_ && *length_ != length) {
             throw FileError("The input changed while it was being converted (" +
@@ -155,6 +170,7 @@ class InputSource {
     bool rereading_ = false;
     std::uint64_t readingFrom_ = 0, readingBytes_ = 0;
     std::optional<std::uint64_t> length_;  // of the text, once a reading got to its end
+    std::optional<FileState> state_;       // of a file, as it was opened
     std::uint64_t spoolLimit_, spooled_ = 0;
 };
 
@@ -217,7 +233,19 @@ TextEncoding detectFirst(InputSource& source) {
     return found;
 }
 
+// Whether the output is the input file itself, under its name or another.
+bool convertsOverItself(const ConvertOptions& options) {
+    if (!options.input || !options.output || *options.input == "-") return false;
+    std::error_code error;
+    return fs::equivalent(pathFromArgument(*options.input), pathFromArgument(*options.output), error);
+}
+
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
+    std::optional<OutputSink> sink;
+    // A file converted over itself is taken first, before a byte of it is read: one that is
+    // written over is locked, so that a second conversion of it waits and then reads this one's
+    // result, instead of reading the old text while this one writes the new.
+    if (convertsOverItself(options)) sink.emplace(options.output);
     InputSource source(options.input, options.spoolLimit);
     // A text whose encoding is not named is converted as if it had been, once found.
     const bool checked = !options.encoding;
@@ -226,7 +254,6 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
                                  options.outputEncoding);
     if (input) setStandardOutputEncoding(options.outputEncoding.value_or(*input));
-    std::optional<OutputSink> sink;
     bool once = conversion.oneReading();
     if (once && conversion.mayProveInvalid()) {
         // A decoded text starts over from its start when a character that hangs on the rest
@@ -234,7 +261,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         // unless it can be taken back.
         once = source.rereadable();
         if (once && !checked) {
-            sink.emplace(options.output);
+            if (!sink) sink.emplace(options.output);
             if (!sink->undoable()) checkFirst(dictionary, options, source);
         }
     }
@@ -254,6 +281,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
             if (going) sink->write(out);
         }
         if (going) {
+            source.checkUnchanged();
             source.close();
             sink->commit();
             return;
@@ -282,6 +310,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         conversion.convert(piece, !more, out);
         sink->write(out);
     }
+    source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
     sink->commit();

@@ -71,6 +71,15 @@ bool isOpenHandle(NativeHandle handle);
 enum class FileKind { Seekable, Stream, Folder };
 bool fileKind(NativeHandle handle, FileKind& kind);
 
+// What tells a file on a disk from itself after a change: which file it is, its size and the
+// times of its last changes. Two equal states: nobody wrote it in between.
+struct FileState {
+    std::uint64_t volume = 0, file = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // in the system's own units
+    bool operator==(const FileState&) const = default;
+};
+bool fileState(NativeHandle handle, FileState& state);
+
 // The reading position, and moving it; false with lastSystemError() set on failure.
 bool currentOffset(NativeHandle handle, std::uint64_t& offset);
 bool seekTo(NativeHandle handle, std::uint64_t offset);

@@ -123,6 +123,17 @@ bool fileKind(NativeHandle handle, FileKind& kind) {
     return true;
 }
 
+bool fileState(NativeHandle handle, FileState& state) {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return false;
+    state.volume = static_cast<std::uint64_t>(info.st_dev);
+    state.file = static_cast<std::uint64_t>(info.st_ino);
+    state.size = static_cast<std::uint64_t>(info.st_size);
+    state.modified = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    state.changed = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+    return true;
+}
+
 bool currentOffset(NativeHandle handle, std::uint64_t& offset) {
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
     if (at < 0) return false;

@@ -144,6 +144,19 @@ bool fileKind(NativeHandle handle, FileKind& kind) {
     return true;
 }
 
+bool fileState(NativeHandle handle, FileState& state) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return false;
+    state.volume = information.dwVolumeSerialNumber;
+    state.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    state.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    state.modified = static_cast<std::int64_t>(
+        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+        information.ftLastWriteTime.dwLowDateTime);
+    state.changed = state.modified;
+    return true;
+}
+
 bool currentOffset(NativeHandle handle, std::uint64_t& offset) {
     LARGE_INTEGER at{};
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT)) return false;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "core/Errors.h"
@@ -101,11 +102,42 @@ void WriteOverCopy::refuseIfLeft(const OutputTarget& target, const struct stat& 
                       shownCopy + "\"; else just remove it");
 }
 
+// A new file under a passing name in the folder, for the copy to be written whole before it
+// takes its own name: a copy cut off half-way must never be taken for the old text.
+int createPassing(int folder, std::string& name) {
+    std::random_device random;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = ".tesmadil-";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % 36];
+        const int fd = ::openat(folder, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The passing name becomes the copy's own, unless a copy stands there already.
+bool nameCopy(int folder, const std::string& passing, const std::string& name) {
+    if (::linkat(folder, passing.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, passing.c_str(), 0);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // A file system without hard links: a rename, after one more look.
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folder, passing.c_str(), folder, name.c_str()) == 0;
+}
+
 WriteOverCopy::WriteOverCopy(const OutputTarget& target, int file, const struct stat& info,
                              const fs::path& shown) {
     name_ = besideName(target, info);
-    int copy = ::openat(target.folder(), name_.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string passing;
+    int copy = createPassing(target.folder(), passing);
     int folder = copy >= 0 ? ::openat(target.folder(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
     path_ = target.folderPath() + "/" + name_;
     if (copy < 0) {
@@ -116,9 +148,7 @@ WriteOverCopy::WriteOverCopy(const OutputTarget& target, int file, const struct 
         const bool made = !state.empty() && makeFolders(state);
         folder = made ? ::open(state.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
         name_ = stateName(info);
-        copy = folder >= 0 ? ::openat(folder, name_.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-                           : -1;
+        copy = folder >= 0 ? createPassing(folder, passing) : -1;
         if (copy < 0) {
             const int error = state.empty() ? ENOENT : errno;
             if (folder >= 0) ::close(folder);
@@ -133,10 +163,12 @@ WriteOverCopy::WriteOverCopy(const OutputTarget& target, int file, const struct 
     const bool kept = copyBytes(file, copy) && ::fsync(copy) == 0;
     const int error = errno;
     const bool closed = ::close(copy) == 0;
-    if (!kept || !closed) {
-        ::unlinkat(folder, name_.c_str(), 0);
+    if (!kept || !closed || !nameCopy(folder, passing, name_)) {
+        const int failure = !kept ? error : errno;
+        ::unlinkat(folder, passing.c_str(), 0);
         ::close(folder);
-        throw fileError("Cannot write file", fs::path(path_), kept ? errno : error);
+        if (kept && closed && failure == EEXIST) refuseIfLeft(target, info, shown);
+        throw fileError("Cannot write file", fs::path(path_), failure);
     }
     flushFolder(folder);
     folder_ = folder;
