@@ -1,6 +1,7 @@
 #include "cli/FileConversion.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/StandardStreams.h"
+#include "cli/StopReport.h"
 #include "core/engine/CharDictionary.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/Errors.h"
@@ -178,8 +180,13 @@ class InputSource {
 class OutputSink {
   public:
     explicit OutputSink(const std::optional<std::string>& path) {
-        if (path) file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
+        if (!path) return;
+        file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
+        slot_ = registerOutput(*path, file_->undoable());
     }
+    ~OutputSink() { unregisterOutput(slot_); }
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
     void write(std::string_view bytes) {
         if (file_) {
             file_->write(bytes);
@@ -187,14 +194,26 @@ class OutputSink {
             writeStandardOutput(bytes);
         }
     }
+    // A stop that comes meanwhile waits for the file to be in place, and then says so.
     void commit() {
-        if (file_) file_->commit();
+        if (!file_) return;
+        if (!beginCommit()) {
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));  // the stop is under way
+        }
+        try {
+            file_->commit();
+        } catch (...) {
+            endCommit(slot_, false);
+            throw;
+        }
+        endCommit(slot_, true);
     }
     // Whether what is written can still be taken back: nothing of it is left unless committed.
     bool undoable() const { return file_ && file_->undoable(); }
 
   private:
     std::unique_ptr<FileReplacement> file_;
+    int slot_ = -1;
 };
 
 CharDictionary builtInTable() {

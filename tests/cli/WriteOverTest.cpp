@@ -143,5 +143,55 @@ TEST_F(WriteOver, KilledMidwayLeavesTheOldTextToPutBack) {
     std::cout << "cut off during the write-over in " << cut << " of 3 tries\n";
 }
 
+// Stopped by a signal, the converter says what became of its output: replaced by its
+// conversion, or left as it was, and which one it says is what happened, at any moment.
+TEST_F(WriteOver, AStopSaysWhetherTheFileWasReplaced) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += "简体中文转换测试，国家与人民。\n";
+    const fs::path input = write("in.txt", text);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({"-e", "utf-8", input.string(), "-o", path("converted.txt").string()}), 0);
+    // The signals come spread over the time a conversion takes, and a little past it.
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    const std::string converted = read(path("converted.txt"));
+    const fs::path target = path("out.txt");
+    int replaced = 0, left = 0;
+    for (int i = 0; i < 12; ++i) {
+        const int signal = i % 2 ? SIGINT : SIGTERM;
+        write("out.txt", "old output");
+        const pid_t pid = start({"-e", "utf-8", input.string(), "-o", target.string()}, path("err"));
+        // From the moment its temporary file is there, a little later each time.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool begun = false;
+        while (!begun && std::chrono::steady_clock::now() < until) {
+            for (const auto& entry : fs::directory_iterator(dir_))
+                begun = begun || entry.path().filename().string().rfind(".tesmadil-", 0) == 0;
+        }
+        ::usleep(static_cast<useconds_t>(took.count() * i / 10));
+        ::kill(pid, signal);
+        const int status = finish(pid);
+        const std::string err = read(path("err")), now = read(target);
+        const std::string name = signal == SIGINT ? "INT" : "TERM";
+        if (status == 0) {
+            EXPECT_EQ(now, converted);  // done before the signal came
+            continue;
+        }
+        EXPECT_EQ(status, 128 + signal);
+        if (now == converted) {
+            ++replaced;
+            EXPECT_EQ(err, "tesmadil-convert: stopped by " + name + ": \"" + target.string() +
+                               "\" was replaced by its conversion\n");
+        } else {
+            ++left;
+            EXPECT_EQ(now, "old output");
+            EXPECT_EQ(err, "tesmadil-convert: stopped by " + name + ": \"" + target.string() +
+                               "\" is left as it was\n");
+        }
+    }
+    std::cout << "replaced before the stop in " << replaced << " of 12 tries, left as it was in "
+              << left << "\n";
+}
+
 }  // namespace
 }  // namespace tesmadil
