@@ -193,5 +193,41 @@ TEST_F(WriteOver, AStopSaysWhetherTheFileWasReplaced) {
               << left << "\n";
 }
 
+// A change of the same length that another program makes to the input between two readings
+// is found: the output is not replaced with a text that was never there.
+TEST_F(WriteOver, AnInputChangedMeanwhileIsNotConverted) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += "简体中文转换测试，国家与人民。\n";
+    const fs::path input = write("in.txt", text);
+    const fs::path target = write("out.txt", "old output");
+    int found = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Found from the text, so read once to find its encoding and once to convert it; the
+        // output's temporary file is made between the two.
+        const pid_t pid = start({input.string(), "-o", target.string()}, path("err"));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool between = false;
+        while (!between && std::chrono::steady_clock::now() < until &&
+               ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            for (const auto& entry : fs::directory_iterator(dir_))
+                between = between || entry.path().filename().string().rfind(".tesmadil-", 0) == 0;
+        }
+        const int fd = ::open(input.c_str(), O_WRONLY);
+        ASSERT_EQ(::pwrite(fd, "繁", 3, 0), 3);  // 简 becomes 繁: the same length
+        ::close(fd);
+        const int status = finish(pid);
+        write("in.txt", text);
+        if (!between) continue;  // done before the change
+        ++found;
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(read(path("err")).find("changed \"" + input.string() +
+                                         "\" while it was being converted; nothing is replaced"),
+                  std::string::npos)
+            << read(path("err"));
+        EXPECT_EQ(read(target), "old output");
+    }
+    if (found == 0) GTEST_SKIP() << "every conversion ended before the change";
+}
+
 }  // namespace
 }  // namespace tesmadil
