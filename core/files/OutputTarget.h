@@ -21,8 +21,8 @@ namespace tesmadil {
 //    that a link another user planted cannot send the save to the saver's own files;
 //  - a file or a pipe that is there is written only when it belongs to the saving user or to
 //    the folder's owner.
-// Root is held to the same rules, as the kernel holds it. The folders above the last part are
-// looked up by the kernel, under its own rules.
+// Root is held to the same rules, as the kernel holds it. Every part of the path is judged so,
+// a link to a folder included (`-D /tmp/out` where another user made /tmp/out a link).
 // Throws FileError naming `shownPath`.
 class OutputTarget {
   public:

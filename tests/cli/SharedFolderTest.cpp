@@ -93,7 +93,8 @@ struct Planted {
     const char* name;
     friend void PrintTo(const Planted& c, std::ostream* os) { *os << c.name; }
     uid_t runner;  // who converts
-    // -o FILE, -D DIR or --in-place FILE, FILE the planted name
+    // -o FILE, -D DIR or --in-place FILE, FILE the planted name; "-D link": DIR the planted
+    // name
     std::string how;
 };
 
@@ -110,6 +111,15 @@ TEST_P(SharedFolderLinks, PlantedByAnotherUserIsNotFollowed) {
     if (c.how == "-o") arguments.insert(arguments.end(), {input_.string(), "-o", planted.string()});
     if (c.how == "-D") arguments.insert(arguments.end(), {"-D", shared_.string(), input_.string()});
     if (c.how == "--in-place") arguments.insert(arguments.end(), {"--in-place", planted.string()});
+    if (c.how == "-D link") {
+        // A link to the user's own folder, named as the output folder: the file of the same
+        // name there would be replaced.
+        fs::create_directory(path("input"));
+        write("input/notes.txt", "简体中文\n");
+        fs::remove(planted);
+        plantLink(shared_ / "out", home_, kPlanter);
+        arguments.insert(arguments.end(), {"-D", (shared_ / "out").string(), path("input/notes.txt").string()});
+    }
     const Outcome outcome = run(c.runner, arguments);
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     EXPECT_NE(outcome.err.find("It is a link that another user made in a folder that everyone "
@@ -117,7 +127,7 @@ TEST_P(SharedFolderLinks, PlantedByAnotherUserIsNotFollowed) {
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(read(victim_), kPrivate) << "the file the link points at was replaced";
-    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_TRUE(fs::is_symlink(c.how == "-D link" ? shared_ / "out" : planted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedFolderLinks,
@@ -125,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedFolderLinks,
                                            Planted{"OutputFolder", kConverter, "-D"},
                                            Planted{"InPlace", kConverter, "--in-place"},
                                            Planted{"OutputFolderAsRoot", 0, "-D"},
-                                           Planted{"OutputAsRoot", 0, "-o"}),
+                                           Planted{"OutputAsRoot", 0, "-o"},
+                                           Planted{"OutputFolderThroughALink", kConverter, "-D link"}),
                          [](const auto& info) { return info.param.name; });
 
 // A link the user made, or the folder's owner made, is followed, there as anywhere.
