@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "core/files/EscapedName.h"
+
 namespace tesmadil::cli {
 namespace {
 
@@ -49,6 +51,24 @@ std::uint64_t parseSize(const std::string& value) {
 std::string optionName(const std::string& written, int letter) {
     if (written.rfind("--", 0) == 0) return written.substr(0, written.find('='));
     return "-" + std::string(1, static_cast<char>(letter));
+}
+
+// An unknown letter, named with the word it is in: "-dash.txt" is a file only after "--". The
+// word is the one getopt is still inside, or, once it has moved past it, the one before.
+std::string unknownLetterText(int argc, char* const* argv, int letter) {
+    const auto holds = [&](int i) {
+        const std::string word = i < argc ? argv[i] : "";
+        return word.size() > 1 && word[0] == '-' && word[1] != '-' &&
+               word.find(static_cast<char>(letter), 1) != std::string::npos;
+    };
+    const int at = holds(optind) ? optind : optind - 1;
+    const std::string word = at > 0 && at < argc ? argv[at] : "";
+    std::string text = "unknown option '-" + escapedName(std::string(1, static_cast<char>(letter))) + "'";
+    if (word.size() > 2) {
+        text += " in '" + escapedName(word) + "' (a file whose name starts with '-' goes after '--': -- " +
+                escapedName(word) + ")";
+    }
+    return text;
 }
 
 }  // namespace
@@ -126,10 +146,9 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         case ':':
             throw UsageError("option '" + optionName(written, optopt) + "' needs a value");
         default:
-            if (optopt != 0 && written.rfind("--", 0) != 0)
-                throw UsageError("unknown option '-" + std::string(1, static_cast<char>(optopt)) +
-                                 "'");
-            throw UsageError("unknown option '" + written.substr(0, written.find('=')) + "'");
+            if (optopt != 0) throw UsageError(unknownLetterText(argc, argv.data(), optopt));
+            throw UsageError("unknown option '" +
+                             escapedName(written.substr(0, written.find('='))) + "'");
         }
     }
     const bool many = options.outputFolder || options.inPlace;

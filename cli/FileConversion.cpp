@@ -1,6 +1,7 @@
 #include "cli/FileConversion.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "cli/StandardStreams.h"
+#include "cli/StopReport.h"
 #include "core/engine/CharDictionary.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/Errors.h"
+#include "core/files/EscapedName.h"
 #include "core/files/FileBytes.h"
 #include "core/files/NativeFile.h"
 #include "core/engine/TwoPassConversion.h"
@@ -56,6 +59,20 @@ class InputSource {
             throw fileError("Cannot open file", pathFromArgument(path_), kErrorIsDirectory);
         seekable_ = kind == FileKind::Seekable;
         if (seekable_ && !currentOffset(handle_, start_)) fail(lastSystemError());
+        if (seekable_ && !path_.empty()) {
+            state_.emplace();
+            if (!fileState(handle_, *state_)) fail(lastSystemError());
+        }
+    }
+
+    // A file another program wrote while it was read would give a text that was never there,
+    // or one that loses what it wrote: a same-length change included, that the lengths of the
+    // readings do not show.
+    void checkUnchanged() const {
+        FileState now;
+        if (!state_ || (fileState(handle_, now) && now == *state_)) return;
+        throw FileError("Another program changed \"" + fullPathText(pathFromArgument(path_)) +
+                        "\" while it was being converted; nothing is replaced");
     }
 
     // A file on a disk can be read again from any place; a pipe or a terminal only what was
@@ -112,6 +129,7 @@ class InputSource {
   private:
     // Every reading that got to the end must have seen the same text.
     void ended() {
+        checkUnchanged();
         const std::uint64_t length = readingFrom_ + readingBytes_;
         if (length_ && *length_ != length) {
             throw FileError("The input changed while it was being converted (" +
@@ -154,6 +172,7 @@ class InputSource {
     bool rereading_ = false;
     std::uint64_t readingFrom_ = 0, readingBytes_ = 0;
     std::optional<std::uint64_t> length_;  // of the text, once a reading got to its end
+    std::optional<FileState> state_;       // of a file, as it was opened
     std::uint64_t spoolLimit_, spooled_ = 0;
 };
 
@@ -161,8 +180,13 @@ class InputSource {
 class OutputSink {
   public:
     explicit OutputSink(const std::optional<std::string>& path) {
-        if (path) file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
+        if (!path) return;
+        file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
+        slot_ = registerOutput(*path, file_->undoable());
     }
+    ~OutputSink() { unregisterOutput(slot_); }
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
     void write(std::string_view bytes) {
         if (file_) {
             file_->write(bytes);
@@ -170,14 +194,26 @@ class OutputSink {
             writeStandardOutput(bytes);
         }
     }
+    // A stop that comes meanwhile waits for the file to be in place, and then says so.
     void commit() {
-        if (file_) file_->commit();
+        if (!file_) return;
+        if (!beginCommit()) {
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));  // the stop is under way
+        }
+        try {
+            file_->commit();
+        } catch (...) {
+            endCommit(slot_, false);
+            throw;
+        }
+        endCommit(slot_, true);
     }
     // Whether what is written can still be taken back: nothing of it is left unless committed.
     bool undoable() const { return file_ && file_->undoable(); }
 
   private:
     std::unique_ptr<FileReplacement> file_;
+    int slot_ = -1;
 };
 
 CharDictionary builtInTable() {
@@ -216,7 +252,19 @@ TextEncoding detectFirst(InputSource& source) {
     return found;
 }
 
+// Whether the output is the input file itself, under its name or another.
+bool convertsOverItself(const ConvertOptions& options) {
+    if (!options.input || !options.output || *options.input == "-") return false;
+    std::error_code error;
+    return fs::equivalent(pathFromArgument(*options.input), pathFromArgument(*options.output), error);
+}
+
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
+    std::optional<OutputSink> sink;
+    // A file converted over itself is taken first, before a byte of it is read: one that is
+    // written over is locked, so that a second conversion of it waits and then reads this one's
+    // result, instead of reading the old text while this one writes the new.
+    if (convertsOverItself(options)) sink.emplace(options.output);
     InputSource source(options.input, options.spoolLimit);
     // A text whose encoding is not named is converted as if it had been, once found.
     const bool checked = !options.encoding;
@@ -225,7 +273,6 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
                                  options.outputEncoding);
     if (input) setStandardOutputEncoding(options.outputEncoding.value_or(*input));
-    std::optional<OutputSink> sink;
     bool once = conversion.oneReading();
     if (once && conversion.mayProveInvalid()) {
         // A decoded text starts over from its start when a character that hangs on the rest
@@ -233,7 +280,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         // unless it can be taken back.
         once = source.rereadable();
         if (once && !checked) {
-            sink.emplace(options.output);
+            if (!sink) sink.emplace(options.output);
             if (!sink->undoable()) checkFirst(dictionary, options, source);
         }
     }
@@ -253,6 +300,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
             if (going) sink->write(out);
         }
         if (going) {
+            source.checkUnchanged();
             source.close();
             sink->commit();
             return;
@@ -281,9 +329,22 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
         conversion.convert(piece, !more, out);
         sink->write(out);
     }
+    source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
     sink->commit();
+}
+
+// The output folder, made when it is missing, as an output file would be: only the last part
+// of its path, so that a mistyped folder above it is reported once rather than made, and
+// rather than once for every file.
+void makeOutputFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return;
+    if (fs::exists(fs::symlink_status(folder, error)))
+        throw fileError("Cannot create folder", folder, kErrorNotDirectory);
+    if (!fs::create_directory(folder, error) && error)
+        throw fileError("Cannot create folder", folder, error.value());
 }
 
 }  // namespace
@@ -306,13 +367,15 @@ int convertFiles(const ConvertOptions& options,
                          : argumentFromPath(pathFromArgument(*options.outputFolder) /
                                             pathFromArgument(input).filename());
         if (!targets.insert(fs::absolute(pathFromArgument(*job.output)).lexically_normal()).second)
-            throw UsageError("two files would be written to '" + *job.output + "'");
+            throw UsageError("two files would be written to '" + escapedName(*job.output) + "'");
         std::error_code same;
         if (!options.inPlace && fs::equivalent(pathFromArgument(input), pathFromArgument(*job.output), same))
-            throw UsageError("'" + input + "' and '" + *job.output +
+            throw UsageError("'" + escapedName(input) + "' and '" + escapedName(*job.output) +
                              "' are the same file (--in-place converts files over themselves)");
         jobs.push_back(std::move(job));
     }
+
+    if (options.outputFolder) makeOutputFolder(pathFromArgument(*options.outputFolder));
 
     // Both cores: each worker takes the next file; a failure is reported and the rest go on.
     const CharDictionary dictionary = builtInTable();

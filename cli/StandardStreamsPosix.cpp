@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "cli/StandardStreams.h"
+#include "cli/StopReport.h"
 #include "core/files/FileBytes.h"
 
 namespace tesmadil::cli {
@@ -12,10 +13,18 @@ namespace {
 
 bool closedAtStart[3] = {false, false, false};
 
-extern "C" void stopOnSignal(int signal) {
+// Says what became of the outputs, removes the unfinished ones' temporary files, and stops as
+// the signal would have.
+void stop(int signal) {
+    writeStopReport(signal);
     removeTemporaryFiles();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+extern "C" void stopOnSignal(int signal) {
+    // An output being put in place ends first, and the stop comes then.
+    if (stopNow(signal, stop)) stop(signal);
 }
 
 }  // namespace

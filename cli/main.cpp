@@ -8,6 +8,7 @@
 #include "core/encoding/EncodingDetector.h"
 #include "core/Errors.h"
 #include "core/encoding/GbkCodec.h"
+#include "core/files/EscapedName.h"
 #ifdef _WIN32
 #include "core/encoding/WindowsText.h"
 #endif
@@ -17,14 +18,15 @@ namespace {
 constexpr int kFileFailure = 1;
 constexpr int kUsageFailure = 2;
 
-// What the terminal shows for a failure: a file is named as the user typed it, byte for byte,
-// and everything else comes from the core's GB18030 text. With many files, a failure that does
+// What the terminal shows for a failure: a file is named as the user typed it, byte for byte
+// but for its control characters (escapedName), and everything else comes from the core's
+// GB18030 text. With many files, a failure that does
 // not name its file (a text not valid in its encoding) is put after the file's name.
 std::string failureText(const std::exception& error, const std::string& input = "") {
     if (const auto* file = dynamic_cast<const tesmadil::FileError*>(&error);
         file != nullptr && !file->operation().empty()) {
         std::string text = file->operation();
-        if (!file->path().empty()) text += " \"" + file->path() + "\"";
+        if (!file->path().empty()) text += " \"" + tesmadil::escapedName(file->path()) + "\"";
         return text + ". " + file->reason();
     }
     std::string text = tesmadil::gbk::gb18030ToUtf8(error.what());
@@ -32,7 +34,7 @@ std::string failureText(const std::exception& error, const std::string& input = 
     if (dynamic_cast<const tesmadil::UnclearEncodingError*>(&error) &&
         !dynamic_cast<const tesmadil::ForeignTextError*>(&error))
         text += ". Name it with -e.";
-    return input.empty() ? text : input + ": " + text;
+    return input.empty() ? text : tesmadil::escapedName(input) + ": " + text;
 }
 
 // The converter's whole run over the arguments after the program's name.

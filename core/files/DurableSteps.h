@@ -10,6 +10,7 @@ namespace tesmadil {
 // one pointer.
 enum class DurableStep {
     SpaceReserved,  // the whole new size, before a file is written over in place
+    CopyKept,       // the old text beside it, on the disk, before the first byte is written over
     FileFlushed,    // a file's bytes, on the disk
     Renamed,        // the new file under the target's name
     FolderFlushed,  // the folder, with the name in it

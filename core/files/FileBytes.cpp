@@ -1,6 +1,7 @@
 #include "core/files/FileBytes.h"
 
 #include "core/encoding/GbkCodec.h"
+#include "core/files/EscapedName.h"
 
 namespace fs = std::filesystem;
 
@@ -10,7 +11,7 @@ std::string fullPathText(const fs::path& path) {
     std::error_code ec;
     fs::path full = fs::absolute(path, ec);
     if (ec) full = path;
-    return gbk::gb18030FromUtf8(argumentFromPath(full.lexically_normal()));
+    return gbk::gb18030FromUtf8(escapedName(argumentFromPath(full.lexically_normal())));
 }
 
 std::string systemReasonText(int errorNumber) {

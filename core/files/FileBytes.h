@@ -42,6 +42,10 @@ void replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
 //    over in place at commit(), once its new size is reserved on the disk, so that a full disk
 //    or a size limit is found before the old bytes are touched;
 //  - a device, a pipe or a terminal is written to directly.
+// On Linux the file is found as OutputTarget says (no link or file of another user in a shared
+// sticky folder), a write-over holds a lock on the file from the constructor on and keeps a
+// copy of the old text until it is done (WriteOverCopy), and commit() refuses a file that
+// another program changed since the constructor looked at it.
 // On Windows the temporary file is moved over the target with MoveFileExW, keeping its
 // attributes and creation time; one that more names share is written over in place.
 class FileReplacement {
@@ -70,7 +74,8 @@ class FileReplacement {
 void removeTemporaryFiles() noexcept;
 
 // The texts of the messages above, for callers that report the same situations themselves.
-// Paths are written as GB18030, which holds every character a file name may have.
+// Paths are written as GB18030, which holds every character a file name may have, with their
+// control characters escaped (escapedName).
 std::string fullPathText(const std::filesystem::path& path);
 std::string systemReasonText(int errorNumber);
 std::string fileErrorText(std::string_view what, const std::filesystem::path& path,

@@ -3,6 +3,7 @@
 // Linux and the other POSIX systems.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,11 +15,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <system_error>
 #include <vector>
 
 #include "core/files/DurableSteps.h"
+#include "core/files/OutputTarget.h"
 #include "core/files/TemporaryRegistry.h"
+#include "core/files/WriteOverCopy.h"
 
 
 namespace fs = std::filesystem;
@@ -67,22 +72,6 @@ int registerTemporary(const std::string& path) {
 
 void unregisterTemporary(int& slot) {
     temporaries.remove(slot);
-}
-
-// The file a path names once every symbolic link on its last part is followed; a dangling
-// link gives the path where its target would be.
-fs::path followLinks(fs::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(info.st_size, 255)) + 1);
-        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return path;
-        const fs::path link(std::string(buffer.data(), static_cast<std::size_t>(n)));
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    errno = ELOOP;
-    throw std::system_error(ELOOP, std::generic_category());
 }
 
 // Flushes a folder, so that a name just renamed into it survives a crash. Not every file
@@ -148,29 +137,36 @@ void installFileBytes(const fs::path& path, std::string_view bytes) {
 }
 
 // A new file or a single-link own file: written beside it and renamed over it. Other regular
-// files: spooled, then written over in place. Devices and pipes: written to directly.
+// files: spooled, then written over in place, under a lock and with a copy of the old text kept
+// meanwhile. Devices and pipes: written to directly. Where the file is, is found once
+// (OutputTarget), and every later step works on the folder and the file held open.
 struct FileReplacement::State {
     enum class Method { Rename, InPlace, Direct };
 
     State(const fs::path& path, bool waitForReader);
     ~State();
     void openDirect(const fs::path& path);
+    void openDirectAt(const OutputTarget& at, const struct stat& info);
     bool openTemporaryBeside(const struct stat* existing);
     void checkSizeLimit(std::uint64_t size);
     [[noreturn]] void failWrite(int errorNumber) const;
+    [[noreturn]] void failChanged() const;
     void write(std::string_view bytes);
     void commit();
     void commitInPlace();
 
     fs::path path_, target_;
+    std::unique_ptr<OutputTarget> at_;
     Method method_ = Method::Rename;
-    std::string temporary_;
+    std::string temporary_, temporaryName_;
     int temporarySlot_ = -1;
     int fd_ = -1;
     NativeFile spool_;
     unsigned mode_ = 0;
     bool regular_ = true;
     bool created_ = false;
+    bool readable_ = false;          // fd_ reads too, for the copy of a write-over
+    std::optional<struct stat> seen_;  // the file there when opened, none when the name was free
     std::uint64_t size_ = 0, sizeLimit_ = UINT64_MAX;
     bool waitForReader_ = true;
 };
@@ -189,25 +185,36 @@ bool FileReplacement::undoable() const {
     return state_->method_ != State::Method::Direct || state_->created_;
 }
 
-// A device, a pipe, a terminal, a stream by its system name: what is written goes straight to
-// it, as it is, never replaced by a file. One that already stands there is written, not made.
+// A stream by its system name (/dev/stdout, /proc/self/fd/1): what is written goes straight
+// to it, as it is, never replaced by a file.
 void FileReplacement::State::openDirect(const fs::path& path) {
     regular_ = false;
     method_ = Method::Direct;
-    struct stat info {};
-    if (!waitForReader_ && ::stat(target_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) throwFileError("Cannot write file", path, errno);
+}
+
+// A device or a pipe that stands there: written, not made, the one found and no other.
+void FileReplacement::State::openDirectAt(const OutputTarget& at, const struct stat& info) {
+    regular_ = false;
+    method_ = Method::Direct;
+    const int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    if (!waitForReader_ && S_ISFIFO(info.st_mode)) {
         // A pipe nobody reads would hold the open until someone does.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd_ = ::openat(at.folder(), at.name().c_str(), flags | O_NONBLOCK);
         if (fd_ < 0 && errno == ENXIO) {
             const std::string reason = "No program is reading from the pipe";
-            throw FileError("Cannot write file \"" + fullPathText(path) + "\". " + reason,
-                            "Cannot write file", argumentFromPath(path), reason);
+            throw FileError("Cannot write file \"" + fullPathText(path_) + "\". " + reason,
+                            "Cannot write file", argumentFromPath(path_), reason);
         }
         if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     } else {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        fd_ = ::openat(at.folder(), at.name().c_str(), flags);
     }
-    if (fd_ < 0) throwFileError("Cannot write file", path, errno);
+    if (fd_ < 0) throwFileError("Cannot write file", path_, errno);
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+        failChanged();
 }
 
 FileReplacement::State::State(const fs::path& path, bool waitForReader)
@@ -216,35 +223,26 @@ FileReplacement::State::State(const fs::path& path, bool waitForReader)
     target_ = fs::absolute(path, ec);
     if (ec) throwFileError("Cannot create file", path, ec.value());
     const std::string& full = target_.native();
-    struct stat followed {};
-    const bool standardStream = full == "/dev/stdout" || full == "/dev/stderr" ||
-                                full.rfind("/dev/fd/", 0) == 0 ||
-                                full.rfind("/proc/self/fd/", 0) == 0;
-    if (standardStream || (::stat(target_.c_str(), &followed) == 0 &&
-                           !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode))) {
-        // A stream by its system name (/dev/stdout, /proc/self/fd/1), a device, a pipe.
+    if (full == "/dev/stdout" || full == "/dev/stderr" || full.rfind("/dev/fd/", 0) == 0 ||
+        full.rfind("/proc/self/fd/", 0) == 0) {
         openDirect(path);
         return;
     }
-    try {
-        target_ = followLinks(target_);
-    } catch (const std::system_error& error) {
-        throwFileError("Cannot create file", path, error.code().value());
-    }
+    at_ = std::make_unique<OutputTarget>(target_, path);
+    target_ = at_->path();
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         sizeLimit_ = limit.rlim_cur;
 
-    struct stat info {};
-    if (::stat(target_.c_str(), &info) != 0) {
-        if (errno != ENOENT) throwFileError("Cannot create file", path, errno);
+    if (!at_->existing()) {
         mode_ = newFileMode();
         if (openTemporaryBeside(nullptr)) return;
         // No temporary file can be made beside it; the new file itself is written, and removed
         // again if that fails, since nothing stood there before.
         {
             const TerminationSignalsBlocked registering;
-            fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+            fd_ = ::openat(at_->folder(), at_->name().c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
             if (fd_ >= 0) temporarySlot_ = registerTemporary(target_.string());
         }
         if (fd_ < 0) throwFileError("Cannot create file", path, errno);
@@ -252,20 +250,35 @@ FileReplacement::State::State(const fs::path& path, bool waitForReader)
         method_ = Method::Direct;
         return;
     }
+    const struct stat info = *at_->existing();
     if (S_ISDIR(info.st_mode)) throwFileError("Cannot create file", path, EISDIR);
     if (!S_ISREG(info.st_mode)) {
         sizeLimit_ = UINT64_MAX;
-        openDirect(path);
+        openDirectAt(*at_, info);
         return;
     }
+    WriteOverCopy::refuseIfLeft(*at_, info, path_);
     mode_ = info.st_mode & 07777;
+    seen_ = info;
     // A rename gives the name a new file: right only for the saving user's own file that no
     // other name shares, and only when the new one can have the old one's group. Anyone else's
     // file (root saving a user's file included) keeps its inode and owner by being written over.
     if (info.st_nlink == 1 && info.st_uid == ::geteuid() && openTemporaryBeside(&info)) return;
-    // A file that is there and may not be written is not one that cannot be created.
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // A file that is there and may not be written is not one that cannot be created. It is read
+    // too where it may be, for the copy of its old text.
+    const int flags = O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    fd_ = ::openat(at_->folder(), at_->name().c_str(), O_RDWR | flags);
+    readable_ = fd_ >= 0;
+    if (fd_ < 0 && errno == EACCES) fd_ = ::openat(at_->folder(), at_->name().c_str(), O_WRONLY | flags);
     if (fd_ < 0) throwFileError("Cannot write file", path, errno);
+    // Two programs writing one file over at once would leave a mix of both: the second waits
+    // here until the first is done, and then sees its result.
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+        failChanged();
+    seen_ = opened;  // as the lock found it
     spool_ = NativeFile::openScratch();
     if (!spool_.isOpen()) {
         const int error = errno;
@@ -276,14 +289,21 @@ FileReplacement::State::State(const fs::path& path, bool waitForReader)
 }
 
 bool FileReplacement::State::openTemporaryBeside(const struct stat* existing) {
-    std::string name = (target_.parent_path() / kTemporaryName).string();
+    std::random_device random;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string leaf;
     int fd = -1, slot = -1;
-    {
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        leaf = ".tesmadil-";
+        for (int i = 0; i < 6; ++i)
+            leaf += kLetters[random() % 36];
         const TerminationSignalsBlocked registering;
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) return false;
-        slot = registerTemporary(name);
+        fd = ::openat(at_->folder(), leaf.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) slot = registerTemporary(at_->folderPath() + "/" + leaf);
+        if (fd < 0 && errno != EEXIST) return false;
     }
+    if (fd < 0) return false;
     if (existing != nullptr) {
         struct stat made {};
         const bool owned =
@@ -292,14 +312,15 @@ bool FileReplacement::State::openTemporaryBeside(const struct stat* existing) {
              ::fchown(fd, existing->st_uid, existing->st_gid) == 0);
         if (!owned) {
             ::close(fd);
-            ::unlink(name.c_str());
+            ::unlinkat(at_->folder(), leaf.c_str(), 0);
             int released = slot;
             unregisterTemporary(released);
             return false;
         }
     }
     fd_ = fd;
-    temporary_ = std::move(name);
+    temporary_ = at_->folderPath() + "/" + leaf;
+    temporaryName_ = leaf;
     temporarySlot_ = slot;
     method_ = Method::Rename;
     return true;
@@ -307,13 +328,21 @@ bool FileReplacement::State::openTemporaryBeside(const struct stat* existing) {
 
 FileReplacement::State::~State() {
     if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    if (created_) ::unlink(target_.c_str());
+    if (!temporaryName_.empty()) ::unlinkat(at_->folder(), temporaryName_.c_str(), 0);
+    if (created_) ::unlinkat(at_->folder(), at_->name().c_str(), 0);
     unregisterTemporary(temporarySlot_);
 }
 
 void FileReplacement::State::failWrite(int errorNumber) const {
     throw writeError(path_, errorNumber);
+}
+
+void FileReplacement::State::failChanged() const {
+    const std::string reason =
+        "Another program changed it while it was being converted; it is left as that program "
+        "left it";
+    throw FileError("Cannot write file \"" + fullPathText(path_) + "\". " + reason,
+                    "Cannot write file", argumentFromPath(path_), reason);
 }
 
 void FileReplacement::State::checkSizeLimit(std::uint64_t size) {
@@ -337,12 +366,20 @@ void FileReplacement::State::commit() {
         const int closed = ::close(fd_);
         fd_ = -1;
         if (!flushed || closed != 0) failWrite(flushed ? errno : error);
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        // What stands there must be what was there when the save began: a file another program
+        // wrote meanwhile, or made where there was none, is not replaced unseen.
+        struct stat now {};
+        const bool there =
+            ::fstatat(at_->folder(), at_->name().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        if (there != seen_.has_value() || (there && !OutputTarget::sameState(now, *seen_)))
+            failChanged();
+        if (::renameat(at_->folder(), temporaryName_.c_str(), at_->folder(), at_->name().c_str()) != 0)
             throwFileError("Cannot create file", path_, errno);
         noteDurableStep(DurableStep::Renamed, target_);
         temporary_.clear();
+        temporaryName_.clear();
         unregisterTemporary(temporarySlot_);
-        flushFolder(target_.parent_path());
+        flushFolder(at_->folderPath());
         return;
     }
     case Method::Direct: {
@@ -353,7 +390,7 @@ void FileReplacement::State::commit() {
         if (!flushed || closed != 0) failWrite(flushed ? errno : error);
         created_ = false;
         unregisterTemporary(temporarySlot_);
-        if (regular_) flushFolder(target_.parent_path());
+        if (regular_) flushFolder(at_ ? fs::path(at_->folderPath()) : target_.parent_path());
         return;
     }
     case Method::InPlace:
@@ -363,9 +400,12 @@ void FileReplacement::State::commit() {
 }
 
 void FileReplacement::State::commitInPlace() {
-    // Room for the whole new text first: a full disk shows here, with the old bytes untouched.
+    // Nobody heeding the lock changed the file since it was opened: else its change would be
+    // lost, or mixed with this text.
     struct stat info {};
     if (::fstat(fd_, &info) != 0) failWrite(errno);
+    if (!OutputTarget::sameState(info, *seen_)) failChanged();
+    // Room for the whole new text first: a full disk shows here, with the old bytes untouched.
     const auto size = static_cast<off_t>(size_);
     if (size > 0) {
         int rc = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size);
@@ -378,9 +418,14 @@ void FileReplacement::State::commitInPlace() {
         if (rc != 0) failWrite(errno);
         noteDurableStep(DurableStep::SpaceReserved, target_);
     }
-    if (::lseek(spool_.get(), 0, SEEK_SET) < 0 || ::lseek(fd_, 0, SEEK_SET) < 0) failWrite(errno);
+    if (::lseek(spool_.get(), 0, SEEK_SET) < 0) failWrite(errno);
 
     const TerminationSignalsBlocked whole;
+    // The old text on the disk beside it first, so that a write-over cut off can be undone. A
+    // file the user may write but not read keeps no copy.
+    std::optional<WriteOverCopy> copy;
+    if (readable_ && info.st_size > 0) copy.emplace(*at_, fd_, info, path_);
+    if (::lseek(fd_, 0, SEEK_SET) < 0) failWrite(errno);
     std::string buffer(1 << 20, '\0');
     for (;;) {
         const ssize_t n = ::read(spool_.get(), buffer.data(), buffer.size());
@@ -394,6 +439,7 @@ void FileReplacement::State::commitInPlace() {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) failWrite(errno);
+    if (copy) copy->remove();
 }
 
 void removeTemporaryFiles() noexcept {

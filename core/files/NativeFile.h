@@ -20,9 +20,10 @@ using NativeHandle = int;
 // The system's error code of the last call that failed on this thread: errno, GetLastError().
 int lastSystemError();
 // The codes the program reports itself: a stream that is not open, a folder where a file
-// should be.
+// should be, a file where a folder should be.
 extern const int kErrorBadHandle;
 extern const int kErrorIsDirectory;
+extern const int kErrorNotDirectory;
 
 // The system's description of an error code, in UTF-8 on Windows and in the locale's encoding
 // elsewhere, trailing spaces and full stops removed.
@@ -69,6 +70,15 @@ bool isOpenHandle(NativeHandle handle);
 // terminal, a device); a folder.
 enum class FileKind { Seekable, Stream, Folder };
 bool fileKind(NativeHandle handle, FileKind& kind);
+
+// What tells a file on a disk from itself after a change: which file it is, its size and the
+// times of its last changes. Two equal states: nobody wrote it in between.
+struct FileState {
+    std::uint64_t volume = 0, file = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // in the system's own units
+    bool operator==(const FileState&) const = default;
+};
+bool fileState(NativeHandle handle, FileState& state);
 
 // The reading position, and moving it; false with lastSystemError() set on failure.
 bool currentOffset(NativeHandle handle, std::uint64_t& offset);

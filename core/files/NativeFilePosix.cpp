@@ -14,6 +14,7 @@ namespace tesmadil {
 
 const int kErrorBadHandle = EBADF;
 const int kErrorIsDirectory = EISDIR;
+const int kErrorNotDirectory = ENOTDIR;
 
 int lastSystemError() {
     return errno;
@@ -119,6 +120,17 @@ bool fileKind(NativeHandle handle, FileKind& kind) {
     kind = S_ISDIR(info.st_mode)   ? FileKind::Folder
            : S_ISREG(info.st_mode) ? FileKind::Seekable
                                    : FileKind::Stream;
+    return true;
+}
+
+bool fileState(NativeHandle handle, FileState& state) {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return false;
+    state.volume = static_cast<std::uint64_t>(info.st_dev);
+    state.file = static_cast<std::uint64_t>(info.st_ino);
+    state.size = static_cast<std::uint64_t>(info.st_size);
+    state.modified = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    state.changed = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
     return true;
 }
 

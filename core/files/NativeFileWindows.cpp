@@ -16,6 +16,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 const int kErrorBadHandle = ERROR_INVALID_HANDLE;
 const int kErrorIsDirectory = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+const int kErrorNotDirectory = 267;  // ERROR_DIRECTORY
 
 int lastSystemError() {
     return static_cast<int>(::GetLastError());
@@ -140,6 +141,19 @@ bool fileKind(NativeHandle handle, FileKind& kind) {
     const bool folder = ::GetFileInformationByHandle(handle, &information) &&
                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     kind = folder ? FileKind::Folder : FileKind::Seekable;
+    return true;
+}
+
+bool fileState(NativeHandle handle, FileState& state) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return false;
+    state.volume = information.dwVolumeSerialNumber;
+    state.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    state.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    state.modified = static_cast<std::int64_t>(
+        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+        information.ftLastWriteTime.dwLowDateTime);
+    state.changed = state.modified;
     return true;
 }
 

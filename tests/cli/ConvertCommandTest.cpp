@@ -239,6 +239,33 @@ INSTANTIATE_TEST_SUITE_P(
                               {"@/\xFF\xFE.txt"},
                               1,
                               "Cannot open file \"@/\xFF\xFE.txt\". No such file"},
+                      // A name cannot forge a line of its own, nor send the terminal a command.
+                      Failure{"NameWithNewline",
+                              {"@/a\nCannot open file \"b.txt\". No such file"},
+                              1,
+                              "Cannot open file \"@/a\\nCannot open file \"b.txt\". No such"},
+                      Failure{"NameWithControlCharacters",
+                              {"@/\x1B[2J\r\t\x7F\xC2\x9B.txt"},
+                              1,
+                              "Cannot open file \"@/\\x1B[2J\\r\\t\\x7F\\xC2\\x9B.txt\". No such"},
+                      Failure{"NameWithNewlineAmongMany",
+                              {"-D", "@", "@/a\nb"},
+                              1,
+                              "Cannot open file \"@/a\\nb\". No such"},
+                      // The word that holds the unknown letter, not the option before it.
+                      Failure{"DashFileNamed",
+                              {"--in-place", "-dash.txt"},
+                              2,
+                              "unknown option '-d' in '-dash.txt' (a file whose name starts with "
+                              "'-' goes after '--': -- -dash.txt)"},
+                      Failure{"DashFileAfterValue",
+                              {"-e", "gbk", "-xa"},
+                              2,
+                              "unknown option '-x' in '-xa'"},
+                      Failure{"OutputFolderAboveMissing",
+                              {"-D", "@/missing/deeper", "@/a.txt", "@/b.txt"},
+                              1,
+                              "Cannot create folder \"@/missing/deeper\". No such file or directory"},
                       // A write that fails names the file and the reason.
                       Failure{"OutputFull",
                               {"-o", "/dev/full"},
@@ -648,6 +675,28 @@ TEST_F(ConvertCommand, ManyFilesIntoAFolderOrInPlace) {
               std::string::npos)
         << invalid.err;
     EXPECT_EQ(run({"--in-place", "-o", "x", gbk.string()}).status, 2);
+}
+
+// A missing output folder is made, as the output file itself would be; one whose folder is
+// missing too is refused once, before any file, not once for each.
+TEST_F(ConvertCommand, MissingOutputFolderIsMadeOrRefusedOnce) {
+    const auto a = write("a.txt", "简体中文\n"), b = write("b.txt", "国家\n");
+    Outcome outcome = run({"-D", path("new").string(), a.string(), b.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read(path("new/a.txt")), "簡體中文\n");
+    EXPECT_EQ(read(path("new/b.txt")), "國家\n");
+
+    outcome = run({"-D", path("none/new").string(), a.string(), b.string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "tesmadil-convert: Cannot create folder \"" + path("none/new").string() +
+                               "\". No such file or directory\n");
+    EXPECT_FALSE(fs::exists(path("none")));
+
+    outcome = run({"-D", a.string(), b.string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "tesmadil-convert: Cannot create folder \"" + a.string() +
+                               "\". Not a directory\n");
+    EXPECT_EQ(read(a), "简体中文\n");
 }
 
 // On a really full disk every way of saving fails with the system's reason and leaves the old

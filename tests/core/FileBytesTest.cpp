@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -199,7 +200,13 @@ TEST_F(FileBytes, ReplaceSucceedsWhereWritingTheFileWould) {
     ::chmod(others.c_str(), 0666);
     if (::geteuid() != 0) GTEST_SKIP() << "needs a second user for the sticky folder";
 
+    // A file written over keeps a copy of its old text meanwhile: in a locked folder, in the
+    // user's state folder.
+    const auto state = path("state");
+    fs::create_directory(state);
+    ::chown(state.c_str(), test::ordinaryUid(), static_cast<gid_t>(-1));
     EXPECT_EQ(test::asOrdinaryUser([&]() -> std::string {
+                  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
                   replaceFileBytes(own, "saved in a locked folder");
                   replaceFileBytes(others, "saved over another's file");
                   return "";
@@ -320,6 +327,75 @@ TEST_F(FileBytes, FailedReplaceLeavesOldFileIntact) {
     EXPECT_EQ(read(linked), old);
     EXPECT_FALSE(fs::exists(path("new.txt")));
     EXPECT_EQ(entryCount(), 3u) << "no temporary file is left";
+}
+
+// What another program writes into the file while it is being saved is not lost unseen: the
+// save is refused and the file left as that program left it, a change of the same length
+// included, whether the file is renamed over or written over in place.
+TEST_F(FileBytes, ReplaceRefusesAFileChangedMeanwhile) {
+    struct Change {
+        const char* name;
+        std::string text;  // what the other program leaves
+        bool append;
+    };
+    for (const bool linked : {false, true}) {
+        for (const Change& change : {Change{"same length", "OLD TEXT", false},
+                                     Change{"a line appended", "\nappended", true}}) {
+            SCOPED_TRACE(std::string(change.name) + (linked ? ", linked" : ", alone"));
+            const auto file = write("changed.txt", "old text");
+            if (linked) fs::create_hard_link(file, path("second.txt"));
+            // Written long ago: the system's clock moves in steps of milliseconds, and a change
+            // within the step of the last one leaves no other trace in a file of the same size.
+            fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24 * 365));
+            std::string expected = change.append ? "old text" + change.text : change.text;
+            {
+                FileReplacement replacement(file);
+                replacement.write("the new text");
+                // Another program, which knows nothing of the save, in the same second.
+                std::ofstream(file, change.append ? std::ios::binary | std::ios::app
+                                                  : std::ios::binary | std::ios::in)
+                    << change.text;
+                try {
+                    replacement.commit();
+                    ADD_FAILURE() << "the change was written over";
+                } catch (const FileError& error) {
+                    EXPECT_NE(std::string(error.what()).find("Another program changed it while it "
+                                                             "was being converted"),
+                              std::string::npos)
+                        << error.what();
+                }
+            }
+            EXPECT_EQ(read(file), expected);
+            EXPECT_EQ(entryCount(), linked ? 2u : 1u) << "a temporary file or a copy is left";
+            fs::remove(path("second.txt"));
+        }
+    }
+}
+
+// A copy of the old text that a write-over cut off left beside the file is not lost to a new
+// write-over: the save is refused with where the copy is and how to put it back. Nobody else's
+// file there is taken for it.
+TEST_F(FileBytes, ReplaceRefusesWhileACopyOfTheOldTextIsLeft) {
+    const auto file = write("linked.txt", "half written");
+    fs::create_hard_link(file, path("second.txt"));
+    const auto copy = write(".linked.txt.tesmadil-old", "the old text");
+    try {
+        replaceFileBytes(file, "new");
+        ADD_FAILURE() << "the file was written over";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(),
+                  "A copy of its text from before a write-over that was cut off is kept in \"" +
+                      copy.string() + "\"; if the file is damaged, put the copy back with cat \"" +
+                      copy.string() + "\" > \"" + file.string() +
+                      "\" (which keeps the file's other names), then remove \"" + copy.string() +
+                      "\"; else just remove it");
+    }
+    EXPECT_EQ(read(file), "half written");
+    EXPECT_EQ(read(copy), "the old text");
+    fs::remove(copy);
+    replaceFileBytes(file, "new");
+    EXPECT_EQ(read(path("second.txt")), "new");
+    EXPECT_EQ(entryCount(), 2u) << "the copy of a write-over that finished is gone";
 }
 
 }  // namespace

@@ -95,7 +95,16 @@ TEST_F(FileReplacementTest, SavesReachTheDiskBeforeTheNamePointsAtThem) {
     steps.clear();
     replaceFileBytes(file, "third, in place");
     watchDurableSteps(nullptr);
+#if defined(_WIN32)
     ASSERT_EQ(steps.size(), 2u);
+#else
+    // On Linux the old text is kept beside it, on the disk, before a byte is written over.
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].first, DurableStep::CopyKept);
+    EXPECT_EQ(steps[1].second, dir_ / ".国家.txt.tesmadil-old");
+    steps.erase(steps.begin() + 1);
+    EXPECT_FALSE(fs::exists(dir_ / ".国家.txt.tesmadil-old")) << "the copy goes once done";
+#endif
     EXPECT_EQ(steps[0].first, DurableStep::SpaceReserved);
     EXPECT_EQ(steps[1].first, DurableStep::FileFlushed);
     for (const auto& [step, where] : steps) EXPECT_TRUE(fs::equivalent(where, file));
