@@ -1,4 +1,6 @@
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -324,7 +326,8 @@ class OpenConvertSaveKeepsTheEncoding : public OpenSave,
 TEST_P(OpenConvertSaveKeepsTheEncoding, EveryCharacterKept) {
     open(write("in.txt", GetParam().file));
     ASSERT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
-    EXPECT_EQ(form->MemoHZ->toPlainText(), GetParam().shown);
+    EXPECT_EQ(form->MemoHZ->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'),
+              GetParam().shown);
     QTest::mouseClick(form->Buttonhtop, Qt::LeftButton);
     save(path("out.txt"));
     ASSERT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
@@ -339,6 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
         Encoded{"Utf8WithEmoji", "简体中文😀\n第二行\n", 1, "簡體中文😀\n第二行\n",
                 QStringLiteral("简体中文😀\n第二行\n")},
         Encoded{"Utf8CrLf", "国\r\n家", 1, "國\r\n家", QStringLiteral("国\n家")},
+        Encoded{"Utf8NoBreakSpaces", "国\u00A0家 \u00A0\u00A0\n", 1, "國\u00A0家 \u00A0\u00A0\n",
+                QStringLiteral("国\u00A0家 \u00A0\u00A0\n")},
         Encoded{"Utf8ByteOrderMark", "\xEF\xBB\xBF国家", 2, "\xEF\xBB\xBF國家",
                 QStringLiteral("国家")},
         Encoded{"Utf16Le", "\xFF\xFE" + utf16(u"国家😀\r\n", true), 3,
@@ -401,6 +406,20 @@ TEST_F(OpenSave, TextOutsideGbkIsKeptAndNeverSavedAsGbk) {
     dialogs->saveTypes.push_back(1);
     save(file);
     EXPECT_EQ(read(file), "國😀");
+}
+
+// A pasted text keeps its no-break spaces (and every other character the conversion does not
+// change) in the result box, in what is copied out of it and in the saved file.
+TEST_F(OpenSave, NoBreakSpacesArePastedConvertedCopiedAndSavedAsTheyAre) {
+    paste(form->MemoHZ, QStringLiteral("国\u00A0家\u00A0\u00A0a\u2028b\n"));
+    QTest::mouseClick(form->Buttonhtop, Qt::LeftButton);
+    form->MemoEND->selectAll();
+    form->MemoEND->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("國\u00A0家\u00A0\u00A0a\u2028b\n"));
+    dialogs->saveTypes.push_back(1);
+    save(path("out.txt"));
+    EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+    EXPECT_EQ(read(path("out.txt")), "國\u00A0家\u00A0\u00A0a\u2028b\r\n");
 }
 
 TEST_F(OpenSave, LinksOpenTheMakersPages) {
