@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "FormFixture.h"
+#include "core/encoding/GbkCodec.h"
 #include "support/SmallFileSystem.h"
 #include "support/Utf16.h"
 #include "ui/ClickableLabel.h"
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         Huge{"Utf8CutInsideACharacter", "a" + repeated("国家", 3 << 20), ""},
         Huge{"Utf8CutAtACharacter", repeated("国家", 3 << 20), ""},
         Huge{"Utf16", "\xFF\xFE" + repeated(std::string("\xFD\x56", 2), 3 << 20), ""},
-        Huge{"Gbk", repeated("\xB9\xFA\xBC\xD2", 3 << 20), ""},
+        Huge{"Gbk", repeated(tesmadil::gbk::fromUtf8("这是国家的简体中文转换测试。"), 3 << 20), ""},
         Huge{"Utf8WithANulEarly", "国家" + std::string(1, '\0') + "a" + repeated("国家", 3 << 20),
              "\xB9\xFA\xBC\xD2"}),
     [](const auto& info) { return info.param.name; });
