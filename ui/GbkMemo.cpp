@@ -1,6 +1,8 @@
 #include "ui/GbkMemo.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -38,9 +40,40 @@ GbkMemo::GbkMemo(QWidget* parent) : QPlainTextEdit(parent), pacer_(this, [this] 
     });
 }
 
+// The widget's text with a line break between its lines and every other character as it is
+// (its plain-text view would make a no-break space a space and a line separator a break).
+QString GbkMemo::heldText() const {
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QMimeData* GbkMemo::createMimeDataFromSelection() const {
+    // What is copied or dragged out is the text as it stands, no-break spaces kept.
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+void GbkMemo::keyPressEvent(QKeyEvent* event) {
+    // Shift+Enter breaks the line as Enter does, instead of putting a line separator into the
+    // text, which a save would write as a character.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
 const std::string& GbkMemo::bytes() {
     if (userEdited_) {
-        shown_ = toPlainText();
+        shown_ = heldText();
         QString text = shown_;
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         bytes_ = encodeGbk(text);

@@ -10,7 +10,8 @@
 
 // A multi-line text box that holds GBK bytes. The bytes written to it come back exactly, also
 // CR LF and bytes that do not decode; only when the user edits the box do its bytes become the
-// encoding of what it shows, with CR LF between lines.
+// encoding of what it shows, with CR LF between lines, every character kept (a no-break space
+// stays one, in the bytes and in what is copied out).
 class GbkMemo : public QPlainTextEdit {
     Q_OBJECT
 
@@ -35,8 +36,11 @@ class GbkMemo : public QPlainTextEdit {
 
   protected:
     bool event(QEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    QString heldText() const;
     bool replaceInPlace(const QString& next);
     void showBytes();
 

@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 #include <QList>
-#include <QStringEncoder>
 
 #include <array>
 #include <vector>
@@ -13,27 +12,29 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// What Qt's GBK decoder makes of every single byte and every lead-trail pair, asked once.
-// Decoding a whole text through the table is many times faster than the decoder itself, and
+// What the core's GBK makes of every single byte and every lead-trail pair, asked once: the
+// boxes show what a save would write, and what is typed or pasted comes back from the bytes
+// it is held as. (Qt's own GBK reads some pairs as private-use characters where GB18030 and
+// the core have real ones, and drops U+FEFF.) Decoding a whole text through the table is fast;
 // the result boxes are redrawn on every entry a conversion applies.
 struct GbkTable {
     std::array<char16_t, 256> single{};
-    std::vector<char16_t> pairs = std::vector<char16_t>(256 * 256, kReplacement);
+    std::vector<char32_t> pairs = std::vector<char32_t>(256 * 256, kReplacement);
 
     GbkTable() {
-        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
         for (int byte = 0; byte < 256; ++byte) {
             const char text[1] = {static_cast<char>(byte)};
-            const QString decoded = decoder(QByteArrayView(text, 1));
+            const auto c = tesmadil::decodeChar(tesmadil::TextEncoding::Gbk, std::string_view(text, 1));
             single[static_cast<std::size_t>(byte)] =
-                decoded.size() == 1 ? decoded[0].unicode() : kReplacement;
+                c.status == tesmadil::DecodedChar::Ok ? static_cast<char16_t>(c.codePoint) : kReplacement;
         }
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
                 const char text[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const QString decoded = decoder(QByteArrayView(text, 2));
-                if (decoded.size() == 1)
-                    pairs[static_cast<std::size_t>(lead << 8 | trail)] = decoded[0].unicode();
+                const auto c = tesmadil::decodeChar(tesmadil::TextEncoding::Gbk, std::string_view(text, 2));
+                // A few pairs are characters outside the Basic Multilingual Plane.
+                if (c.status == tesmadil::DecodedChar::Ok && c.length == 2)
+                    pairs[static_cast<std::size_t>(lead << 8 | trail)] = c.codePoint;
             }
         }
     }
@@ -58,7 +59,14 @@ QString decodeGbk(std::string_view bytes) {
             *out++ = *in++;
         } else if (*in >= 0x81 && *in <= 0xFE && in + 1 < end &&
                    gbk.pairs[static_cast<std::size_t>(in[0] << 8 | in[1])] != kReplacement) {
-            *out++ = gbk.pairs[static_cast<std::size_t>(in[0] << 8 | in[1])];
+            const char32_t c = gbk.pairs[static_cast<std::size_t>(in[0] << 8 | in[1])];
+            if (c < 0x10000) {
+                *out++ = static_cast<char16_t>(c);
+            } else {
+                // Two UTF-16 units for two bytes: there is room.
+                *out++ = QChar::highSurrogate(c);
+                *out++ = QChar::lowSurrogate(c);
+            }
             in += 2;
         } else if (*in >= 0x81 && *in <= 0xFE && end - in >= 4 && in[1] >= 0x30 && in[1] <= 0x39) {
             // A character outside GBK, held as its four GB18030 bytes.
@@ -69,13 +77,14 @@ QString decodeGbk(std::string_view bytes) {
                 *out++ = gbk.single[*in++];
                 continue;
             }
-            const QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c.codePoint), 1);
-            if (text.size() == 2) {
-                // Two UTF-16 units where four bytes stood: there is room, the text never grows.
-                *out++ = text[0].unicode();
-                *out++ = text[1].unicode();
+            // (Not through QString::fromUcs4, which drops a U+FEFF at its start as a mark.)
+            const char32_t cp = c.codePoint;
+            if (cp < 0x10000) {
+                *out++ = static_cast<char16_t>(cp);
             } else {
-                *out++ = text[0].unicode();
+                // Two UTF-16 units where four bytes stood: there is room, the text never grows.
+                *out++ = QChar::highSurrogate(cp);
+                *out++ = QChar::lowSurrogate(cp);
             }
             in += 4;
         } else {
@@ -89,22 +98,22 @@ QString decodeGbk(std::string_view bytes) {
 }
 
 std::string encodeGbk(const QString& text) {
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder(text);
-    if (!encoder.hasError()) return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    // Characters GBK cannot hold keep their GB18030 bytes; the rest stays GBK, as typed.
+    // Each character as GBK where GBK has it, else as its four GB18030 bytes, which the boxes
+    // tell apart by their second byte; the two-byte codes of GB18030 are all GBK's.
     std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()) * 2);
     const QList<uint> codePoints = text.toUcs4();
     for (const uint cp : codePoints) {
-        const char32_t unit = cp;
-        const QString one = QString::fromUcs4(&unit, 1);
-        QStringEncoder single("GBK", QStringConverter::Flag::Stateless);
-        const QByteArray gbk = single(one);
-        if (!single.hasError()) {
-            out.append(gbk.constData(), static_cast<std::size_t>(gbk.size()));
-        } else if (!tesmadil::encodeChar(tesmadil::TextEncoding::Gb18030, cp, out)) {
-            out += '?';  // a lone surrogate: no character at all
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+            continue;
         }
+        if (tesmadil::encodeChar(tesmadil::TextEncoding::Gbk, cp, out)) continue;
+        std::string four;
+        if (tesmadil::encodeChar(tesmadil::TextEncoding::Gb18030, cp, four) && four.size() == 4)
+            out += four;
+        else
+            out += '?';  // a lone surrogate: no character at all
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/encoding/GbkCodec.h"
+#include "core/encoding/TextCodec.h"
 #include "core/files/FileBytes.h"
 #include "core/files/LineBreaks.h"
 #include "core/files/ListLoader.h"
@@ -90,17 +91,68 @@ void Form::startClick() {
     batch_.startClick();
 }
 
+namespace {
+
+// "64 MiB, about 33 million Chinese characters": what the box holds, as a user counts it.
+std::string capacityText(std::size_t bytes) {
+    std::string size;
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+        size = std::to_string(bytes >> 20) + " MiB";
+    else if (bytes >= 1024 && bytes % 1024 == 0)
+        size = std::to_string(bytes >> 10) + " KiB";
+    else
+        size = std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const std::size_t chars = bytes / 2;  // two bytes each, as the box holds them
+    const std::string count = chars >= 1000000 ? std::to_string(chars / 1000000) + " million"
+                                               : std::to_string(chars);
+    return size + ", about " + count + " Chinese characters";
+}
+
+// A failure about the file's text (its encoding, its size, a character a save cannot write)
+// says which file, as the system's failures do.
+FileError aboutFile(std::string_view what, const std::filesystem::path& file,
+                    const std::string& reason) {
+    return FileError(std::string(what) + " \"" + fullPathText(file) + "\". " + reason,
+                     std::string(what), argumentFromPath(file), reason);
+}
+
+}  // namespace
+
 void Form::ButtonopenClick() {
     const auto file = window_.runOpenDialog();
     if (!file) return;
     // Nothing past the box's capacity can be shown, so no more than that is read (the text is
     // cut at its first NUL, which may lie early in a huge file). A UTF-16 file takes up to
-    // twice the bytes of the text it holds.
+    // twice the bytes of the text it holds, and UTF-8 at most one and a half; a byte more
+    // tells whether the file goes on.
     const std::size_t capacity = window_.sourceCapacity();
-    const auto opened = readTextFile(readFileBytes(*file, 2 * capacity + 4));
+    const std::size_t limit = 2 * capacity + 4;
+    std::string bytes = readFileBytes(*file, limit + 1);
+    const bool cut = bytes.size() > limit;
+    if (cut) bytes.resize(limit);
+    OpenedText opened;
+    try {
+        try {
+            opened = readTextFile(bytes);
+        } catch (const EncodingError& error) {
+            // The read stopped inside a character: that is where the file was cut, no fault of
+            // the file's. The text before it is read; past the box it will not fit anyway.
+            if (!cut || error.offset() + 4 < bytes.size()) throw;
+            bytes.resize(static_cast<std::size_t>(error.offset()));
+            opened = readTextFile(bytes);
+        }
+    } catch (const FileError&) {
+        throw;
+    } catch (const Error& error) {
+        throw aboutFile("Cannot open file", *file, error.what());
+    }
     std::string text = adjustLineBreaks(opened.text);
     text.resize(std::min(text.size(), text.find('\0')));
-    if (text.size() > capacity) throw Error("Text exceeds memo capacity");
+    if (text.size() > capacity) {
+        throw aboutFile("Cannot open file", *file,
+                        "Its text is too large for the box, which holds at most " +
+                            capacityText(capacity));
+    }
     window_.setSourceText(text);
     openedEncoding_ = opened.encoding;
     // Taken as GBK, as a file whose encoding is not known is; the user is told it may be wrong.
@@ -134,7 +186,13 @@ void Form::ButtonsaveClick() {
         encoding.lineFeeds = openedEncoding_->lineFeeds;
     // GBK is the box's own bytes; a character GBK cannot hold refuses the save before anything
     // is written. Replaced as a whole: a write that fails half-way leaves the old file as it was.
-    replaceFileBytes(choice->file, writeTextFile(window_.resultText(), encoding));
+    std::string bytes;
+    try {
+        bytes = writeTextFile(window_.resultText(), encoding);
+    } catch (const Error& error) {
+        throw aboutFile("Cannot write file", choice->file, error.what());
+    }
+    replaceFileBytes(choice->file, bytes);
 }
 
 void Form::openPage(const std::string& address) {

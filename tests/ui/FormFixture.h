@@ -22,6 +22,11 @@
 #include "ui/Unit1.h"
 #include "ui/UrlOpener.h"
 
+// Messages in a failed expectation, as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 // Answers the dialogs with the files queued in it; an empty queue is a cancel.
 class FakeFileDialogs : public FileDialogs {
   public:

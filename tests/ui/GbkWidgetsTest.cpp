@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +10,7 @@
 #include "data/EmbeddedResources.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"
+#include "ui/GbkText.h"
 #include "ui/JpegImage.h"
 #include "ui/PacedTimer.h"
 
@@ -163,6 +166,97 @@ TEST(GbkMemo, WritesThatChangeSomeCharactersShowTheWholeNewText) {
     memo.setPlainText(QStringLiteral("ab"));  // the user's edit in between
     memo.setBytes("cb");
     EXPECT_EQ(memo.toPlainText(), QStringLiteral("cb"));
+}
+
+}  // namespace
+
+namespace {
+
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+// Characters the boxes and fields must keep as they are: Qt's plain-text view of a document
+// turns a no-break space into a space and a line separator into a break.
+const QString kKept[] = {
+    QStringLiteral("a\u00A0b\u00A0\u00A0c"),
+    QStringLiteral("国\u2028家"),
+    QStringLiteral("全角\u3000空格\t制表"),
+    QStringLiteral("x\uFEFFy\u200Bz"),
+    QStringLiteral("𠀀😀\u00A0"),
+};
+
+class KeptCharacters : public ::testing::TestWithParam<QString> {};
+
+// Pasted into a box, held as its bytes, written to another box (as a conversion writes its
+// result) and copied out of both: nothing changed.
+TEST_P(KeptCharacters, InABoxPastedHeldWrittenAndCopied) {
+    const QString text = GetParam() + QStringLiteral("\n第二行");
+    GbkMemo pasted;
+    pasted.setBytes("old");
+    pasted.selectAll();
+    pasted.insertPlainText(text);
+    QString crLf = text;
+    crLf.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    EXPECT_EQ(decodeGbk(pasted.bytes()), crLf);
+    pasted.selectAll();
+    pasted.copy();
+    EXPECT_EQ(clipboardText(), text);
+
+    GbkMemo written;
+    written.setBytes(pasted.bytes());
+    EXPECT_EQ(written.bytes(), pasted.bytes());
+    written.selectAll();
+    written.copy();
+    EXPECT_EQ(clipboardText(), text);
+}
+
+TEST_P(KeptCharacters, InAFieldTypedPastedAndCopied) {
+    GbkEdit field;
+    field.setBytes("old");
+    field.selectAll();
+    QGuiApplication::clipboard()->setText(GetParam());
+    field.paste();
+    EXPECT_EQ(decodeGbk(field.bytes()), GetParam());
+    GbkEdit written;
+    written.setBytes(field.bytes());
+    written.selectAll();
+    written.copy();
+    EXPECT_EQ(clipboardText(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, KeptCharacters, ::testing::ValuesIn(kKept));
+
+// Every character a user can paste comes back from the box's bytes as it went in.
+TEST(GbkText, EveryCharacterComesBackFromItsBytes) {
+    QStringList changed;
+    for (char32_t first = 0; first < 0x110000 && changed.size() < 20; first += 0x1000) {
+        QString text;
+        for (char32_t cp = first; cp < first + 0x1000; ++cp) {
+            if (cp >= 0xD800 && cp < 0xE000) continue;
+            text += QString::fromUcs4(&cp, 1);
+        }
+        const QString back = decodeGbk(encodeGbk(text));
+        if (back == text) continue;
+        const QList<uint> in = text.toUcs4(), out = back.toUcs4();
+        for (qsizetype i = 0; i < in.size() && changed.size() < 20; ++i) {
+            if (i >= out.size() || in[i] != out[i]) {
+                changed << QStringLiteral("U+%1").arg(in[i], 4, 16, QLatin1Char('0')).toUpper();
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(' ').toStdString();
+}
+
+// Shift+Enter breaks the line as Enter does: a line separator would be saved as a character.
+TEST(GbkMemo, ShiftEnterBreaksTheLine) {
+    GbkMemo memo;
+    memo.setBytes("");
+    QTest::keyClicks(&memo, "a");
+    QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&memo, "b");
+    EXPECT_EQ(memo.bytes(), "a\r\nb");
 }
 
 }  // namespace

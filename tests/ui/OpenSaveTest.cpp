@@ -1,4 +1,6 @@
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,12 +13,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "FormFixture.h"
+#include "core/encoding/GbkCodec.h"
 #include "support/SmallFileSystem.h"
 #include "support/Utf16.h"
 #include "ui/ClickableLabel.h"
 #include "ui/FileDialogs.h"
+#include "ui/TerminationSignals.h"
 
 namespace {
 
@@ -95,9 +100,59 @@ TEST_F(OpenSave, OpenFailuresAreReportedAndKeepTheBox) {
                                .arg(name("pipe")),
                            QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                                .arg(name("表情😀.txt")),
-                           QStringLiteral("Text exceeds memo capacity.")}));
+                           QStringLiteral("Cannot open file \"%1\". Its text is too large for the box, "
+                                          "which holds at most 4 bytes, about 2 Chinese characters.")
+                               .arg(name("big.txt"))}));
     EXPECT_EQ(form->MemoHZ->bytes(), "1234");
 }
+
+struct Huge {
+    const char* name;
+    std::string file;
+    std::string box;  // empty: refused as too large
+    friend void PrintTo(const Huge& c, std::ostream* os) { *os << c.name; }
+};
+
+class HugeFile : public OpenSave, public ::testing::WithParamInterface<Huge> {};
+
+// Only what the box can hold is read from a file, so the read may stop inside a character.
+// That is no fault of the file: one whose text goes past the box is refused as too large,
+// naming the box's limit, and one cut at a NUL early on opens.
+TEST_P(HugeFile, IsTooLargeForTheBoxNotInvalid) {
+    form->MemoHZ->setCapacity(1 << 20);
+    form->MemoHZ->setBytes("kept");
+    open(write("huge.txt", GetParam().file));
+    if (GetParam().box.empty()) {
+        EXPECT_EQ(boxes->failures,
+                  QStringList({QStringLiteral("Cannot open file \"%1\". Its text is too large for "
+                                              "the box, which holds at most 1 MiB, about 524288 "
+                                              "Chinese characters.")
+                                   .arg(name("huge.txt"))}));
+        EXPECT_EQ(form->MemoHZ->bytes(), "kept");
+    } else {
+        EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+        EXPECT_EQ(form->MemoHZ->bytes(), GetParam().box);
+    }
+}
+
+std::string repeated(std::string_view piece, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes)
+        text += piece;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HugeFile,
+    ::testing::Values(
+        // 3 MiB: the read stops two bytes into a character.
+        Huge{"Utf8CutInsideACharacter", "a" + repeated("国家", 3 << 20), ""},
+        Huge{"Utf8CutAtACharacter", repeated("国家", 3 << 20), ""},
+        Huge{"Utf16", "\xFF\xFE" + repeated(std::string("\xFD\x56", 2), 3 << 20), ""},
+        Huge{"Gbk", repeated(tesmadil::gbk::fromUtf8("这是国家的简体中文转换测试。"), 3 << 20), ""},
+        Huge{"Utf8WithANulEarly", "国家" + std::string(1, '\0') + "a" + repeated("国家", 3 << 20),
+             "\xB9\xFA\xBC\xD2"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(OpenSave, SaveWritesExactlyTheResultBytesOverAnyOldFile) {
     const std::string result("\xB9\xFA\r\n\x80\xFF\0z\xB9", 9);
@@ -169,6 +224,60 @@ TEST_F(OpenSave, SaveToAPipeWithNoReaderIsRefusedAtOnce) {
                                .arg(name("pipe"))}));
 }
 
+bool holdsTemporary(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".tesmadil-")) return true;
+    }
+    return false;
+}
+
+// Ended by TERM, INT or HUP while it saves, the window leaves no temporary file beside the
+// target, and the old file is as it was. The window saves in a child process, the signal sent
+// once the temporary file is there.
+TEST_F(OpenSave, EndedBySignalWhileSavingLeavesNoTemporary) {
+    const std::string old = "old";
+    const auto file = write("out.txt", old);
+    dialogs->saveAnswers.push_back(QString::fromStdString(file.string()));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                removeTemporariesOnTermination();
+                // Shown later, not laid out first: the first write shows, the next waits a frame.
+                // Lines, which the box lays out only as they are shown.
+                std::string large;
+                large.reserve(std::size_t{16} << 20);
+                while (large.size() < (std::size_t{16} << 20))
+                    large += std::string(78, 'n') + "\r\n";
+                form->MemoEND->setBytes(large);
+                form->Buttonsave->click();
+                ::_exit(boxes->failures.isEmpty() ? 0 : 1);
+            }
+            int status = 0;
+            pid_t ended = 0;
+            while ((ended = ::waitpid(child, &status, WNOHANG)) == 0) {
+                if (holdsTemporary(dir_)) {
+                    ::kill(child, signal);
+                    break;
+                }
+            }
+            if (ended == 0) ASSERT_EQ(::waitpid(child, &status, 0), child);
+            caught = WIFSIGNALED(status);
+            if (!caught) {
+                write("out.txt", old);  // saved before the signal came: again
+                continue;
+            }
+            EXPECT_EQ(WTERMSIG(status), signal);
+        }
+        ASSERT_TRUE(caught) << "every save ended before its temporary file was seen";
+        EXPECT_FALSE(holdsTemporary(dir_)) << "no temporary file is left";
+        EXPECT_EQ(read(file), old);
+    }
+}
+
 // On a really full disk the save is reported as failed and the old file stays as it was, under
 // all its names: renamed over when it is the user's alone, written over in place when it has
 // a second name.
@@ -218,7 +327,8 @@ class OpenConvertSaveKeepsTheEncoding : public OpenSave,
 TEST_P(OpenConvertSaveKeepsTheEncoding, EveryCharacterKept) {
     open(write("in.txt", GetParam().file));
     ASSERT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
-    EXPECT_EQ(form->MemoHZ->toPlainText(), GetParam().shown);
+    EXPECT_EQ(form->MemoHZ->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'),
+              GetParam().shown);
     QTest::mouseClick(form->Buttonhtop, Qt::LeftButton);
     save(path("out.txt"));
     ASSERT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
@@ -233,6 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
         Encoded{"Utf8WithEmoji", "简体中文😀\n第二行\n", 1, "簡體中文😀\n第二行\n",
                 QStringLiteral("简体中文😀\n第二行\n")},
         Encoded{"Utf8CrLf", "国\r\n家", 1, "國\r\n家", QStringLiteral("国\n家")},
+        Encoded{"Utf8NoBreakSpaces", "国\u00A0家 \u00A0\u00A0\n", 1, "國\u00A0家 \u00A0\u00A0\n",
+                QStringLiteral("国\u00A0家 \u00A0\u00A0\n")},
         Encoded{"Utf8ByteOrderMark", "\xEF\xBB\xBF国家", 2, "\xEF\xBB\xBF國家",
                 QStringLiteral("国家")},
         Encoded{"Utf16Le", "\xFF\xFE" + utf16(u"国家😀\r\n", true), 3,
@@ -269,7 +381,9 @@ TEST_F(OpenSave, FileOfUnclearEncodingOpensAsGbkAndSaysSo) {
         utf8 += "这是简体中文的转换测试。";
     open(write("lost.txt", utf8 + "\xFF" + utf8));
     EXPECT_EQ(boxes->failures,
-              QStringList({QStringLiteral("The text is not valid UTF-8 at byte offset 1080.")}));
+              QStringList({QStringLiteral("Cannot open file \"%1\". The text is not valid UTF-8 at "
+                                          "byte offset 1080.")
+                               .arg(name("lost.txt"))}));
     EXPECT_EQ(form->MemoHZ->bytes(), "\xB9\xFA\xBC\xD2") << "the box keeps its text";
 }
 
@@ -285,13 +399,28 @@ TEST_F(OpenSave, TextOutsideGbkIsKeptAndNeverSavedAsGbk) {
     save(file);
     EXPECT_EQ(dialogs->suggestedTypes, std::vector<int>{-1}) << "no file opened: the last type";
     EXPECT_EQ(boxes->failures,
-              QStringList{QStringLiteral(
-                  "The text holds 😀 (U+1F600), which GBK cannot hold; save it as UTF-8 or GB18030.")});
+              QStringList{QStringLiteral("Cannot write file \"%1\". The text holds 😀 (U+1F600), "
+                                         "which GBK cannot hold; save it as UTF-8 or GB18030.")
+                              .arg(name("out.txt"))});
     EXPECT_EQ(read(file), "old");
 
     dialogs->saveTypes.push_back(1);
     save(file);
     EXPECT_EQ(read(file), "國😀");
+}
+
+// A pasted text keeps its no-break spaces (and every other character the conversion does not
+// change) in the result box, in what is copied out of it and in the saved file.
+TEST_F(OpenSave, NoBreakSpacesArePastedConvertedCopiedAndSavedAsTheyAre) {
+    paste(form->MemoHZ, QStringLiteral("国\u00A0家\u00A0\u00A0a\u2028b\n"));
+    QTest::mouseClick(form->Buttonhtop, Qt::LeftButton);
+    form->MemoEND->selectAll();
+    form->MemoEND->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("國\u00A0家\u00A0\u00A0a\u2028b\n"));
+    dialogs->saveTypes.push_back(1);
+    save(path("out.txt"));
+    EXPECT_TRUE(boxes->failures.isEmpty()) << boxes->failures.join("\n").toStdString();
+    EXPECT_EQ(read(path("out.txt")), "國\u00A0家\u00A0\u00A0a\u2028b\r\n");
 }
 
 TEST_F(OpenSave, LinksOpenTheMakersPages) {

@@ -93,6 +93,13 @@ click "${convert_button[@]}"
 sleep 1.5
 check "the immediate pass" "簡體中文" "$(text_of "${result_box[@]}")"
 
+# No-break spaces pasted in stay what they are through the conversion and the copy out.
+nbsp=$'\xC2\xA0'
+paste_into "${source_box[@]}" "国${nbsp}家${nbsp}${nbsp}a"
+click "${convert_button[@]}"
+sleep 1.5
+check "no-break spaces are kept" "國${nbsp}家${nbsp}${nbsp}a" "$(text_of "${result_box[@]}")"
+
 # A name typed into the open dialog, letter by letter so the completer shows its list, and
 # confirmed with Enter; the very next click must reach the window.
 printf '国家的简体中文' | iconv -f UTF-8 -t GBK >"$work/files/first.txt"
