@@ -227,13 +227,14 @@ PYBIND11_MODULE(_tesmadil, m) {
                  return "tesmadil.Converter(to='" + c.to() + "', annotate=" +
                         (c.annotate() ? "True" : "False") + ", encoding='" + c.encoding() + "')";
              })
-        .def(py::pickle(
-            [](const Converter& c) { return py::make_tuple(c.to(), c.annotate(), c.encoding()); },
-            [](const py::tuple& state) {
-                if (state.size() != 3) throw py::value_error("not a tesmadil.Converter's state");
-                return Converter(state[0].cast<std::string>(), state[1].cast<bool>(),
-                                 state[2].cast<std::string>());
-            }));
+        // Rebuilt from its settings by the class itself, which every pickle protocol can do; the
+        // default reduction of protocols 0 and 1 would make a bare instance that has no converter.
+        .def("__reduce__",
+             [](py::object self) {
+                 const Converter& c = self.cast<const Converter&>();
+                 return py::make_tuple(py::type::of(self),
+                                       py::make_tuple(c.to(), c.annotate(), c.encoding()));
+             });
 
     static const std::string conversions[2][2] = {
         {"traditional", "Simplified to traditional characters."},

@@ -138,9 +138,11 @@ class Converters(unittest.TestCase):
 
     def test_pickles(self):
         converter = tesmadil.Converter(to="simplified", annotate=True, encoding="utf-8")
-        copy = pickle.loads(pickle.dumps(converter))
-        self.assertEqual(repr(copy), repr(converter))
-        self.assertEqual(copy.convert("國".encode()), "國(国) ".encode())
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            with self.subTest(protocol=protocol):
+                copy = pickle.loads(pickle.dumps(converter, protocol=protocol))
+                self.assertEqual(repr(copy), repr(converter))
+                self.assertEqual(copy.convert("國".encode()), "國(国) ".encode())
 
     def test_threads_share_a_converter(self):
         converter = tesmadil.Converter()
