@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/EncodingNames.h"
 #include "tesmadil/tesmadil.h"
 
 namespace py = pybind11;
@@ -19,35 +20,51 @@ namespace {
 // costs less than taking the lock back.
 constexpr std::size_t kReleaseFrom = 4096;
 
-// The names Python's codecs know the encodings by, compared as the codecs compare them: case,
-// '-', '_' and spaces aside.
-std::optional<tesmadil::Encoding> encodingNamed(std::string_view name) {
-    std::string key;
-    for (char c : name) {
-        if (c != '-' && c != '_' && c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// The encoding of bytes by its name, from core's table of the names Python's codecs take.
+struct BytesEncoding {
+    tesmadil::Encoding encoding;
+    bool byMark;  // "utf-16": a mark FE FF makes it big-endian
+};
+
+tesmadil::Encoding publicEncoding(tesmadil::TextEncoding encoding) {
+    switch (encoding) {
+    case tesmadil::TextEncoding::Gbk:
+        return tesmadil::Encoding::Gbk;
+    case tesmadil::TextEncoding::Gb18030:
+        return tesmadil::Encoding::Gb18030;
+    case tesmadil::TextEncoding::Utf16Le:
+        return tesmadil::Encoding::Utf16Le;
+    case tesmadil::TextEncoding::Utf16Be:
+        return tesmadil::Encoding::Utf16Be;
+    case tesmadil::TextEncoding::Big5:
+        return tesmadil::Encoding::Big5;
+    case tesmadil::TextEncoding::Utf8:
+        break;
     }
-    using tesmadil::Encoding;
-    static const std::pair<const char*, Encoding> known[] = {
-        {"auto", Encoding::Auto},        {"gbk", Encoding::Gbk},
-        {"cp936", Encoding::Gbk},        {"936", Encoding::Gbk},
-        {"ms936", Encoding::Gbk},        {"gb18030", Encoding::Gb18030},
-        {"gb180302000", Encoding::Gb18030}, {"utf8", Encoding::Utf8},
-        {"u8", Encoding::Utf8},          {"utf", Encoding::Utf8},
-        {"utf16le", Encoding::Utf16Le},  {"utf16be", Encoding::Utf16Be},
-        {"big5", Encoding::Big5},        {"cp950", Encoding::Big5},
-        {"ms950", Encoding::Big5},       {"big5tw", Encoding::Big5},
-    };
-    for (const auto& [known_name, encoding] : known) {
-        if (key == known_name) return encoding;
-    }
-    return std::nullopt;
+    return tesmadil::Encoding::Utf8;
 }
 
-tesmadil::Encoding encodingOrRaise(const std::string& name) {
-    if (auto encoding = encodingNamed(name)) return *encoding;
-    throw py::value_error("unknown encoding '" + name +
-                          "': use 'auto', 'gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be' or "
-                          "'big5'");
+BytesEncoding encodingOrRaise(const std::string& name) {
+    const tesmadil::NamedEncoding named = tesmadil::lookupEncodingName(name);
+    switch (named.kind) {
+    case tesmadil::NamedEncoding::Automatic:
+        return {tesmadil::Encoding::Auto, false};
+    case tesmadil::NamedEncoding::Text:
+        return {publicEncoding(named.encoding), false};
+    case tesmadil::NamedEncoding::Utf16ByMark:
+        return {tesmadil::Encoding::Utf16Le, true};
+    case tesmadil::NamedEncoding::Unsupported:
+    case tesmadil::NamedEncoding::Unknown:
+        break;
+    }
+    throw py::value_error(tesmadil::refusedEncodingMessage(name, named, true));
+}
+
+// Python's own rule for names: a str, never bytes.
+std::string encodingArgument(const py::handle& name) {
+    if (!PyUnicode_Check(name.ptr()))
+        throw py::type_error(std::string("encoding must be str, not ") + Py_TYPE(name.ptr())->tp_name);
+    return name.cast<std::string>();
 }
 
 tesmadil::Target targetNamed(const std::string& name) {
@@ -118,10 +135,7 @@ py::object resultOf(std::string_view out, bool isStr) {
 class Converter {
   public:
     Converter(const std::string& to, bool annotate, const std::string& encoding)
-        : to_(to),
-          encodingName_(encoding),
-          forStr_(targetNamed(to), {annotate, tesmadil::Encoding::Utf8}),
-          forBytes_(targetNamed(to), {annotate, encodingOrRaise(encoding)}) {}
+        : Converter(to, annotate, encoding, encodingOrRaise(encoding)) {}
 
     const std::string& to() const { return to_; }
     bool annotate() const { return forStr_.options().annotate; }
@@ -135,7 +149,7 @@ class Converter {
                 forStr_.convert(input.bytes(), out);
             } else {
                 py::gil_scoped_release unlocked;
-                (input.isStr ? forStr_ : forBytes_).convert(input.bytes(), out);
+                converterFor(input).convert(input.bytes(), out);
             }
         } catch (const tesmadil::ConversionError& error) {
             raise(error, std::nullopt);
@@ -166,7 +180,7 @@ class Converter {
                 py::gil_scoped_release unlocked;
                 for (std::size_t i = 0; i < n; ++i) {
                     try {
-                        (inputs[i].isStr ? forStr_ : forBytes_).convert(inputs[i].bytes(), outs);
+                        converterFor(inputs[i]).convert(inputs[i].bytes(), outs);
                     } catch (const tesmadil::ConversionError& error) {
                         failed = first + i;
                         failure.emplace(error);
@@ -186,8 +200,25 @@ class Converter {
     }
 
   private:
+    Converter(const std::string& to, bool annotate, const std::string& encoding,
+              BytesEncoding bytesEncoding)
+        : to_(to),
+          encodingName_(encoding),
+          byMark_(bytesEncoding.byMark),
+          forStr_(targetNamed(to), {annotate, tesmadil::Encoding::Utf8}),
+          forBytes_(targetNamed(to), {annotate, bytesEncoding.encoding}),
+          forBigEndian_(targetNamed(to), {annotate, tesmadil::Encoding::Utf16Be}) {}
+
+    const tesmadil::Converter& converterFor(const Input& input) const {
+        if (input.isStr) return forStr_;
+        if (byMark_ && tesmadil::utf16OrderOfMark(input.bytes()) == tesmadil::TextEncoding::Utf16Be)
+            return forBigEndian_;
+        return forBytes_;
+    }
+
     std::string to_, encodingName_;
-    tesmadil::Converter forStr_, forBytes_;
+    bool byMark_;
+    tesmadil::Converter forStr_, forBytes_, forBigEndian_;
 };
 
 }  // namespace
@@ -206,8 +237,10 @@ PYBIND11_MODULE(_tesmadil, m) {
     py::class_<Converter>(m, "Converter",
                           "A conversion set up once and used for many texts. Any number of "
                           "threads may share one; it pickles, for other processes and machines.")
-        .def(py::init<const std::string&, bool, const std::string&>(),
-             py::arg("to") = "traditional", py::arg("annotate") = false,
+        .def(py::init([](const std::string& to, bool annotate, const py::object& encoding) {
+                 return Converter(to, annotate, encodingArgument(encoding));
+             }),
+             py::arg("to") = "traditional", py::arg("annotate").noconvert() = false,
              py::arg("encoding") = "auto",
              "to: 'traditional' or 'simplified'. annotate: write each converted character as "
              "国(國) followed by a space. encoding: that of bytes given to convert ('auto' finds "
@@ -244,15 +277,16 @@ PYBIND11_MODULE(_tesmadil, m) {
         const std::string& to = conversions[i][0];
         docs[i] = conversions[i][1] +
                   " A str gives a str; bytes-like text is GBK unless `encoding` says otherwise "
-                  "('auto', 'gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be', 'big5') and gives "
+                  "(named as Python's codecs name them: 'auto', 'gbk', 'gb2312', 'gb18030', "
+                  "'utf-8', 'utf-16', 'utf-16le', 'utf-16be', 'big5', and their aliases) and gives "
                   "bytes in the same encoding. With annotate=True each converted character is "
                   "written as 国(國) followed by a space.";
         m.def(
             ("to_" + to).c_str(),
-            [&to](py::object text, bool annotate, const std::string& encoding) {
-                return Converter(to, annotate, encoding).convert(text);
+            [&to](py::object text, bool annotate, const py::object& encoding) {
+                return Converter(to, annotate, encodingArgument(encoding)).convert(text);
             },
-            py::arg("text"), py::kw_only(), py::arg("annotate") = false,
+            py::arg("text"), py::kw_only(), py::arg("annotate").noconvert() = false,
             py::arg("encoding") = "gbk", docs[i].c_str());
     }
     m.attr("__version__") = tesmadil::version();

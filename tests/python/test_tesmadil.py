@@ -1,6 +1,7 @@
 """The Python package: str in and out, bytes in the named encoding, converters made once, the
 errors, pickling, threads and the type stubs."""
 import ast
+import codecs
 import concurrent.futures
 import pathlib
 import pickle
@@ -91,6 +92,71 @@ class Conversions(unittest.TestCase):
 
     def test_version(self):
         self.assertEqual(tesmadil.__version__, "1.03")
+
+
+class EncodingNames(unittest.TestCase):
+    # The codecs the engine reads, by the name Python's codecs.lookup gives them, with a text
+    # in each and what it becomes.
+    READ = {
+        "gbk": ("国".encode("gbk"), "國".encode("gbk")),
+        "gb2312": ("国".encode("gb2312"), "國".encode("gbk")),  # read as GBK, its superset
+        "gb18030": ("国".encode("gb18030"), "國".encode("gb18030")),
+        "utf-8": ("国".encode(), "國".encode()),
+        "utf-8-sig": ("\ufeff国".encode(), "\ufeff國".encode()),
+        "utf-16": ("国".encode("utf-16"), "國".encode("utf-16")),
+        "utf-16-le": ("国".encode("utf-16-le"), "\ufeff國".encode("utf-16-le")),
+        "utf-16-be": ("国".encode("utf-16-be"), "\ufeff國".encode("utf-16-be")),
+        "big5": ("乾".encode("big5"), "乾".encode("big5")),
+        "cp950": ("乾".encode("big5"), "乾".encode("big5")),
+    }
+    NAMES = ["gbk", "GBK", " gbk", "gbk ", "g b k", "g-b-k", "cp936", "ms936", "936", "CP-936",
+             "gb2312", "euc_cn", "EUC-CN", "chinese", "gb-2312", "gb18030", "GB18030-2000",
+             "utf-8", "UTF_8", "utf8", "u8", "utf", "utf 8", "-utf--8", "utf.8", "utf-8.",
+             "cp65001", "utf-8-sig", "utf_8_sig", "utf-16", "utf16", "u16", "UTF-16LE",
+             "utf_16_le", "utf16le", "utf-16be", "utf16be", "unicodebigunmarked", "big5",
+             "big5-tw", "big5tw", "csbig5", "cp950", "ms950", "950", "big5hkscs", "hkscs",
+             "utf-32", "latin1", "shift_jis", "ascii", "hz", "klingon", "", "--", "gbk\u00e9"]
+
+    def test_names_stand_for_what_pythons_codecs_make_of_them(self):
+        for name in self.NAMES:
+            with self.subTest(name=name):
+                try:
+                    codec = codecs.lookup(name).name
+                except LookupError:
+                    codec = None
+                if not name.isascii():
+                    codec = None  # Python drops what is not ASCII; the engine takes none of it
+                if codec in self.READ:
+                    text, expected = self.READ[codec]
+                    self.assertEqual(tesmadil.to_traditional(text, encoding=name), expected)
+                    self.assertEqual(tesmadil.Converter(encoding=name).convert(text), expected)
+                elif codec:
+                    with self.assertRaisesRegex(ValueError, "is not supported"):
+                        tesmadil.Converter(encoding=name)
+                else:
+                    with self.assertRaisesRegex(ValueError, "unknown encoding"):
+                        tesmadil.to_traditional(b"", encoding=name)
+
+    def test_utf16_takes_its_order_from_the_mark(self):
+        cases = [
+            (b"\xff\xfe\xfdV", b"\xff\xfe\x0bW"),
+            (b"\xfe\xffV\xfd", b"\xfe\xffW\x0b"),
+            (b"\xfdV", b"\xff\xfe\x0bW"),  # no mark: little-endian, as Python reads it here
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(tesmadil.to_traditional(text, encoding="utf-16"), expected)
+                self.assertEqual(tesmadil.Converter(encoding="UTF16").convert_many([text]), [expected])
+
+    def test_arguments_are_what_python_takes(self):
+        with self.assertRaises(TypeError):
+            tesmadil.to_traditional(b"x", encoding=b"gbk")
+        with self.assertRaises(TypeError):
+            tesmadil.Converter(encoding=b"gbk")
+        with self.assertRaises(TypeError):
+            tesmadil.to_traditional("国", annotate=None)
+        with self.assertRaises(TypeError):
+            tesmadil.Converter(annotate=None)
 
 
 class Converters(unittest.TestCase):
