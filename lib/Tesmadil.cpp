@@ -72,6 +72,24 @@ void dropAddedMark(TextEncoding encoding, std::string_view textStart, std::strin
     if (std::string_view(out).substr(before, mark.size()) == mark) out.erase(before, mark.size());
 }
 
+// A text's encoding found as the converter finds a file's: fed to the detector in the pieces
+// the converter reads (128 KB), so that its scores come from the first piece and the rest is
+// only checked, fast, in the winner. Fed whole in one piece, every byte of a long text would be
+// scored in six encodings, for the same answer on all but the rare text scored differently.
+constexpr std::size_t kDetectionPiece = 1 << 17;
+
+TextEncoding detectInPieces(std::string_view text) {
+    EncodingDetector detector;
+    for (std::size_t at = 0;;) {
+        const std::string_view piece = text.substr(at, kDetectionPiece);
+        at += piece.size();
+        const bool last = at == text.size();
+        detector.feed(piece, last);
+        if (last || !detector.wantsMore()) break;
+    }
+    return detector.encoding();
+}
+
 [[noreturn]] void movedFrom() {
     throw std::logic_error("tesmadil::StreamConverter: used after it was moved from");
 }
@@ -106,7 +124,7 @@ void Converter::convert(std::string_view text, std::string& out) const {
     std::optional<TextEncoding> encoding = engineEncoding(options_.encoding);
     const std::size_t before = out.size();
     try {
-        if (!encoding) encoding = detectEncoding(text);
+        if (!encoding) encoding = detectInPieces(text);
         const bool held = text.size() <= kHeldDecodedMost || encoding == TextEncoding::Gbk;
         if (!held || !convertHeldText(tables_->cache, text, encoding, out)) {
             TwoPassConversion conversion(builtInTable(), directionOf(target_), options_.annotate,

@@ -169,6 +169,30 @@ TEST(Library, Utf16ResultsWithoutAnAddedMark) {
     }
 }
 
+// Found from a long text as the converter finds it from a file, the first pieces scored and the
+// rest checked: the named encoding's result, and a fault far past the first piece at its offset.
+TEST(Library, AutoOnLongTextsIsTheNamedEncodingsResult) {
+    std::string utf8, gbk;
+    while (utf8.size() < 1000000) {
+        utf8 += "这是简体中文的转换测试，乾隆皇帝。abc\n";
+        gbk += tesmadil::gbk::fromUtf8("这是简体中文的转换测试，乾隆皇帝。abc\n");
+    }
+    const Options automatic{.encoding = Encoding::Auto};
+    EXPECT_EQ(tesmadil::toTraditional(utf8, automatic), tesmadil::toTraditional(utf8));
+    EXPECT_EQ(tesmadil::toTraditional(gbk, automatic),
+              tesmadil::toTraditional(gbk, {.encoding = Encoding::Gbk}));
+    std::string cut = utf8;
+    const std::size_t offset = cut.find('a', 700000);
+    cut[offset] = '\xFF';
+    try {
+        tesmadil::toTraditional(cut, automatic);
+        ADD_FAILURE() << "accepted";
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_EQ(error.offset(), offset);
+        EXPECT_NE(std::string(error.what()).find("UTF-8"), std::string::npos) << error.what();
+    }
+}
+
 // As the docs give it: cheap to copy.
 static_assert(sizeof(tesmadil::Converter) == 3 * sizeof(void*));
 
