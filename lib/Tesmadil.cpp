@@ -53,7 +53,9 @@ Direction directionOf(Target target) {
     throw ConversionError(gbk::gb18030ToUtf8(error.what()), error.offset());
 }
 [[noreturn]] void rethrow(const UnclearEncodingError& error) {
-    throw ConversionError(std::string(error.what()) + ". Name its encoding.", 0);
+    // A text plainly not Chinese is named for what it is; naming an encoding would convert it.
+    const bool foreign = dynamic_cast<const ForeignTextError*>(&error) != nullptr;
+    throw ConversionError(std::string(error.what()) + (foreign ? "" : ". Name its encoding."), 0);
 }
 
 // Texts longer than this that must be decoded go through the engine's own walks, which make
