@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -219,10 +220,18 @@ py::object resultOf(std::string_view out, bool isStr) {
 struct Round {
     std::size_t first = 0;  // the index of its first text in the whole list
     std::vector<Input> inputs;
+    // A str result laid out by the worker as the str will hold it, so that with the lock held
+    // it is only copied in: its length, its largest character (which decides the str's form)
+    // and where its characters are (in `out` when all are ASCII, else in `forms`).
+    struct StrForm {
+        std::size_t at = 0, length = 0;
+        std::uint32_t maxChar = 0;
+    };
     struct Slice {
         std::size_t begin = 0, end = 0;
-        std::string out, scratch;
+        std::string out, scratch, forms;
         std::vector<std::size_t> ends;
+        std::vector<StrForm> strForms;  // one for each text, for a str
         std::optional<std::size_t> failed;  // the text, within the round
         std::optional<tesmadil::ConversionError> failure;
         const Round* round = nullptr;
@@ -382,8 +391,10 @@ class Converter {
                 std::size_t start = 0;
                 for (std::size_t i = slice.begin; i < slice.end; ++i) {
                     const std::size_t end = slice.ends[i - slice.begin];
-                    py::object result = resultOf(std::string_view(slice.out).substr(start, end - start),
-                                                 round.inputs[i].isStr());
+                    py::object result =
+                        round.inputs[i].isStr()
+                            ? strOf(slice, slice.strForms[i - slice.begin], start)
+                            : resultOf(std::string_view(slice.out).substr(start, end - start), false);
                     PyList_SET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + i), result.release().ptr());
                     start = end;
                 }
@@ -416,8 +427,50 @@ class Converter {
         return forBytes_;
     }
 
+    // The str of a result the worker laid out.
+    static py::object strOf(const Round::Slice& slice, const Round::StrForm& form, std::size_t start) {
+        PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(form.length), form.maxChar);
+        if (!str) throw py::error_already_set();
+        const char* from = form.maxChar < 0x80 ? slice.out.data() + start : slice.forms.data() + form.at;
+        std::memcpy(PyUnicode_DATA(str), from, form.length * PyUnicode_KIND(str));
+        return py::reinterpret_steal<py::object>(str);
+    }
+
+    // The result's characters (valid UTF-8, from a str) in the form the str will have.
+    static Round::StrForm layOut(std::string_view utf8, std::string& forms) {
+        Round::StrForm form;
+        const auto next = [&](std::size_t& i) -> std::uint32_t {
+            const auto b = static_cast<unsigned char>(utf8[i]);
+            if (b < 0x80) return i += 1, b;
+            const auto c = [&](std::size_t k) { return static_cast<std::uint32_t>(utf8[i + k]) & 0x3F; };
+            std::uint32_t cp;
+            if (b < 0xE0) cp = (b & 0x1Fu) << 6 | c(1), i += 2;
+            else if (b < 0xF0) cp = (b & 0x0Fu) << 12 | c(1) << 6 | c(2), i += 3;
+            else cp = (b & 0x07u) << 18 | c(1) << 12 | c(2) << 6 | c(3), i += 4;
+            return cp;
+        };
+        for (std::size_t i = 0; i < utf8.size();) {
+            form.maxChar = std::max(form.maxChar, next(i));
+            ++form.length;
+        }
+        if (form.maxChar < 0x80) return form;
+        const std::size_t unit = form.maxChar < 0x100 ? 1 : form.maxChar < 0x10000 ? 2 : 4;
+        form.at = forms.size();
+        forms.resize(form.at + form.length * unit);
+        char* to = forms.data() + form.at;
+        for (std::size_t i = 0; i < utf8.size();) {
+            const std::uint32_t cp = next(i);
+            if (unit == 1) *to++ = static_cast<char>(cp);
+            else if (unit == 2) { const auto u = static_cast<std::uint16_t>(cp); std::memcpy(to, &u, 2); to += 2; }
+            else { std::memcpy(to, &cp, 4); to += 4; }
+        }
+        return form;
+    }
+
     void convertSlice_(Round::Slice& slice) const {
         slice.out.clear();
+        slice.forms.clear();
+        slice.strForms.clear();
         slice.ends.clear();
         slice.failed.reset();
         slice.failure.reset();
@@ -426,7 +479,11 @@ class Converter {
             try {
                 const Input& input = round.inputs[i];
                 const std::string_view bytes = input.bytes(slice.scratch);
+                const std::size_t start = slice.out.size();
                 converterFor(input, bytes).convert(bytes, slice.out);
+                slice.strForms.push_back(input.isStr()
+                                             ? layOut(std::string_view(slice.out).substr(start), slice.forms)
+                                             : Round::StrForm{});
             } catch (const tesmadil::ConversionError& error) {
                 slice.failed = i;
                 slice.failure.emplace(error);

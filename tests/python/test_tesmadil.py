@@ -284,7 +284,9 @@ class Converters(unittest.TestCase):
 
     def test_convert_many_on_threads_gives_the_loops_result(self):
         converter = tesmadil.Converter(encoding="auto")
-        texts = [("简体中文%d国" % i) * (i % 5) for i in range(20000)]
+        # Every form a str takes: ASCII, Latin-1, two-byte, four-byte.
+        forms = ["简体中文%d国", "abc%d", "é%d干", "😀%d国", "\xe9%d", "%d"]
+        texts = [(forms[i % len(forms)] % i) * (i % 5) for i in range(20000)]
         texts[7777] = texts[7777].encode("utf-8") * 3
         texts[15000] = bytearray(texts[15000].encode("utf-16"))
         expected = [converter.convert(t) for t in texts]
