@@ -220,6 +220,9 @@ py::object resultOf(std::string_view out, bool isStr) {
 struct Round {
     std::size_t first = 0;  // the index of its first text in the whole list
     std::vector<Input> inputs;
+    // Whether the workers lay str results out: worth it where they share the work; one thread
+    // alone does better with the interpreter's own decoder.
+    bool laidOut = false;
     // A str result laid out by the worker as the str will hold it, so that with the lock held
     // it is only copied in: its length, its largest character (which decides the str's form)
     // and where its characters are (in `out` when all are ASCII, else in `forms`).
@@ -355,18 +358,24 @@ class Converter {
         if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
         // No more threads than slices of some size to give them.
         threads = std::max<std::size_t>(1, std::min(threads, count / kSliceTexts));
-        const std::size_t roundTexts = threads == 1 ? kRoundTexts : kRoundTexts * threads;
+        const std::size_t roundTexts = kRoundTexts * threads, roundBytes = kRoundBytes * threads;
         const auto convertSlice = [this](Round::Slice& slice) { convertSlice_(slice); };
         std::optional<Workers> workers;
         if (threads > 1) workers.emplace(threads - 1, convertSlice);
 
         Round round;
-        for (std::size_t first = 0; first < count; first += roundTexts) {
-            const std::size_t n = std::min(roundTexts, count - first);
+        round.laidOut = threads > 1;
+        for (std::size_t first = 0; first < count; first += round.inputs.size()) {
             round.first = first;
             round.inputs.clear();
-            for (std::size_t i = 0; i < n; ++i)
-                round.inputs.emplace_back(PyList_GET_ITEM(items.ptr(), static_cast<Py_ssize_t>(first + i)));
+            // So many texts, or so many bytes, whichever comes first: the results stay in the
+            // caches until they are taken out.
+            for (std::size_t bytes = 0; first + round.inputs.size() < count &&
+                                        round.inputs.size() < roundTexts && bytes < roundBytes;) {
+                const auto at = static_cast<Py_ssize_t>(first + round.inputs.size());
+                bytes += round.inputs.emplace_back(PyList_GET_ITEM(items.ptr(), at)).length();
+            }
+            const std::size_t n = round.inputs.size();
             const std::size_t sliceCount = threads == 1 ? 1 : std::min(n, threads * 4);
             round.slices.resize(sliceCount);
             for (std::size_t k = 0; k < sliceCount; ++k) {
@@ -392,9 +401,10 @@ class Converter {
                 for (std::size_t i = slice.begin; i < slice.end; ++i) {
                     const std::size_t end = slice.ends[i - slice.begin];
                     py::object result =
-                        round.inputs[i].isStr()
+                        round.laidOut && round.inputs[i].isStr()
                             ? strOf(slice, slice.strForms[i - slice.begin], start)
-                            : resultOf(std::string_view(slice.out).substr(start, end - start), false);
+                            : resultOf(std::string_view(slice.out).substr(start, end - start),
+                                       round.inputs[i].isStr());
                     PyList_SET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + i), result.release().ptr());
                     start = end;
                 }
@@ -405,10 +415,11 @@ class Converter {
     }
 
   private:
-    // Texts that each thread takes at least, and that one round takes per thread: enough to
-    // spread the cost of waking the workers, few enough to let Ctrl-C in soon.
+    // Texts that each thread takes at least, and the texts or bytes that one round takes per
+    // thread: enough to spread the cost of waking the workers, few enough to let Ctrl-C in soon
+    // and to keep a round's results in the processor's caches.
     static constexpr std::size_t kSliceTexts = 64;
-    static constexpr std::size_t kRoundTexts = 4096;
+    static constexpr std::size_t kRoundTexts = 4096, kRoundBytes = 256 * 1024;
 
     Converter(const std::string& to, bool annotate, const std::string& encoding, bool mark,
               BytesEncoding bytesEncoding)
@@ -481,9 +492,10 @@ class Converter {
                 const std::string_view bytes = input.bytes(slice.scratch);
                 const std::size_t start = slice.out.size();
                 converterFor(input, bytes).convert(bytes, slice.out);
-                slice.strForms.push_back(input.isStr()
-                                             ? layOut(std::string_view(slice.out).substr(start), slice.forms)
-                                             : Round::StrForm{});
+                if (round.laidOut)
+                    slice.strForms.push_back(input.isStr()
+                                                 ? layOut(std::string_view(slice.out).substr(start), slice.forms)
+                                                 : Round::StrForm{});
             } catch (const tesmadil::ConversionError& error) {
                 slice.failed = i;
                 slice.failure.emplace(error);
