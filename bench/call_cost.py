@@ -101,6 +101,71 @@ def main():
               f" | {rows[('py:Converter.convert', n)] / translate:.2f} |"
               f" {rows[('py:convert_many', n)] / translate:.2f} |")
 
+    batch_rows(tesmadil, text)
+    auto_rows(tesmadil, text)
+
+
+def batch_rows(tesmadil, text):
+    """convert_many against a loop over convert, and with threads, on lists of short texts."""
+    import os
+    converter = tesmadil.Converter()
+    cores = os.cpu_count() or 1
+    try:
+        converter.convert_many([], threads=1)
+        threads = [1, 2, 4, cores] if cores > 4 else [1, cores]
+    except TypeError:
+        threads = []  # a package without threads=
+    print()
+    print("| texts × characters | loop over convert | convert_many | " +
+          " | ".join(f"threads={t}" for t in threads) + " |")
+    print("| ---: " * (3 + len(threads)) + "|")
+    for count, n in [(1_000_000, 10), (100_000, 110), (10_000, 1000)]:
+        texts = [text[(i * 7919) % (len(text) - n):][:n] for i in range(count)]
+
+        def timed(run, rounds=3):
+            best = 1e300
+            for _ in range(rounds):
+                fresh = [t.encode().decode() for t in texts]  # new str objects every round
+                start = time.perf_counter()
+                run(fresh)
+                best = min(best, time.perf_counter() - start)
+            return best / count * 1e9
+
+        loop = timed(lambda ts: [converter.convert(t) for t in ts])
+        many = timed(converter.convert_many)
+        cells = [f"{loop:,.0f} ns", f"{many:,.0f} ns ({loop / many:.2f}× the loop)"]
+        one = None
+        for t in threads:
+            ns = timed(lambda ts, t=t: converter.convert_many(ts, threads=t))
+            one = one or ns
+            cells.append(f"{ns:,.0f} ns ({one / ns:.2f}×)")
+        print(f"| {count:,} × {n:,} | " + " | ".join(cells) + " |")
+
+
+def auto_rows(tesmadil, text):
+    """Converter.convert of bytes with encoding="auto" against the encoding named, in MB/s."""
+    print()
+    print("| bytes | GBK named | GBK auto | auto / named | UTF-8 named | UTF-8 auto | auto / named |")
+    print("| ---: " * 7 + "|")
+    for size in [1024, 16 * 1024, 256 * 1024, 4 * 1024 * 1024]:
+        cells = []
+        for codec in ["gbk", "utf-8"]:
+            data = (text * (1 + size // len(text))).encode(codec)[:size]
+            data = data.decode(codec, "ignore").encode(codec)  # whole characters
+            speeds = []
+            for name in [codec, "auto"]:
+                converter = tesmadil.Converter(encoding=name)
+                repeat = max(1, (8 << 20) // len(data))
+                best = 1e300
+                for _ in range(5):
+                    start = time.perf_counter()
+                    for _ in range(repeat):
+                        converter.convert(data)
+                    best = min(best, (time.perf_counter() - start) / repeat)
+                speeds.append(len(data) / best / 1e6)
+            cells += [f"{speeds[0]:,.0f} MB/s", f"{speeds[1]:,.0f} MB/s", f"{speeds[0] / speeds[1]:.2f}×"]
+        print(f"| {size:,} | " + " | ".join(cells) + " |")
+
 
 if __name__ == "__main__":
     main()

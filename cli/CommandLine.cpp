@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "core/encoding/EncodingNames.h"
 #include "core/files/EscapedName.h"
 
 namespace tesmadil::cli {
@@ -15,21 +16,31 @@ tesmadil::Direction parseDirection(const std::string& value) {
     throw UsageError("--to takes 'traditional' or 'simplified', not '" + value + "'");
 }
 
-// The encodings by the names people give them, in any case; "auto" is nothing.
-std::optional<tesmadil::TextEncoding> parseEncoding(const char* option, std::string value,
+// The encodings by the names Python's codecs know them by (core's one table); "auto" is
+// nothing. Reading "utf-16" needs the mark, which only -e auto looks for.
+std::optional<tesmadil::TextEncoding> parseEncoding(const char* option, const std::string& value,
                                                     bool automatic) {
-    for (char& c : value)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (automatic && value == "auto") return std::nullopt;
-    if (value == "gbk" || value == "cp936") return tesmadil::TextEncoding::Gbk;
-    if (value == "gb18030") return tesmadil::TextEncoding::Gb18030;
-    if (value == "utf-8" || value == "utf8") return tesmadil::TextEncoding::Utf8;
-    if (value == "utf-16le" || value == "utf16le") return tesmadil::TextEncoding::Utf16Le;
-    if (value == "utf-16be" || value == "utf16be") return tesmadil::TextEncoding::Utf16Be;
-    if (value == "big5" || value == "cp950") return tesmadil::TextEncoding::Big5;
-    throw UsageError(std::string(option) + " takes " + (automatic ? "'auto', " : "") +
-                     "'gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be' or 'big5', not '" +
-                     value + "'");
+    const tesmadil::NamedEncoding named = tesmadil::lookupEncodingName(value);
+    switch (named.kind) {
+    case tesmadil::NamedEncoding::Automatic:
+        if (automatic) return std::nullopt;
+        throw UsageError(std::string(option) + " takes the encoding to write in, not 'auto': use " +
+                         tesmadil::acceptedEncodingNames(false));
+    case tesmadil::NamedEncoding::Text:
+        return named.encoding;
+    case tesmadil::NamedEncoding::Utf16ByMark:
+        if (!automatic) return named.encoding;  // written with a mark, as Python writes it
+        throw UsageError(std::string(option) + " '" + value +
+                         "': name the byte order, 'utf-16le' or 'utf-16be' ('auto' reads it "
+                         "from the byte-order mark)");
+    case tesmadil::NamedEncoding::Unsupported:
+        throw UsageError(std::string(option) + ": " +
+                         tesmadil::refusedEncodingMessage(value, named, automatic));
+    case tesmadil::NamedEncoding::Unknown:
+        break;
+    }
+    throw UsageError(std::string(option) + " takes " + tesmadil::acceptedEncodingNames(automatic) +
+                     ", not '" + value + "'");
 }
 
 // A size as people write it: bytes, or with K, M, G or T (powers of 1,024).
@@ -185,7 +196,8 @@ std::string usageText(const std::string& program) {
            "                       mark decides, else the reading most likely as Chinese\n"
            "                       text; a text too short to tell is refused), gbk (byte\n"
            "                       for byte, as the window's files), gb18030, utf-8,\n"
-           "                       utf-16le, utf-16be or big5\n"
+           "                       utf-16le, utf-16be or big5, or the names Python's\n"
+           "                       codecs give them (cp936, u8, gb2312...)\n"
            "  -E, --output-encoding=NAME\n"
            "                       write in this encoding instead of the text's own;\n"
            "                       a character it cannot hold is an error\n"

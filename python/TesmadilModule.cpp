@@ -3,12 +3,18 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
-#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/EncodingNames.h"
 #include "tesmadil/tesmadil.h"
 
 namespace py = pybind11;
@@ -19,35 +25,55 @@ namespace {
 // costs less than taking the lock back.
 constexpr std::size_t kReleaseFrom = 4096;
 
-// The names Python's codecs know the encodings by, compared as the codecs compare them: case,
-// '-', '_' and spaces aside.
-std::optional<tesmadil::Encoding> encodingNamed(std::string_view name) {
-    std::string key;
-    for (char c : name) {
-        if (c != '-' && c != '_' && c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// The encoding of bytes nobody names, for the functions and Converter alike: GBK, the
+// program's own, which takes every byte string as it is (named "auto", bytes are found out).
+constexpr const char* kDefaultEncoding = "gbk";
+
+// The encoding of bytes by its name, from core's table of the names Python's codecs take.
+struct BytesEncoding {
+    tesmadil::Encoding encoding;
+    bool byMark;  // "utf-16": a mark FE FF makes it big-endian
+};
+
+tesmadil::Encoding publicEncoding(tesmadil::TextEncoding encoding) {
+    switch (encoding) {
+    case tesmadil::TextEncoding::Gbk:
+        return tesmadil::Encoding::Gbk;
+    case tesmadil::TextEncoding::Gb18030:
+        return tesmadil::Encoding::Gb18030;
+    case tesmadil::TextEncoding::Utf16Le:
+        return tesmadil::Encoding::Utf16Le;
+    case tesmadil::TextEncoding::Utf16Be:
+        return tesmadil::Encoding::Utf16Be;
+    case tesmadil::TextEncoding::Big5:
+        return tesmadil::Encoding::Big5;
+    case tesmadil::TextEncoding::Utf8:
+        break;
     }
-    using tesmadil::Encoding;
-    static const std::pair<const char*, Encoding> known[] = {
-        {"auto", Encoding::Auto},        {"gbk", Encoding::Gbk},
-        {"cp936", Encoding::Gbk},        {"936", Encoding::Gbk},
-        {"ms936", Encoding::Gbk},        {"gb18030", Encoding::Gb18030},
-        {"gb180302000", Encoding::Gb18030}, {"utf8", Encoding::Utf8},
-        {"u8", Encoding::Utf8},          {"utf", Encoding::Utf8},
-        {"utf16le", Encoding::Utf16Le},  {"utf16be", Encoding::Utf16Be},
-        {"big5", Encoding::Big5},        {"cp950", Encoding::Big5},
-        {"ms950", Encoding::Big5},       {"big5tw", Encoding::Big5},
-    };
-    for (const auto& [known_name, encoding] : known) {
-        if (key == known_name) return encoding;
-    }
-    return std::nullopt;
+    return tesmadil::Encoding::Utf8;
 }
 
-tesmadil::Encoding encodingOrRaise(const std::string& name) {
-    if (auto encoding = encodingNamed(name)) return *encoding;
-    throw py::value_error("unknown encoding '" + name +
-                          "': use 'auto', 'gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be' or "
-                          "'big5'");
+BytesEncoding encodingOrRaise(const std::string& name) {
+    const tesmadil::NamedEncoding named = tesmadil::lookupEncodingName(name);
+    switch (named.kind) {
+    case tesmadil::NamedEncoding::Automatic:
+        return {tesmadil::Encoding::Auto, false};
+    case tesmadil::NamedEncoding::Text:
+        return {publicEncoding(named.encoding), false};
+    case tesmadil::NamedEncoding::Utf16ByMark:
+        return {tesmadil::Encoding::Utf16Le, true};
+    case tesmadil::NamedEncoding::Unsupported:
+    case tesmadil::NamedEncoding::Unknown:
+        break;
+    }
+    throw py::value_error(tesmadil::refusedEncodingMessage(name, named, true));
+}
+
+// Python's own rule for names: a str, never bytes.
+std::string encodingArgument(const py::handle& name) {
+    if (!PyUnicode_Check(name.ptr()))
+        throw py::type_error(std::string("encoding must be str, not ") + Py_TYPE(name.ptr())->tp_name);
+    return name.cast<std::string>();
 }
 
 tesmadil::Target targetNamed(const std::string& name) {
@@ -70,40 +96,115 @@ PyObject* conversionError = nullptr;
     throw py::error_already_set();
 }
 
-// A text as the converter reads it: a str's UTF-8 form (kept by the str itself), or the bytes
-// of a bytes object, or a copy of any other buffer (which another thread could change).
-struct Input {
-    std::string_view borrowed;
-    std::string copy;
-    bool copied = false;
-    bool isStr = false;
-    std::string_view bytes() const { return copied ? std::string_view(copy) : borrowed; }
-};
-
-Input inputOf(py::handle text) {
-    Input input;
-    PyObject* object = text.ptr();
-    if (PyUnicode_Check(object)) {
-        Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(object, &size);
-        if (!utf8) throw py::error_already_set();  // a lone surrogate
-        input.borrowed = std::string_view(utf8, static_cast<std::size_t>(size));
-        input.isStr = true;
-    } else if (PyBytes_Check(object)) {
-        input.borrowed = std::string_view(PyBytes_AS_STRING(object),
-                                       static_cast<std::size_t>(PyBytes_GET_SIZE(object)));
-    } else if (PyObject_CheckBuffer(object)) {
-        Py_buffer view;
-        if (PyObject_GetBuffer(object, &view, PyBUF_SIMPLE) != 0) throw py::error_already_set();
-        input.copy.assign(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
-        PyBuffer_Release(&view);
-        input.copied = true;
-    } else {
-        throw py::type_error(std::string("text must be str or a bytes-like object, not ") +
-                             Py_TYPE(object)->tp_name);
+// A str's characters written as UTF-8, appended to `out`, from its own 1-, 2- or 4-byte form:
+// never through PyUnicode_AsUTF8, which would keep a UTF-8 copy inside the str for as long as
+// it lives. Needs no lock (a str never changes). Throws ConversionError at a lone surrogate,
+// which UTF-8 cannot hold.
+template <typename Unit>
+void appendUtf8(const Unit* units, std::size_t length, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + length * (sizeof(Unit) == 1 ? 2 : sizeof(Unit) == 2 ? 3 : 4));
+    char* to = out.data() + start;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint32_t c = units[i];
+        if (c < 0x80) {
+            *to++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *to++ = static_cast<char>(0xC0 | c >> 6);
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            if (c >= 0xD800 && c < 0xE000) {
+                const std::size_t offset = static_cast<std::size_t>(to - (out.data() + start));
+                out.resize(start);
+                char code[8];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                throw tesmadil::ConversionError(
+                    std::string("The lone surrogate ") + code + " at byte offset " +
+                        std::to_string(offset) + " of the text's UTF-8 form is no character",
+                    offset);
+            }
+            *to++ = static_cast<char>(0xE0 | c >> 12);
+            *to++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *to++ = static_cast<char>(0xF0 | c >> 18);
+            *to++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            *to++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
-    return input;
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
+
+// A text as the converter reads it, taken with the lock held and read without it: the bytes of
+// an ASCII str or of a bytes object; the characters of any other str, written as UTF-8 when it
+// is converted; any other buffer held (not copied) until it is released with the lock held
+// again, so that it can be neither resized nor freed meanwhile.
+class Input {
+  public:
+    Input() = default;
+    explicit Input(PyObject* object) {
+        if (PyUnicode_Check(object)) {
+            isStr_ = true;
+            kind_ = PyUnicode_KIND(object);
+            data_ = PyUnicode_DATA(object);
+            length_ = static_cast<std::size_t>(PyUnicode_GET_LENGTH(object));
+            if (PyUnicode_IS_ASCII(object)) kind_ = 0;
+        } else if (PyBytes_Check(object)) {
+            data_ = PyBytes_AS_STRING(object);
+            length_ = static_cast<std::size_t>(PyBytes_GET_SIZE(object));
+        } else if (PyObject_CheckBuffer(object)) {
+            if (PyObject_GetBuffer(object, &view_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+            held_ = true;
+            data_ = view_.buf;
+            length_ = static_cast<std::size_t>(view_.len);
+        } else {
+            throw py::type_error(std::string("text must be str or a bytes-like object, not ") +
+                                 Py_TYPE(object)->tp_name);
+        }
+    }
+    Input(Input&& other) noexcept { *this = std::move(other); }
+    Input& operator=(Input&& other) noexcept {
+        if (this != &other) {
+            release();
+            data_ = other.data_;
+            length_ = other.length_;
+            kind_ = other.kind_;
+            isStr_ = other.isStr_;
+            held_ = other.held_;
+            view_ = other.view_;
+            other.held_ = false;
+        }
+        return *this;
+    }
+    ~Input() { release(); }
+
+    bool isStr() const { return isStr_; }
+    std::size_t length() const { return length_; }
+    // The bytes to convert: the text's own, or its UTF-8 form written into `scratch`.
+    std::string_view bytes(std::string& scratch) const {
+        if (!isStr_ || kind_ == 0) return {static_cast<const char*>(data_), length_};
+        scratch.clear();
+        if (kind_ == PyUnicode_1BYTE_KIND) appendUtf8(static_cast<const Py_UCS1*>(data_), length_, scratch);
+        else if (kind_ == PyUnicode_2BYTE_KIND) appendUtf8(static_cast<const Py_UCS2*>(data_), length_, scratch);
+        else appendUtf8(static_cast<const Py_UCS4*>(data_), length_, scratch);
+        return scratch;
+    }
+
+  private:
+    // With the lock held.
+    void release() {
+        if (held_) PyBuffer_Release(&view_);
+        held_ = false;
+    }
+
+    const void* data_ = nullptr;
+    std::size_t length_ = 0;
+    int kind_ = 0;  // a str's form; 0 for ASCII, whose bytes are its UTF-8
+    bool isStr_ = false;
+    bool held_ = false;
+    Py_buffer view_{};
+};
 
 py::object resultOf(std::string_view out, bool isStr) {
     if (isStr) {
@@ -114,80 +215,300 @@ py::object resultOf(std::string_view out, bool isStr) {
     return py::bytes(out.data(), out.size());
 }
 
+// A round of convert_many: texts taken with the lock held, converted without it in slices, by
+// the calling thread and the workers together; each slice's results in one buffer.
+struct Round {
+    std::size_t first = 0;  // the index of its first text in the whole list
+    std::vector<Input> inputs;
+    // Whether the workers lay str results out: worth it where they share the work; one thread
+    // alone does better with the interpreter's own decoder.
+    bool laidOut = false;
+    // A str result laid out by the worker as the str will hold it, so that with the lock held
+    // it is only copied in: its length, its largest character (which decides the str's form)
+    // and where its characters are (in `out` when all are ASCII, else in `forms`).
+    struct StrForm {
+        std::size_t at = 0, length = 0;
+        std::uint32_t maxChar = 0;
+    };
+    struct Slice {
+        std::size_t begin = 0, end = 0;
+        std::string out, scratch, forms;
+        std::vector<std::size_t> ends;
+        std::vector<StrForm> strForms;  // one for each text, for a str
+        std::optional<std::size_t> failed;  // the text, within the round
+        std::optional<tesmadil::ConversionError> failure;
+        const Round* round = nullptr;
+    };
+    std::vector<Slice> slices;
+};
+
+// The threads of one convert_many call besides the caller, each taking the next slice of the
+// round in hand until none is left. They live for the call (no pool outlives it, so a fork
+// finds none), and touch no Python object but the texts' bytes, which hold still.
+class Workers {
+  public:
+    Workers(std::size_t count, const std::function<void(Round::Slice&)>& work) : work_(work) {
+        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { serve(); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    // Starts the round's slices on the workers; the caller then takes slices too, in finish().
+    void start(Round& round) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            round_ = &round;
+            next_ = 0;
+            busy_ = 0;
+        }
+        wake_.notify_all();
+    }
+    // Takes slices until none is left, then waits for those the workers took.
+    void finish() {
+        while (Round::Slice* slice = take()) {
+            work_(*slice);
+            done();
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return busy_ == 0; });
+        round_ = nullptr;
+    }
+
+  private:
+    Round::Slice* take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!round_ || next_ == round_->slices.size()) return nullptr;
+        ++busy_;
+        return &round_->slices[next_++];
+    }
+    void done() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--busy_ == 0 && next_ == round_->slices.size()) finished_.notify_all();
+    }
+    void serve() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] {
+                    return stopping_ || (round_ && next_ < round_->slices.size());
+                });
+                if (stopping_) return;
+            }
+            while (Round::Slice* slice = take()) {
+                work_(*slice);
+                done();
+            }
+        }
+    }
+
+    std::function<void(Round::Slice&)> work_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    Round* round_ = nullptr;
+    std::size_t next_ = 0, busy_ = 0;
+    bool stopping_ = false;
+};
+
 // The settings of a tesmadil.Converter; the converters for str and for bytes share the tables.
 class Converter {
   public:
-    Converter(const std::string& to, bool annotate, const std::string& encoding)
-        : to_(to),
-          encodingName_(encoding),
-          forStr_(targetNamed(to), {annotate, tesmadil::Encoding::Utf8}),
-          forBytes_(targetNamed(to), {annotate, encodingOrRaise(encoding)}) {}
+    Converter(const std::string& to, bool annotate, const std::string& encoding, bool mark)
+        : Converter(to, annotate, encoding, mark, encodingOrRaise(encoding)) {}
 
     const std::string& to() const { return to_; }
     bool annotate() const { return forStr_.options().annotate; }
     const std::string& encoding() const { return encodingName_; }
+    bool mark() const { return forBytes_.options().mark; }
+    // What makes two converters convert alike: the codec the name stands for, not its spelling.
+    py::tuple key() const { return py::make_tuple(to_, annotate(), codec_, mark()); }
 
     py::object convert(py::object text) const {
-        const Input input = inputOf(text);
-        std::string out;
+        const Input input(text.ptr());
+        std::string out, scratch;
         try {
-            if (input.isStr && input.bytes().size() < kReleaseFrom) {
-                forStr_.convert(input.bytes(), out);
+            if (input.length() < kReleaseFrom) {
+                const std::string_view bytes = input.bytes(scratch);
+                converterFor(input, bytes).convert(bytes, out);
             } else {
                 py::gil_scoped_release unlocked;
-                (input.isStr ? forStr_ : forBytes_).convert(input.bytes(), out);
+                const std::string_view bytes = input.bytes(scratch);
+                converterFor(input, bytes).convert(bytes, out);
             }
         } catch (const tesmadil::ConversionError& error) {
             raise(error, std::nullopt);
         }
-        return resultOf(out, input.isStr);
+        return resultOf(out, input.isStr());
     }
 
-    // The texts converted with the lock released, a chunk at a time, so that each text is
-    // converted while it is still in the processor's caches from being read; the results of a
-    // chunk in one buffer.
-    py::list convertMany(const py::iterable& texts) const {
-        constexpr std::size_t kChunk = 256;
+    // The texts a round at a time: taken with the lock held (which lets Ctrl-C in between
+    // rounds), converted without it, by `threads` threads, each text while it is still in the
+    // processor's caches from being read.
+    py::list convertMany(const py::iterable& texts, std::size_t threads) const {
         const auto items = py::reinterpret_steal<py::list>(PySequence_List(texts.ptr()));
         if (!items) throw py::error_already_set();
         const auto count = static_cast<std::size_t>(PyList_GET_SIZE(items.ptr()));
         py::list results(count);
-        std::vector<Input> inputs(std::min(count, kChunk));
-        std::vector<std::size_t> ends(inputs.size());
-        std::string outs;
-        for (std::size_t first = 0; first < count; first += kChunk) {
-            const std::size_t n = std::min(kChunk, count - first);
-            for (std::size_t i = 0; i < n; ++i)
-                inputs[i] = inputOf(PyList_GET_ITEM(items.ptr(), static_cast<Py_ssize_t>(first + i)));
-            outs.clear();
-            std::optional<std::size_t> failed;
-            std::optional<tesmadil::ConversionError> failure;
+        if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+        // No more threads than slices of some size to give them.
+        threads = std::max<std::size_t>(1, std::min(threads, count / kSliceTexts));
+        const std::size_t roundTexts = kRoundTexts * threads, roundBytes = kRoundBytes * threads;
+        const auto convertSlice = [this](Round::Slice& slice) { convertSlice_(slice); };
+        std::optional<Workers> workers;
+        if (threads > 1) workers.emplace(threads - 1, convertSlice);
+
+        Round round;
+        round.laidOut = threads > 1;
+        for (std::size_t first = 0; first < count; first += round.inputs.size()) {
+            round.first = first;
+            round.inputs.clear();
+            // So many texts, or so many bytes, whichever comes first: the results stay in the
+            // caches until they are taken out.
+            for (std::size_t bytes = 0; first + round.inputs.size() < count &&
+                                        round.inputs.size() < roundTexts && bytes < roundBytes;) {
+                const auto at = static_cast<Py_ssize_t>(first + round.inputs.size());
+                bytes += round.inputs.emplace_back(PyList_GET_ITEM(items.ptr(), at)).length();
+            }
+            const std::size_t n = round.inputs.size();
+            const std::size_t sliceCount = threads == 1 ? 1 : std::min(n, threads * 4);
+            round.slices.resize(sliceCount);
+            for (std::size_t k = 0; k < sliceCount; ++k) {
+                Round::Slice& slice = round.slices[k];
+                slice.begin = n * k / sliceCount;
+                slice.end = n * (k + 1) / sliceCount;
+                slice.round = &round;
+            }
             {
                 py::gil_scoped_release unlocked;
-                for (std::size_t i = 0; i < n; ++i) {
-                    try {
-                        (inputs[i].isStr ? forStr_ : forBytes_).convert(inputs[i].bytes(), outs);
-                    } catch (const tesmadil::ConversionError& error) {
-                        failed = first + i;
-                        failure.emplace(error);
-                        break;
-                    }
-                    ends[i] = outs.size();
+                if (workers) {
+                    workers->start(round);
+                    workers->finish();
+                } else {
+                    convertSlice_(round.slices[0]);
                 }
             }
-            if (failed) raise(*failure, failed);
-            for (std::size_t i = 0, start = 0; i < n; start = ends[i++]) {
-                py::object result = resultOf(std::string_view(outs).substr(start, ends[i] - start),
-                                             inputs[i].isStr);
-                PyList_SET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + i), result.release().ptr());
+            for (const Round::Slice& slice : round.slices) {
+                if (slice.failed) raise(*slice.failure, first + *slice.failed);
             }
+            for (const Round::Slice& slice : round.slices) {
+                std::size_t start = 0;
+                for (std::size_t i = slice.begin; i < slice.end; ++i) {
+                    const std::size_t end = slice.ends[i - slice.begin];
+                    py::object result =
+                        round.laidOut && round.inputs[i].isStr()
+                            ? strOf(slice, slice.strForms[i - slice.begin], start)
+                            : resultOf(std::string_view(slice.out).substr(start, end - start),
+                                       round.inputs[i].isStr());
+                    PyList_SET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + i), result.release().ptr());
+                    start = end;
+                }
+            }
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
         }
         return results;
     }
 
   private:
+    // Texts that each thread takes at least, and the texts or bytes that one round takes per
+    // thread: enough to spread the cost of waking the workers, few enough to let Ctrl-C in soon
+    // and to keep a round's results in the processor's caches.
+    static constexpr std::size_t kSliceTexts = 64;
+    static constexpr std::size_t kRoundTexts = 4096, kRoundBytes = 256 * 1024;
+
+    Converter(const std::string& to, bool annotate, const std::string& encoding, bool mark,
+              BytesEncoding bytesEncoding)
+        : to_(to),
+          encodingName_(encoding),
+          codec_(tesmadil::lookupEncodingName(encoding).codec),
+          byMark_(bytesEncoding.byMark),
+          forStr_(targetNamed(to), {annotate, tesmadil::Encoding::Utf8}),
+          forBytes_(targetNamed(to), {annotate, bytesEncoding.encoding, mark}),
+          forBigEndian_(targetNamed(to), {annotate, tesmadil::Encoding::Utf16Be, mark}) {}
+
+    const tesmadil::Converter& converterFor(const Input& input, std::string_view bytes) const {
+        if (input.isStr()) return forStr_;
+        if (byMark_ && tesmadil::utf16OrderOfMark(bytes) == tesmadil::TextEncoding::Utf16Be)
+            return forBigEndian_;
+        return forBytes_;
+    }
+
+    // The str of a result the worker laid out.
+    static py::object strOf(const Round::Slice& slice, const Round::StrForm& form, std::size_t start) {
+        PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(form.length), form.maxChar);
+        if (!str) throw py::error_already_set();
+        const char* from = form.maxChar < 0x80 ? slice.out.data() + start : slice.forms.data() + form.at;
+        std::memcpy(PyUnicode_DATA(str), from, form.length * PyUnicode_KIND(str));
+        return py::reinterpret_steal<py::object>(str);
+    }
+
+    // The result's characters (valid UTF-8, from a str) in the form the str will have.
+    static Round::StrForm layOut(std::string_view utf8, std::string& forms) {
+        Round::StrForm form;
+        const auto next = [&](std::size_t& i) -> std::uint32_t {
+            const auto b = static_cast<unsigned char>(utf8[i]);
+            if (b < 0x80) return i += 1, b;
+            const auto c = [&](std::size_t k) { return static_cast<std::uint32_t>(utf8[i + k]) & 0x3F; };
+            std::uint32_t cp;
+            if (b < 0xE0) cp = (b & 0x1Fu) << 6 | c(1), i += 2;
+            else if (b < 0xF0) cp = (b & 0x0Fu) << 12 | c(1) << 6 | c(2), i += 3;
+            else cp = (b & 0x07u) << 18 | c(1) << 12 | c(2) << 6 | c(3), i += 4;
+            return cp;
+        };
+        for (std::size_t i = 0; i < utf8.size();) {
+            form.maxChar = std::max(form.maxChar, next(i));
+            ++form.length;
+        }
+        if (form.maxChar < 0x80) return form;
+        const std::size_t unit = form.maxChar < 0x100 ? 1 : form.maxChar < 0x10000 ? 2 : 4;
+        form.at = forms.size();
+        forms.resize(form.at + form.length * unit);
+        char* to = forms.data() + form.at;
+        for (std::size_t i = 0; i < utf8.size();) {
+            const std::uint32_t cp = next(i);
+            if (unit == 1) *to++ = static_cast<char>(cp);
+            else if (unit == 2) { const auto u = static_cast<std::uint16_t>(cp); std::memcpy(to, &u, 2); to += 2; }
+            else { std::memcpy(to, &cp, 4); to += 4; }
+        }
+        return form;
+    }
+
+    void convertSlice_(Round::Slice& slice) const {
+        slice.out.clear();
+        slice.forms.clear();
+        slice.strForms.clear();
+        slice.ends.clear();
+        slice.failed.reset();
+        slice.failure.reset();
+        const Round& round = *slice.round;
+        for (std::size_t i = slice.begin; i < slice.end; ++i) {
+            try {
+                const Input& input = round.inputs[i];
+                const std::string_view bytes = input.bytes(slice.scratch);
+                const std::size_t start = slice.out.size();
+                converterFor(input, bytes).convert(bytes, slice.out);
+                if (round.laidOut)
+                    slice.strForms.push_back(input.isStr()
+                                                 ? layOut(std::string_view(slice.out).substr(start), slice.forms)
+                                                 : Round::StrForm{});
+            } catch (const tesmadil::ConversionError& error) {
+                slice.failed = i;
+                slice.failure.emplace(error);
+                return;
+            }
+            slice.ends.push_back(slice.out.size());
+        }
+    }
+
     std::string to_, encodingName_;
-    tesmadil::Converter forStr_, forBytes_;
+    std::string_view codec_;
+    bool byMark_;
+    tesmadil::Converter forStr_, forBytes_, forBigEndian_;
 };
 
 }  // namespace
@@ -205,35 +526,49 @@ PYBIND11_MODULE(_tesmadil, m) {
 
     py::class_<Converter>(m, "Converter",
                           "A conversion set up once and used for many texts. Any number of "
-                          "threads may share one; it pickles, for other processes and machines.")
-        .def(py::init<const std::string&, bool, const std::string&>(),
-             py::arg("to") = "traditional", py::arg("annotate") = false,
-             py::arg("encoding") = "auto",
+                          "threads may share one; it pickles, for other processes and machines, "
+                          "and two with the same settings are equal and hash alike.")
+        .def(py::init([](const std::string& to, bool annotate, const py::object& encoding, bool mark) {
+                 return Converter(to, annotate, encodingArgument(encoding), mark);
+             }),
+             py::arg("to") = "traditional", py::arg("annotate").noconvert() = false,
+             py::arg("encoding") = kDefaultEncoding, py::arg("mark").noconvert() = true,
              "to: 'traditional' or 'simplified'. annotate: write each converted character as "
-             "国(國) followed by a space. encoding: that of bytes given to convert ('auto' finds "
-             "it from the text: a byte-order mark; else the encoding whose reading is clearly the "
-             "most likely as Chinese text, or ConversionError when that is unclear); a str is "
-             "always a str.")
+             "国(國) followed by a space. encoding: that of bytes given to convert, 'gbk' unless "
+             "named ('auto' finds it from the text: a byte-order mark; else the encoding whose "
+             "reading is clearly the most likely as Chinese text, or ConversionError when that "
+             "is unclear); a str is always a str. mark=False: UTF-16 results start with a "
+             "byte-order mark only where the text did (for texts converted piece by piece).")
         .def_property_readonly("to", &Converter::to)
         .def_property_readonly("annotate", &Converter::annotate)
         .def_property_readonly("encoding", &Converter::encoding)
+        .def_property_readonly("mark", &Converter::mark)
         .def("convert", &Converter::convert, py::arg("text"),
              "The text converted: a str for a str, bytes in the same encoding for bytes-like.")
-        .def("convert_many", &Converter::convertMany, py::arg("texts"),
-             "A list of the texts converted, in order, with the interpreter's lock released for "
-             "the whole batch.")
+        .def("convert_many", &Converter::convertMany, py::arg("texts"), py::kw_only(),
+             py::arg("threads") = 1,
+             "A list of the texts converted, in order, with the interpreter's lock released "
+             "while they convert (taken back between rounds of a few thousand texts, so Ctrl-C "
+             "stops it). threads: how many threads convert them, 0 for one per processor.")
         .def("__repr__",
              [](const Converter& c) {
                  return "tesmadil.Converter(to='" + c.to() + "', annotate=" +
-                        (c.annotate() ? "True" : "False") + ", encoding='" + c.encoding() + "')";
+                        (c.annotate() ? "True" : "False") + ", encoding='" + c.encoding() + "'" +
+                        (c.mark() ? "" : ", mark=False") + ")";
              })
-        .def(py::pickle(
-            [](const Converter& c) { return py::make_tuple(c.to(), c.annotate(), c.encoding()); },
-            [](const py::tuple& state) {
-                if (state.size() != 3) throw py::value_error("not a tesmadil.Converter's state");
-                return Converter(state[0].cast<std::string>(), state[1].cast<bool>(),
-                                 state[2].cast<std::string>());
-            }));
+        .def("__eq__",
+             [](const Converter& a, const py::object& b) -> py::object {
+                 if (!py::isinstance<Converter>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(a.key().equal(b.cast<const Converter&>().key()));
+             })
+        .def("__hash__", [](const Converter& c) { return py::hash(c.key()); })
+        // Rebuilt from its settings by the class itself, which every pickle protocol can do; the
+        // default reduction of protocols 0 and 1 would make a bare instance that has no converter.
+        .def("__reduce__", [](py::object self) {
+            const Converter& c = self.cast<const Converter&>();
+            return py::make_tuple(py::type::of(self),
+                                  py::make_tuple(c.to(), c.annotate(), c.encoding(), c.mark()));
+        });
 
     static const std::string conversions[2][2] = {
         {"traditional", "Simplified to traditional characters."},
@@ -243,16 +578,19 @@ PYBIND11_MODULE(_tesmadil, m) {
         const std::string& to = conversions[i][0];
         docs[i] = conversions[i][1] +
                   " A str gives a str; bytes-like text is GBK unless `encoding` says otherwise "
-                  "('auto', 'gbk', 'gb18030', 'utf-8', 'utf-16le', 'utf-16be', 'big5') and gives "
+                  "(named as Python's codecs name them: 'auto', 'gbk', 'gb2312', 'gb18030', "
+                  "'utf-8', 'utf-16', 'utf-16le', 'utf-16be', 'big5', and their aliases) and gives "
                   "bytes in the same encoding. With annotate=True each converted character is "
-                  "written as 国(國) followed by a space.";
+                  "written as 国(國) followed by a space; mark=False: a UTF-16 result starts with "
+                  "a byte-order mark only where the text did.";
         m.def(
             ("to_" + to).c_str(),
-            [&to](py::object text, bool annotate, const std::string& encoding) {
-                return Converter(to, annotate, encoding).convert(text);
+            [&to](py::object text, bool annotate, const py::object& encoding, bool mark) {
+                return Converter(to, annotate, encodingArgument(encoding), mark).convert(text);
             },
-            py::arg("text"), py::kw_only(), py::arg("annotate") = false,
-            py::arg("encoding") = "gbk", docs[i].c_str());
+            py::arg("text"), py::kw_only(), py::arg("annotate").noconvert() = false,
+            py::arg("encoding") = kDefaultEncoding, py::arg("mark").noconvert() = true,
+            docs[i].c_str());
     }
     m.attr("__version__") = tesmadil::version();
 }

@@ -121,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"Utf8Simplified", {"-e", "utf8", "--to=simplified"}, "乾隆 € é", "干隆 € é"},
         Conversion{"Utf8Annotated", {"--encoding=utf-8", "-a"}, "干部", "干(乾) (幹) 部"},
         Conversion{"Utf8ByteOrderMark", {"-e", "utf-8"}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
+        // Encodings named as Python's codecs name them, aliases too.
+        Conversion{"NamedU8", {"-e", "u8"}, "国", "國"},
+        Conversion{"NamedUtf_8", {"-e", "UTF_8"}, "国", "國"},
+        Conversion{"NamedMs936", {"-e", "ms936"}, G("国"), G("國")},
+        Conversion{"Named936", {"-e", "936", "-E", "utf-8-sig"}, G("国"), "國"},
+        Conversion{"NamedGb2312", {"-e", "gb2312"}, G("国"), G("國")},
+        Conversion{"WrittenAsUtf16", {"-e", "utf-8", "-E", "utf-16"}, "国",
+                   std::string("\xFF\xFE\x0B\x57", 4)},
         // The usual option forms: joined values, joined flags, long names cut short, "-" for
         // standard output, options after the file.
         Conversion{"ShortValueJoined", {"-tsimplified", "-egbk"}, G("乾隆"), G("干隆")},
@@ -228,6 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"FolderAndInPlace", {"-D", "@", "-i", "a"}, 2, "do not go together"},
                       Failure{"UnknownEncoding", {"-e", "klingon"}, 2, "--encoding takes"},
                       Failure{"NoAutomaticOutput", {"-E", "auto"}, 2, "--output-encoding takes"},
+                      Failure{"UnsupportedEncoding", {"-e", "big5-hkscs"}, 2,
+                              "--encoding: the encoding 'big5-hkscs' is not supported"},
+                      Failure{"SpellingPythonRefuses", {"-e", "g b k"}, 2, "--encoding takes"},
+                      Failure{"Utf16ReadWithoutOrder", {"-e", "utf-16"}, 2, "name the byte order"},
                       Failure{"UnknownShortOption", {"-aq"}, 2, "unknown option '-q'"},
                       Failure{"MissingLongValue", {"--output"}, 2, "option '--output' needs"},
                       // Names as the user typed them, also outside GBK and not UTF-8 at all.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/encoding/GbkCodec.h"
 #include "core/engine/GbkWalk.h"
@@ -110,6 +113,98 @@ TEST(Library, StreamConvertedBeforeItIsScannedIsRefused) {
     EXPECT_THROW(stream.scan("国", true), std::logic_error);
     stream.convert("国", true, out);
     EXPECT_EQ(out, "國");
+    // Once the last piece is converted, more would be converted against another text's scan.
+    EXPECT_THROW(stream.convert("国", true, out), std::logic_error);
+    EXPECT_THROW(stream.convert("", false, out), std::logic_error);
+    EXPECT_EQ(out, "國");
+}
+
+// A stream moves: returned from a function, kept in a vector; one moved from says so.
+tesmadil::StreamConverter scannedStream(std::string_view text) {
+    tesmadil::StreamConverter stream(tesmadil::Target::Traditional);
+    stream.scan(text, true);
+    return stream;
+}
+
+TEST(Library, StreamConvertersMove) {
+    static_assert(std::is_nothrow_move_constructible_v<tesmadil::StreamConverter>);
+    static_assert(std::is_nothrow_move_assignable_v<tesmadil::StreamConverter>);
+    static_assert(!std::is_copy_constructible_v<tesmadil::StreamConverter>);
+    std::vector<tesmadil::StreamConverter> streams;
+    for (const char* text : {"国", "家", "书"}) streams.push_back(scannedStream(text));
+    tesmadil::StreamConverter moved = std::move(streams[1]);
+    std::string out;
+    streams[0].convert("国", true, out);
+    streams[2].convert("书", true, out);
+    moved.convert("家", true, out);
+    EXPECT_EQ(out, "國書家");
+    EXPECT_THROW(streams[1].convert("家", true, out), std::logic_error);
+    streams[1] = scannedStream("国");
+    streams[1].convert("国", true, out);
+    EXPECT_EQ(out, "國書家國");
+}
+
+// Options::mark false: a UTF-16 result has a mark only where its text had one, also from a
+// stream, so that texts converted piece by piece join up.
+TEST(Library, Utf16ResultsWithoutAnAddedMark) {
+    const Options noMark{.encoding = Encoding::Utf16Le, .mark = false};
+    const std::string guo("\xFD\x56", 2), kuo("\x0B\x57", 2), bom("\xFF\xFE", 2);
+    EXPECT_EQ(tesmadil::toTraditional("", noMark), "");
+    EXPECT_EQ(tesmadil::toTraditional(guo, noMark), kuo);
+    EXPECT_EQ(tesmadil::toTraditional(bom + guo, noMark), bom + kuo);
+    EXPECT_EQ(tesmadil::toTraditional("", {.encoding = Encoding::Utf16Le}), bom);
+    EXPECT_EQ(tesmadil::toTraditional(std::string("\xFE\xFF\x56\xFD", 4),
+                                      {.encoding = Encoding::Auto, .mark = false}),
+              std::string("\xFE\xFF\x57\x0B", 4));
+    for (const std::string& text : {guo, bom + guo, std::string()}) {
+        // Cut after the first byte, where there is one.
+        const std::string_view whole(text), first = whole.substr(0, 1), rest = whole.substr(first.size());
+        tesmadil::StreamConverter stream(tesmadil::Target::Traditional, noMark);
+        stream.scan(first, false);
+        stream.scan(rest, true);
+        std::string out;
+        stream.convert(first, false, out);
+        stream.convert(rest, true, out);
+        EXPECT_EQ(out, tesmadil::toTraditional(text, noMark));
+    }
+}
+
+// Found from a long text as the converter finds it from a file, the first pieces scored and the
+// rest checked: the named encoding's result, and a fault far past the first piece at its offset.
+TEST(Library, AutoOnLongTextsIsTheNamedEncodingsResult) {
+    std::string utf8, gbk;
+    while (utf8.size() < 1000000) {
+        utf8 += "这是简体中文的转换测试，乾隆皇帝。abc\n";
+        gbk += tesmadil::gbk::fromUtf8("这是简体中文的转换测试，乾隆皇帝。abc\n");
+    }
+    const Options automatic{.encoding = Encoding::Auto};
+    EXPECT_EQ(tesmadil::toTraditional(utf8, automatic), tesmadil::toTraditional(utf8));
+    EXPECT_EQ(tesmadil::toTraditional(gbk, automatic),
+              tesmadil::toTraditional(gbk, {.encoding = Encoding::Gbk}));
+    std::string cut = utf8;
+    const std::size_t offset = cut.find('a', 700000);
+    cut[offset] = '\xFF';
+    try {
+        tesmadil::toTraditional(cut, automatic);
+        ADD_FAILURE() << "accepted";
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_EQ(error.offset(), offset);
+        EXPECT_NE(std::string(error.what()).find("UTF-8"), std::string::npos) << error.what();
+    }
+}
+
+// As the docs give it: cheap to copy.
+static_assert(sizeof(tesmadil::Converter) == 3 * sizeof(void*));
+
+// The version, for a check at compile time, and the same as the library's own.
+TEST(Library, VersionMacros) {
+    static_assert(TESMADIL_VERSION_NUMBER == TESMADIL_VERSION_MAJOR * 10000 + TESMADIL_VERSION_MINOR * 100);
+#if TESMADIL_VERSION_NUMBER < 10300
+#error "the version macros are older than the library"
+#endif
+    EXPECT_STREQ(TESMADIL_VERSION_STRING, tesmadil::version());
+    EXPECT_EQ(std::to_string(TESMADIL_VERSION_MAJOR) + ".0" + std::to_string(TESMADIL_VERSION_MINOR),
+              tesmadil::version());
 }
 
 // Short texts go through the tables made once, long ones through the engine's own walks: both
@@ -160,8 +255,8 @@ TEST(Library, GbkCallsAndStreamsGiveTheWholeTextResult) {
         const auto target = direction == tesmadil::Direction::JTF ? tesmadil::Target::Traditional
                                                                    : tesmadil::Target::Simplified;
         EXPECT_TRUE((direction == tesmadil::Direction::JTF
-                         ? tesmadil::gbkToTraditional(gbk, annotate)
-                         : tesmadil::gbkToSimplified(gbk, annotate)) == expected);
+                         ? tesmadil::gbkToTraditional(gbk, {.annotate = annotate})
+                         : tesmadil::gbkToSimplified(gbk, {.annotate = annotate})) == expected);
 
         // UTF-8 through the stream, pieces cut at random places, differently in each reading,
         // with characters outside GBK among the table's (they pass through as they are).

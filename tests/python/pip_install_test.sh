@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# pip builds and installs the package offline from a copy of the source, into a virtual
-# environment that sees Debian's build tools; the installed module then works from any folder,
+# pip builds and installs the package offline from a read-only copy of the source, into a bare
+# virtual environment; the installed module then works from any folder,
 # with no library of the project's beside it, and its metadata names the version.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 mkdir "$work/source"
-tar -C "$root" --exclude='./build*' --exclude=./.git --exclude=./python/build \
-    --exclude='./python/*.egg-info' -cf - . | tar -C "$work/source" -xf -
-/usr/bin/python3 -m venv --system-site-packages "$work/env"
-"$work/env/bin/pip" install --quiet --no-index --no-build-isolation --no-deps "$work/source/python"
+tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/source" -xf -
+# A read-only checkout builds: the build runs in a folder of its own, and writes nothing beside
+# the sources (checked by time as well, for root, whom permissions do not stop).
+chmod -R a-w "$work/source"
+touch "$work/before"
+sleep 1
+# A bare environment, pip with build isolation as it comes: the backend asks for nothing to be
+# installed (no setuptools, no wheel), so nothing is fetched.
+/usr/bin/python3 -m venv "$work/env"
+"$work/env/bin/pip" install --quiet --no-index --no-deps "$work/source/python"
+written=$(find "$work/source" -newer "$work/before" -print)
+if [[ -n $written ]]; then
+    echo "pip wrote into the source tree:"
+    echo "$written"
+    exit 1
+fi
+chmod -R u+w "$work/source"
 
 cd "$work"
 "$work/env/bin/python" - "$root/CMakeLists.txt" <<'PY'

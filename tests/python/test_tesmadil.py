@@ -1,6 +1,7 @@
 """The Python package: str in and out, bytes in the named encoding, converters made once, the
 errors, pickling, threads and the type stubs."""
 import ast
+import codecs
 import concurrent.futures
 import pathlib
 import pickle
@@ -63,8 +64,32 @@ class Conversions(unittest.TestCase):
             tesmadil.to_traditional(42)
         with self.assertRaises(TypeError):
             tesmadil.to_traditional("国", True)  # options are keywords
-        with self.assertRaises(UnicodeEncodeError):
-            tesmadil.to_traditional("\ud800")
+
+    def test_lone_surrogates_are_conversion_errors(self):
+        # At the offset in the text's UTF-8 form, from every form a str may take.
+        cases = [("\ud800", 0), ("ab\udfff", 2), ("é\ud800", 2), ("国\ud83d\ude00", 3),
+                 ("😀\udc00", 4), ("国" * 3000 + "\ud800", 9000)]
+        for text, offset in cases:
+            with self.subTest(text=text[-3:]):
+                with self.assertRaises(tesmadil.ConversionError) as caught:
+                    tesmadil.to_traditional(text)
+                self.assertEqual((caught.exception.offset, caught.exception.index), (offset, None))
+                self.assertIn("surrogate", str(caught.exception))
+                with self.assertRaises(tesmadil.ConversionError) as caught:
+                    tesmadil.Converter().convert_many(["国", "书", text])
+                self.assertEqual((caught.exception.offset, caught.exception.index), (offset, 2))
+
+    def test_str_keeps_no_utf8_copy(self):
+        # The str's UTF-8 form is written out for the conversion and let go, not cached in the
+        # str (which would keep it for the str's whole life).
+        import sys
+        for text in ["国家" * 5000, "é" * 10000, "😀国" * 5000]:
+            with self.subTest(text=text[:2]):
+                text = text[:-1] + text[-1]  # a fresh str
+                before = sys.getsizeof(text)
+                tesmadil.to_traditional(text)
+                tesmadil.Converter().convert_many([text])
+                self.assertEqual(sys.getsizeof(text), before)
 
     def test_every_wrong_spelling_is_refused_at_its_offset(self):
         cases = [
@@ -93,6 +118,71 @@ class Conversions(unittest.TestCase):
         self.assertEqual(tesmadil.__version__, "1.03")
 
 
+class EncodingNames(unittest.TestCase):
+    # The codecs the engine reads, by the name Python's codecs.lookup gives them, with a text
+    # in each and what it becomes.
+    READ = {
+        "gbk": ("国".encode("gbk"), "國".encode("gbk")),
+        "gb2312": ("国".encode("gb2312"), "國".encode("gbk")),  # read as GBK, its superset
+        "gb18030": ("国".encode("gb18030"), "國".encode("gb18030")),
+        "utf-8": ("国".encode(), "國".encode()),
+        "utf-8-sig": ("\ufeff国".encode(), "\ufeff國".encode()),
+        "utf-16": ("国".encode("utf-16"), "國".encode("utf-16")),
+        "utf-16-le": ("国".encode("utf-16-le"), "\ufeff國".encode("utf-16-le")),
+        "utf-16-be": ("国".encode("utf-16-be"), "\ufeff國".encode("utf-16-be")),
+        "big5": ("乾".encode("big5"), "乾".encode("big5")),
+        "cp950": ("乾".encode("big5"), "乾".encode("big5")),
+    }
+    NAMES = ["gbk", "GBK", " gbk", "gbk ", "g b k", "g-b-k", "cp936", "ms936", "936", "CP-936",
+             "gb2312", "euc_cn", "EUC-CN", "chinese", "gb-2312", "gb18030", "GB18030-2000",
+             "utf-8", "UTF_8", "utf8", "u8", "utf", "utf 8", "-utf--8", "utf.8", "utf-8.",
+             "cp65001", "utf-8-sig", "utf_8_sig", "utf-16", "utf16", "u16", "UTF-16LE",
+             "utf_16_le", "utf16le", "utf-16be", "utf16be", "unicodebigunmarked", "big5",
+             "big5-tw", "big5tw", "csbig5", "cp950", "ms950", "950", "big5hkscs", "hkscs",
+             "utf-32", "latin1", "shift_jis", "ascii", "hz", "klingon", "", "--", "gbk\u00e9"]
+
+    def test_names_stand_for_what_pythons_codecs_make_of_them(self):
+        for name in self.NAMES:
+            with self.subTest(name=name):
+                try:
+                    codec = codecs.lookup(name).name
+                except LookupError:
+                    codec = None
+                if not name.isascii():
+                    codec = None  # Python drops what is not ASCII; the engine takes none of it
+                if codec in self.READ:
+                    text, expected = self.READ[codec]
+                    self.assertEqual(tesmadil.to_traditional(text, encoding=name), expected)
+                    self.assertEqual(tesmadil.Converter(encoding=name).convert(text), expected)
+                elif codec:
+                    with self.assertRaisesRegex(ValueError, "is not supported"):
+                        tesmadil.Converter(encoding=name)
+                else:
+                    with self.assertRaisesRegex(ValueError, "unknown encoding"):
+                        tesmadil.to_traditional(b"", encoding=name)
+
+    def test_utf16_takes_its_order_from_the_mark(self):
+        cases = [
+            (b"\xff\xfe\xfdV", b"\xff\xfe\x0bW"),
+            (b"\xfe\xffV\xfd", b"\xfe\xffW\x0b"),
+            (b"\xfdV", b"\xff\xfe\x0bW"),  # no mark: little-endian, as Python reads it here
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(tesmadil.to_traditional(text, encoding="utf-16"), expected)
+                self.assertEqual(tesmadil.Converter(encoding="UTF16").convert_many([text]), [expected])
+
+    def test_arguments_are_what_python_takes(self):
+        with self.assertRaises(TypeError):
+            tesmadil.to_traditional(b"x", encoding=b"gbk")
+        with self.assertRaises(TypeError):
+            tesmadil.Converter(encoding=b"gbk")
+        with self.assertRaises(TypeError):
+            tesmadil.to_traditional("国", annotate=None)
+        with self.assertRaises(TypeError):
+            tesmadil.Converter(annotate=None)
+
+
 class Converters(unittest.TestCase):
     def test_settings_and_conversions(self):
         cases = [
@@ -100,9 +190,10 @@ class Converters(unittest.TestCase):
             ({}, "国家", "國家"),
             ({"to": "simplified"}, "國家", "国家"),
             ({"annotate": True}, "国", "国(國) "),
-            ({}, "国".encode(), "國".encode()),  # auto: valid UTF-8
-            ({}, "这是国家的简体中文".encode("gbk"), "這是國家的簡體中文".encode("gbk")),  # auto: GBK
-            ({}, "\ufeff国".encode("utf-16-be"), "\ufeff國".encode("utf-16-be")),  # by its mark
+            ({}, "国".encode("gbk"), "國".encode("gbk")),  # GBK unless named
+            ({"encoding": "auto"}, "国".encode(), "國".encode()),  # auto: valid UTF-8
+            ({"encoding": "auto"}, "这是国家的简体中文".encode("gbk"), "這是國家的簡體中文".encode("gbk")),
+            ({"encoding": "auto"}, "\ufeff国".encode("utf-16-be"), "\ufeff國".encode("utf-16-be")),
             ({"encoding": "big5", "to": "simplified"}, "乾".encode("big5"), "干".encode("big5")),
         ]
         for settings, text, expected in cases:
@@ -115,7 +206,7 @@ class Converters(unittest.TestCase):
                          "tesmadil.Converter(to='simplified', annotate=True, encoding='gbk')")
         # Two GBK characters are two Big5 ones too: named, or refused.
         with self.assertRaisesRegex(tesmadil.ConversionError, r"unclear \(GBK or Big5\?\)"):
-            tesmadil.Converter().convert("国家".encode("gbk"))
+            tesmadil.Converter(encoding="auto").convert("国家".encode("gbk"))
         self.assertEqual(tesmadil.Converter(encoding="gbk").convert("国家".encode("gbk")),
                          "國家".encode("gbk"))
         with self.assertRaises(ValueError):
@@ -123,8 +214,55 @@ class Converters(unittest.TestCase):
         with self.assertRaises(ValueError):
             tesmadil.Converter(encoding="ebcdic")
 
+    def test_one_default_for_bytes(self):
+        # The functions and Converter read unnamed bytes alike: GBK, byte for byte.
+        for text in ["国家".encode("gbk"), b"\x80\xff", "书".encode()]:
+            with self.subTest(text=text):
+                self.assertEqual(tesmadil.Converter().convert(text), tesmadil.to_traditional(text))
+                self.assertEqual(tesmadil.Converter().convert(text),
+                                 tesmadil.Converter(encoding="gbk").convert(text))
+        self.assertEqual(tesmadil.Converter().encoding, "gbk")
+
+    def test_equal_settings_are_equal_converters(self):
+        same = [tesmadil.Converter(), tesmadil.Converter("traditional", False, "GBK"),
+                tesmadil.Converter(encoding="cp936")]
+        for converter in same:
+            self.assertEqual(converter, same[0])
+            self.assertEqual(hash(converter), hash(same[0]))
+        others = [tesmadil.Converter(to="simplified"), tesmadil.Converter(annotate=True),
+                  tesmadil.Converter(encoding="gb2312"), tesmadil.Converter(encoding="auto"),
+                  tesmadil.Converter(mark=False)]
+        for converter in others:
+            self.assertNotEqual(converter, same[0])
+        self.assertEqual(len(set(same + others)), 1 + len(others))
+        self.assertNotEqual(same[0], "gbk")
+        self.assertEqual(pickle.loads(pickle.dumps(others[-1])), others[-1])
+
+    def test_utf16_without_an_added_mark(self):
+        cases = [
+            # encoding, text, expected with mark=False
+            ("utf-16le", b"", b""),
+            ("utf-16le", "国".encode("utf-16-le"), "國".encode("utf-16-le")),
+            ("utf-16be", "国".encode("utf-16-be"), "國".encode("utf-16-be")),
+            ("utf-16le", "\ufeff国".encode("utf-16-le"), "\ufeff國".encode("utf-16-le")),  # its own
+            ("utf-16", "\ufeff国".encode("utf-16-be"), "\ufeff國".encode("utf-16-be")),
+            ("auto", "\ufeff国".encode("utf-16-le"), "\ufeff國".encode("utf-16-le")),
+            ("utf-8", "国".encode(), "國".encode()),
+        ]
+        for encoding, text, expected in cases:
+            with self.subTest(encoding=encoding, text=text):
+                self.assertEqual(tesmadil.to_traditional(text, encoding=encoding, mark=False), expected)
+                converter = tesmadil.Converter(encoding=encoding, mark=False)
+                self.assertEqual(converter.convert_many([text, text]), [expected] * 2)
+        lines = ["国\n", "", "家\n"]
+        joined = b"".join(tesmadil.to_traditional(line.encode("utf-16-le"), encoding="utf-16le",
+                                                  mark=False) for line in lines)
+        self.assertEqual(joined, "國\n家\n".encode("utf-16-le"))
+        self.assertEqual(tesmadil.to_traditional(b"", encoding="utf-16le"), b"\xff\xfe")  # default
+        self.assertIn("mark=False", repr(tesmadil.Converter(mark=False)))
+
     def test_convert_many_keeps_order_and_types(self):
-        converter = tesmadil.Converter()
+        converter = tesmadil.Converter(encoding="auto")
         texts = ["国家", "这是国家的简体中文".encode("gbk"), "", bytearray("书".encode()), "乾隆"]
         self.assertEqual(converter.convert_many(texts),
                          [converter.convert(t) for t in texts])
@@ -138,12 +276,83 @@ class Converters(unittest.TestCase):
 
     def test_pickles(self):
         converter = tesmadil.Converter(to="simplified", annotate=True, encoding="utf-8")
-        copy = pickle.loads(pickle.dumps(converter))
-        self.assertEqual(repr(copy), repr(converter))
-        self.assertEqual(copy.convert("國".encode()), "國(国) ".encode())
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):  # 0 and 1 once aborted the interpreter
+            with self.subTest(protocol=protocol):
+                copy = pickle.loads(pickle.dumps(converter, protocol=protocol))
+                self.assertEqual(repr(copy), repr(converter))
+                self.assertEqual(copy.convert("國".encode()), "國(国) ".encode())
+
+    def test_convert_many_on_threads_gives_the_loops_result(self):
+        converter = tesmadil.Converter(encoding="auto")
+        # Every form a str takes: ASCII, Latin-1, two-byte, four-byte.
+        forms = ["简体中文%d国", "abc%d", "é%d干", "😀%d国", "\xe9%d", "%d"]
+        texts = [(forms[i % len(forms)] % i) * (i % 5) for i in range(20000)]
+        texts[7777] = texts[7777].encode("utf-8") * 3
+        texts[15000] = bytearray(texts[15000].encode("utf-16"))
+        expected = [converter.convert(t) for t in texts]
+        for threads in [1, 2, 3, 8, 0]:
+            with self.subTest(threads=threads):
+                self.assertEqual(converter.convert_many(texts, threads=threads), expected)
+                self.assertEqual(converter.convert_many(texts[:100], threads=threads), expected[:100])
+        # The first text at fault, whichever thread met it.
+        texts[12345] = "a\ud800"
+        texts[19999] = b"\xff\xfe\x00\xd8"
+        for threads in [1, 4]:
+            with self.assertRaises(tesmadil.ConversionError) as caught:
+                converter.convert_many(texts, threads=threads)
+            self.assertEqual((caught.exception.index, caught.exception.offset), (12345, 1))
+        with self.assertRaises(TypeError):
+            converter.convert_many(texts, 2)  # threads is a keyword
+
+    def test_convert_many_stops_for_ctrl_c(self):
+        # Ctrl-C a moment into one long call takes effect long before the call would end.
+        import signal
+        import threading
+        import time
+        converter = tesmadil.Converter(encoding="auto")
+        text = "这是一段简体中文的转换测试，乾隆皇帝。".encode("gbk") * 30
+        start = time.monotonic()
+        converter.convert_many([text] * 4000)
+        whole = (time.monotonic() - start) * 25  # of the 100,000 texts below
+        if whole < 1:
+            self.skipTest("too fast a machine to tell")
+        timer = threading.Timer(0.1, signal.raise_signal, [signal.SIGINT])
+        start = time.monotonic()
+        timer.start()
+        with self.assertRaises(KeyboardInterrupt):
+            converter.convert_many([text] * 100_000)
+        timer.join()
+        self.assertLess(time.monotonic() - start, whole / 3)
+
+    def test_buffers_are_read_in_place(self):
+        # A bytearray or memoryview is held while it converts (it cannot be resized meanwhile),
+        # not copied whole: the peak grows by about the result alone. Measured in a process of
+        # its own, whose peak is its own.
+        import subprocess
+        import sys
+        script = """if True:
+            import resource, sys
+            import tesmadil
+            text = bytearray("简体中文".encode("gbk") * 5_000_000)
+            wrapped = text if sys.argv[1] == "bytearray" else memoryview(text)
+            before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+            result = tesmadil.to_traditional(wrapped)
+            grown = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024
+            assert result == "簡體中文".encode("gbk") * 5_000_000
+            print(grown / len(text))
+        """
+        for kind in ["bytearray", "memoryview"]:
+            with self.subTest(kind=kind):
+                grown = float(subprocess.run([sys.executable, "-c", script, kind], check=True,
+                                             capture_output=True, text=True).stdout)
+                self.assertLess(grown, 1.5)
+        text = bytearray("国".encode("gbk") * 1000)
+        self.assertEqual(tesmadil.Converter().convert_many([memoryview(text), text]),
+                         ["國".encode("gbk") * 1000] * 2)
+        text.append(0)  # released again: it may be resized
 
     def test_threads_share_a_converter(self):
-        converter = tesmadil.Converter()
+        converter = tesmadil.Converter(encoding="auto")
         texts = [("简体中文%d" % i) * (1 + i % 7) for i in range(400)]
         expected = [converter.convert(t) for t in texts]
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
@@ -163,6 +372,22 @@ class TypeStubs(unittest.TestCase):
         methods = {node.name for node in next(n for n in stub.body if getattr(n, "name", "") == "Converter").body
                    if isinstance(node, ast.FunctionDef)}
         self.assertTrue(all(hasattr(tesmadil.Converter, name) for name in methods), methods)
+        # __all__ spelt out, as stubtest needs it.
+        spelt = next(node.value for node in stub.body if isinstance(node, ast.Assign)
+                     and node.targets[0].id == "__all__")
+        self.assertEqual(ast.literal_eval(spelt), tesmadil.__all__)
+
+    def test_stubtest_finds_the_stubs_true(self):
+        # mypy's stubtest, against the module as built: every name, argument and default.
+        import importlib.util
+        import subprocess
+        import sys
+        if importlib.util.find_spec("mypy") is None:
+            self.skipTest("mypy is not installed (scripts/install-deps.sh installs it)")
+        allowlist = pathlib.Path(__file__).with_name("stubtest-allowlist.txt")
+        checked = subprocess.run([sys.executable, "-m", "mypy.stubtest", "tesmadil",
+                                  "--allowlist", str(allowlist)], capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
 
 
 if __name__ == "__main__":

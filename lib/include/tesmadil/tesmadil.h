@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tesmadil/version.h"
+
 #if defined(TESMADIL_STATIC)
 #define TESMADIL_API
 #elif defined(_WIN32)
@@ -43,6 +45,10 @@ struct Options {
     // Writes each converted character with its counterpart, as 国(國) followed by a space.
     bool annotate = false;
     Encoding encoding = Encoding::Utf8;
+    // Whether a UTF-16 result starts with a byte-order mark even where the text had none (the
+    // default: a UTF-16 file reads right anywhere). False, for texts converted piece by piece
+    // (lines, say) and joined: a result has a mark only where its text had one.
+    bool mark = true;
 };
 
 // A text that is not valid in its stated encoding, or whose result that encoding cannot hold.
@@ -66,8 +72,18 @@ TESMADIL_API std::string toSimplified(std::string_view text, const Options& opti
 
 // The same for GBK bytes, exactly as the Tesmadil window converts them; never throws for the
 // text.
-TESMADIL_API std::string gbkToTraditional(std::string_view gbk, bool annotate = false);
-TESMADIL_API std::string gbkToSimplified(std::string_view gbk, bool annotate = false);
+//
+//     tesmadil::gbkToTraditional(gbk, {.annotate = true});
+struct GbkOptions {
+    bool annotate = false;  // as Options::annotate
+};
+TESMADIL_API std::string gbkToTraditional(std::string_view gbk, const GbkOptions& options = {});
+TESMADIL_API std::string gbkToSimplified(std::string_view gbk, const GbkOptions& options = {});
+// The earlier spelling, with the annotation as a bare bool.
+[[deprecated("name the option: gbkToTraditional(gbk, {.annotate = true})")]]
+TESMADIL_API std::string gbkToTraditional(std::string_view gbk, bool annotate);
+[[deprecated("name the option: gbkToSimplified(gbk, {.annotate = true})")]]
+TESMADIL_API std::string gbkToSimplified(std::string_view gbk, bool annotate);
 
 enum class Target { Traditional, Simplified };
 
@@ -106,10 +122,15 @@ class TESMADIL_API Converter {
 //     tesmadil::StreamConverter converter(tesmadil::Target::Traditional);
 //     for (each piece, p == final) converter.scan(piece, p == final);
 //     for (each piece again) converter.convert(piece, p == final, out);
+//
+// It moves (to be returned, or kept in a vector) but is not copied; one moved from throws
+// std::logic_error when used.
 class TESMADIL_API StreamConverter {
   public:
     explicit StreamConverter(Target target, const Options& options = {});
     ~StreamConverter();
+    StreamConverter(StreamConverter&&) noexcept;
+    StreamConverter& operator=(StreamConverter&&) noexcept;
     StreamConverter(const StreamConverter&) = delete;
     StreamConverter& operator=(const StreamConverter&) = delete;
 
@@ -117,7 +138,8 @@ class TESMADIL_API StreamConverter {
     // last piece has been scanned.
     void scan(std::string_view piece, bool last);
     // Appends the converted piece to `out`. Throws std::logic_error before scan() has taken
-    // the last piece: until then, what the text converts to is not known.
+    // the last piece (until then, what the text converts to is not known), and once convert()
+    // has taken the last piece.
     void convert(std::string_view piece, bool last, std::string& out);
 
   private:
@@ -125,7 +147,8 @@ class TESMADIL_API StreamConverter {
     std::unique_ptr<State> state_;
 };
 
-// The library's version, as "1.03".
+// The library's version, as "1.03": that of the library loaded, where TESMADIL_VERSION_STRING
+// is that of the header compiled against.
 TESMADIL_API const char* version() noexcept;
 
 }  // namespace tesmadil
