@@ -217,9 +217,9 @@ __attribute__((export_name("tw_convert"))) Result* tw_convert(std::uint32_t size
 }
 
 // The input read in the encoding of name slot 0 and written in that of slot 1, character for
-// character. `mark` 1 writes the second's byte-order mark first (UTF-16 always gets one), and a
-// mark read at the start is then dropped rather than kept as a character; `lines` 1 writes every
-// line break as CR LF.
+// character, a mark at the start kept as a character. As a file is saved: `mark` 1 writes the
+// second's byte-order mark first, 2 none, and both drop a mark read at the start; `lines` 1
+// writes every line break as CR LF, and with it UTF-16 always gets its mark.
 __attribute__((export_name("tw_transcode"))) Result* tw_transcode(std::uint32_t size, int mark,
                                                                   int lines) {
     std::optional<TextEncoding> from, to;
@@ -229,7 +229,7 @@ __attribute__((export_name("tw_transcode"))) Result* tw_transcode(std::uint32_t 
     std::string written;
     written.reserve(size + size / 2);
     const bool utf16 = *to == TextEncoding::Utf16Le || *to == TextEncoding::Utf16Be;
-    if (mark != 0 || (lines != 0 && utf16)) written += tesmadil::byteOrderMark(*to);
+    if (mark == 1 || (lines != 0 && mark != 2 && utf16)) written += tesmadil::byteOrderMark(*to);
     std::size_t at = 0;
     if (mark != 0 || lines != 0) {
         const tesmadil::DecodedChar first = tesmadil::decodeChar(*from, text);
@@ -314,7 +314,7 @@ __attribute__((export_name("tw_detect"))) Result* tw_detect(std::uint32_t size) 
 // GBK byte for byte where it cannot be told. The result is the encoding's name; `flags` 1 a
 // byte-order mark, 2 line feeds alone between the lines, 4 taken as GBK for want of a clear
 // encoding (the message then follows the name, after a line break). Bytes that are no text
-// (a NUL among them, or valid in no encoding) are refused, as the converter refuses them.
+// (unclear, with a NUL among them) are refused, as the converter refuses them.
 __attribute__((export_name("tw_open"))) Result* tw_open(std::uint32_t size) {
     const std::string_view text(input.data(), size);
     try {
@@ -322,8 +322,9 @@ __attribute__((export_name("tw_open"))) Result* tw_open(std::uint32_t size) {
         detector.feed(text, true);
         detector.encoding();
     } catch (const tesmadil::UnclearEncodingError& error) {
-        if (error.likely().empty() || text.find('\0') != std::string_view::npos)
-            return finish(error.what(), kNotText);
+        // A NUL in a text no UTF-16 reading is clear for: a program, an image, an archive. GBK
+        // with a stray byte, valid in no encoding, is still the window's text.
+        if (text.find('\0') != std::string_view::npos) return finish(error.what(), kNotText);
     } catch (const tesmadil::EncodingError&) {
         // readTextFile tells GBK with a stray byte from a damaged file of another encoding.
     }

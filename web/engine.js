@@ -148,15 +148,16 @@ class Engine {
 
   /**
    * The bytes read in one encoding and written in another, character for character. As a file
-   * is saved: `mark` writes a byte-order mark first (UTF-16 always gets one with `lines`), and
-   * `lines` writes every line break as CR LF.
+   * is saved: `mark` true writes a byte-order mark first, false none, and both drop one read at
+   * the start (undefined keeps it as a character); `lines` writes every line break as CR LF, and
+   * then UTF-16 always gets its mark.
    */
-  transcode(input, from, to, { mark = false, lines = false } = {}) {
+  transcode(input, from, to, { mark, lines = false } = {}) {
     const bytes = typeof input === 'string' ? this.encoder.encode(input) : asBytes(input);
     const size = this.putBytes(bytes);
     this.setName(0, from);
     this.setName(1, to);
-    return this.result(this.wasm.tw_transcode(size, mark ? 1 : 0, lines ? 1 : 0)).slice();
+    return this.result(this.wasm.tw_transcode(size, mark === undefined ? 0 : mark ? 1 : 2, lines ? 1 : 0)).slice();
   }
 
   /** Bytes in an encoding as a string; a byte-order mark is dropped. */
