@@ -286,8 +286,71 @@ function makeApi(load) {
     decode: (bytes, encoding) => loaded().decode(bytes, encoding),
     encode: (text, encoding) => loaded().transcode(text, 'utf-8', encoding),
     lists: () => loaded().lists(),
+    convertDocument: (root, options) => convertDocument(loaded(), root, options),
     get version() { return loaded().version(); },
   };
+}
+
+// The language tag of a text made traditional or simplified: zh-CN ↔ zh-TW, zh-Hans ↔ zh-Hant;
+// a tag that is not Chinese is left as it is.
+function convertedLang(lang, to) {
+  const parts = lang.split('-');
+  if (parts[0].toLowerCase() !== 'zh') return lang;
+  const traditional = to === 'traditional';
+  const regions = traditional ? { cn: 'TW', sg: 'TW' } : { tw: 'CN', hk: 'CN', mo: 'CN' };
+  const script = traditional ? 'Hant' : 'Hans';
+  let hasScript = false;
+  const out = parts.map((part, i) => {
+    if (i === 0) return part;
+    if (/^(hans|hant)$/i.test(part)) { hasScript = true; return script; }
+    return regions[part.toLowerCase()] || part;
+  });
+  if (!hasScript && out.length === 1) out.push(script);
+  return out.join('-');
+}
+
+/**
+ * A page's HTML converted in place: the text under `root` (an element or a document), the
+ * attributes title, alt and placeholder, the document's title and every lang attribute.
+ * Script, style, textarea, what is marked translate="no" and what is in another language than
+ * Chinese (by its lang) are left alone. Returns
+ * { restore() }, which puts back what was there.
+ */
+function convertDocument(engine, root, { to = 'traditional', annotate = false } = {}) {
+  const doc = root.nodeType === 9 ? root : root.ownerDocument;
+  const top = root.nodeType === 9 ? root.documentElement : root;
+  const undo = [];
+  const convert = (text) => engine.convert(text, to, { annotate });
+  const skip = (element) => /^(SCRIPT|STYLE|TEXTAREA|NOSCRIPT)$/.test(element.tagName) ||
+    element.getAttribute('translate') === 'no' || /^(?!zh\b)[a-z]/i.test(element.getAttribute('lang') || 'zh');
+  const visit = (element) => {
+    if (skip(element)) return;
+    for (const name of ['title', 'alt', 'placeholder', 'lang']) {
+      const old = element.getAttribute(name);
+      if (old === null || old === '') continue;
+      const now = name === 'lang' ? convertedLang(old, to) : convert(old);
+      if (now !== old) {
+        element.setAttribute(name, now);
+        undo.push(() => element.setAttribute(name, old));
+      }
+    }
+    for (let node = element.firstChild; node; node = node.nextSibling) {
+      if (node.nodeType === 1) visit(node);
+      else if (node.nodeType === 3 && /[^\x00-\x7f]/.test(node.nodeValue)) {
+        const old = node.nodeValue, now = convert(old);
+        if (now !== old) {
+          node.nodeValue = now;
+          undo.push(() => { node.nodeValue = old; });
+        }
+      }
+    }
+  };
+  visit(top);
+  if (root.nodeType === 9 && doc.title) {
+    const old = doc.title, now = convert(old);
+    if (now !== old) { doc.title = now; undo.push(() => { doc.title = old; }); }
+  }
+  return { restore() { while (undo.length) undo.pop()(); } };
 }
 
 export { loadEngine, makeApi, Engine, ConversionError, ENCODINGS };

@@ -53,6 +53,15 @@ export function lists(): { simplified: string[]; traditional: string[] };
 export const version: string;
 
 /**
+ * A page's HTML converted in place: the text under `root`, the attributes title, alt and
+ * placeholder, the document's title (for a Document) and lang (zh-CN ↔ zh-TW, zh-Hans ↔
+ * zh-Hant). Script, style, textarea, elements marked translate="no" and those whose lang is
+ * not Chinese are left alone.
+ */
+export function convertDocument(root: Document | Element,
+  options?: { to?: 'traditional' | 'simplified'; annotate?: boolean }): { restore(): void };
+
+/**
  * Loads the engine (once; later calls give the same promise). Done already when this module
  * is imported as 'tesmadil'; needed first with 'tesmadil/lazy', require('tesmadil') and the
  * <script> build. `source`: the module's bytes, to load them from elsewhere.

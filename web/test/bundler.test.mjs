@@ -141,3 +141,24 @@ test('the plain <script> build, opened from the disk, converts after await tesma
   await convertsAt(pathToFileURL(path.join(folder, 'index.html')).href,
     { traditional: '國家的簡體中文', simplified: '干隆', version: '1.03' });
 });
+
+test('convertDocument converts a page in place, from its text to its lang, and restore() puts it back', async () => {
+  const folder = path.join(root, 'script');
+  cpSync(path.join(here, 'script'), folder, { recursive: true });
+  cpSync(path.join(scratch, 'node_modules/tesmadil/tesmadil.js'), path.join(folder, 'tesmadil.js'));
+  await convertsAt(pathToFileURL(path.join(folder, 'document.html')).href, {
+    converted: {
+      title: '簡體中文的網頁',
+      lang: 'zh-TW',
+      heading: '簡體中文轉換為繁體中文',
+      headingTitle: '國家的標題',
+      paragraph: '這裏有國家和發展。',
+      alt: '國家的圖',
+      placeholder: '請輸入簡體',
+      inner: 'zh-Hant-TW 裏麵的漢字',
+      untouched: '国家不转换 国家在文本框里',
+      english: 'English, 国家 kept as English is',
+    },
+    restored: true,
+  });
+});
