@@ -267,10 +267,12 @@
     const made = converted;
     try {
       let bytes;
-      if (made.text === result.value && made.bytes && made.encoding === choice) {
+      // A typed or pasted text gets the window's CR LF; a file keeps its line ends.
+      const lines = !made.name;
+      if (made.text === result.value && made.bytes && made.encoding === choice && !lines) {
         bytes = made.bytes;
       } else if (made.text === result.value && made.bytes) {
-        const reply = await inWorker({ kind: 'transcode', bytes: made.bytes.slice().buffer, from: made.encoding, to: choice, mark });
+        const reply = await inWorker({ kind: 'transcode', bytes: made.bytes.slice().buffer, from: made.encoding, to: choice, mark, lines });
         bytes = reply.bytes;
       } else {
         // The box's own text: a file gets the file's line ends, else the window's CR LF.

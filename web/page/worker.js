@@ -56,7 +56,7 @@ const jobs = {
   },
   // Bytes written in another encoding, as a file is saved.
   transcode(engine, job) {
-    const bytes = engine.transcode(new Uint8Array(job.bytes), job.from, job.to, { mark: job.mark });
+    const bytes = engine.transcode(new Uint8Array(job.bytes), job.from, job.to, { mark: job.mark, lines: job.lines });
     return { bytes, transfer: [bytes.buffer] };
   },
   // A dropped file converted in its own encoding.

@@ -410,7 +410,8 @@ test('20 MB pasted converts with no frame over 200 ms; typing after 清空 conve
   console.log(`20 MB pasted: the page's thread stood still at most ${Math.round(still)} ms`);
   assert.ok(still < 200, `the page's thread stood still for ${Math.round(still)} ms`);
   assert.match(await text(page, '#source-note'), new RegExp(`^共 ${line.length * count} 个字符`));
-  assert.deepEqual(await savedDigest(page), ['转换结果.txt', sha256(native(['-e', 'utf-8'], Buffer.from(line.repeat(count))))]);
+  // A pasted text is saved as a typed one is, with the window's CR LF.
+  assert.deepEqual(await savedDigest(page), ['转换结果.txt', sha256(native(['-e', 'utf-8'], Buffer.from(line.repeat(count).replace(/\n/g, '\r\n'))))]);
   await page.click('#clear');
   await typeInto(page, '#source', '国家');
   await page.waitForFunction(() => document.querySelector('#result').value === '國家');
