@@ -18,7 +18,6 @@
 
 #include "core/encoding/EncodingDetector.h"
 #include "core/encoding/TextCodec.h"
-#include "core/files/LineBreaks.h"
 #include "core/files/TextFile.h"
 #include "data/EmbeddedResources.h"
 #include "tesmadil/tesmadil.h"
@@ -37,7 +36,33 @@ enum Kind : std::uint32_t {
     kOther = 4,
     kNotText = 5,      // bytes that are no text in any encoding (a program, an image)
     kBadName = 6,      // an encoding name the module does not know
+    kForeign = 7,      // a text plainly not Chinese: Korean, Japanese, an 8-bit encoding, ...
 };
+
+// What a text that is not Chinese looks like, by a name JavaScript knows it by.
+std::string foreignName(tesmadil::ForeignText kind) {
+    switch (kind) {
+    case tesmadil::ForeignText::EucKr:
+        return "euc-kr";
+    case tesmadil::ForeignText::EucJp:
+        return "euc-jp";
+    case tesmadil::ForeignText::ShiftJis:
+        return "shift-jis";
+    case tesmadil::ForeignText::Japanese:
+        return "japanese";
+    case tesmadil::ForeignText::Korean:
+        return "korean";
+    case tesmadil::ForeignText::EightBit:
+        return "8-bit";
+    case tesmadil::ForeignText::Hz:
+        return "hz";
+    case tesmadil::ForeignText::Iso2022:
+        return "iso-2022";
+    case tesmadil::ForeignText::Binary:
+        break;
+    }
+    return "binary";
+}
 
 // What JavaScript reads after a call: where the result lies, how long it is, how the call went,
 // flags of the call's own, and the place of the byte at fault (doubles, as JavaScript numbers
@@ -290,9 +315,22 @@ __attribute__((export_name("tw_display"))) Result* tw_display(std::uint32_t size
     return &result;
 }
 
+// A text whose encoding cannot be told: the message, then the likely encodings' names, one a
+// line. A text that is not Chinese fails as such (binary data as no text), and the first line
+// after the message says what it looks like.
+Result* unclear(const tesmadil::UnclearEncodingError& error) {
+    std::string message = error.what();
+    std::uint32_t kind = kUnclear;
+    if (const auto* foreign = dynamic_cast<const tesmadil::ForeignTextError*>(&error)) {
+        kind = foreign->kind() == tesmadil::ForeignText::Binary ? kNotText : kForeign;
+        message += "\n" + foreignName(foreign->kind());
+    }
+    for (const TextEncoding likely : error.likely()) message += "\n" + nameOf(likely);
+    return finish(std::move(message), kind);
+}
+
 // The input's encoding found from the text, as the converter finds it: its name as the result;
-// in `flags` 1 when it starts with a byte-order mark. An unclear one fails with the likely
-// encodings' names after the message, one a line.
+// in `flags` 1 when it starts with a byte-order mark. An unclear one fails (unclear()).
 __attribute__((export_name("tw_detect"))) Result* tw_detect(std::uint32_t size) {
     const std::string_view text(input.data(), size);
     try {
@@ -302,9 +340,7 @@ __attribute__((export_name("tw_detect"))) Result* tw_detect(std::uint32_t size) 
         result.flags = detector.marked() ? 1 : 0;
         return &result;
     } catch (const tesmadil::UnclearEncodingError& error) {
-        std::string message = error.what();
-        for (const TextEncoding likely : error.likely()) message += "\n" + nameOf(likely);
-        return finish(std::move(message), kUnclear);
+        return unclear(error);
     } catch (const tesmadil::EncodingError& error) {
         return fail(kInvalid, error.what(), text, std::nullopt, error.offset());
     }
@@ -313,21 +349,10 @@ __attribute__((export_name("tw_detect"))) Result* tw_detect(std::uint32_t size) 
 // The input as a file is opened, by the window's rule (readTextFile): the encoding found, or
 // GBK byte for byte where it cannot be told. The result is the encoding's name; `flags` 1 a
 // byte-order mark, 2 line feeds alone between the lines, 4 taken as GBK for want of a clear
-// encoding (the message then follows the name, after a line break). Bytes that are no text
-// (unclear, with a NUL among them) are refused, as the converter refuses them.
+// encoding (the message then follows the name, after a line break). A text that is not
+// Chinese, or no text at all, is refused as the converter refuses it (unclear()).
 __attribute__((export_name("tw_open"))) Result* tw_open(std::uint32_t size) {
     const std::string_view text(input.data(), size);
-    try {
-        tesmadil::EncodingDetector detector;
-        detector.feed(text, true);
-        detector.encoding();
-    } catch (const tesmadil::UnclearEncodingError& error) {
-        // A NUL in a text no UTF-16 reading is clear for: a program, an image, an archive. GBK
-        // with a stray byte, valid in no encoding, is still the window's text.
-        if (text.find('\0') != std::string_view::npos) return finish(error.what(), kNotText);
-    } catch (const tesmadil::EncodingError&) {
-        // readTextFile tells GBK with a stray byte from a damaged file of another encoding.
-    }
     try {
         const tesmadil::OpenedText opened = tesmadil::readTextFile(text);
         std::string named = nameOf(opened.encoding.encoding);
@@ -336,6 +361,8 @@ __attribute__((export_name("tw_open"))) Result* tw_open(std::uint32_t size) {
         result.flags = (opened.encoding.byteOrderMark ? 1 : 0) | (opened.encoding.lineFeeds ? 2 : 0) |
                        (opened.notice.empty() ? 0 : 4);
         return &result;
+    } catch (const tesmadil::ForeignTextError& error) {
+        return unclear(error);
     } catch (const tesmadil::EncodingError& error) {
         tesmadil::EncodingDetector detector;
         detector.feed(text, true);

@@ -4,7 +4,7 @@
 // Encodings go to the module by name; the module knows the names and the rules for them.
 
 const ENCODINGS = ['utf-8', 'gbk', 'gb18030', 'utf-16le', 'utf-16be', 'big5', 'auto'];
-const FAILURES = ['', 'invalid', 'unencodable', 'unclear', 'other', 'not-text', 'name'];
+const FAILURES = ['', 'invalid', 'unencodable', 'unclear', 'other', 'not-text', 'name', 'foreign'];
 // A text this long or longer is converted in pieces of this size by convertLarge().
 const PIECE = 1 << 20;
 
@@ -101,8 +101,17 @@ class Engine {
       throw new TypeError(`${this.decoder.decode(bytes)}; use one of ${ENCODINGS.join(', ')}`);
     }
     if (r.kind !== 0) {
-      throw new ConversionError(this.decoder.decode(bytes), Math.max(0, r.offset),
+      // After an unclear encoding's message: what a text not Chinese looks like, then the
+      // likely encodings, one a line.
+      const [message, ...after] = this.decoder.decode(bytes).split('\n');
+      const error = new ConversionError(message, Math.max(0, r.offset),
         { kind: FAILURES[r.kind], line: r.line, column: r.column });
+      if (r.kind === 3 || r.kind === 5 || r.kind === 7) {
+        if (r.kind !== 3) error.looksLike = after.shift();
+        error.unclear = true;
+        error.likely = after;
+      }
+      throw error;
     }
     return bytes;
   }
@@ -189,19 +198,14 @@ class Engine {
   /**
    * The encoding of bytes, found as the converter finds it: { encoding, marked }. Throws a
    * ConversionError (offset 0) when it cannot be told, with `likely` naming the candidates
-   * (none for a text valid in no encoding).
+   * (none for a text valid in no encoding); a text plainly not Chinese is refused with kind
+   * 'foreign' (or 'not-text' for binary data) and `looksLike` ('euc-kr', '8-bit', ...).
    */
   detectEncoding(input) {
     const size = this.putBytes(asBytes(input));
     const pointer = this.wasm.tw_detect(size);
-    const r = this.fields(pointer);
-    if (r.kind === 0) return { encoding: this.decoder.decode(this.result(pointer)), marked: r.flags === 1 };
-    const [message, ...likely] = this.decoder.decode(this.bytes.subarray(r.data, r.data + r.size)).split('\n');
-    const error = new ConversionError(message, Math.max(0, r.offset),
-      { kind: FAILURES[r.kind], line: r.line, column: r.column });
-    error.unclear = r.kind === 3;
-    error.likely = likely;
-    throw error;
+    const encoding = this.decoder.decode(this.result(pointer));
+    return { encoding, marked: this.fields(pointer).flags === 1 };
   }
 
   /**

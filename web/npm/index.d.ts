@@ -16,8 +16,11 @@ export class ConversionError extends Error {
   /** For detectEncoding: the encoding could not be told (too short, or valid in none). */
   readonly unclear?: boolean;
   /** What went wrong: bytes not valid in their encoding, a character it cannot hold, an
-   * encoding that cannot be told, bytes that are no text. */
-  readonly kind: 'invalid' | 'unencodable' | 'unclear' | 'not-text' | 'other';
+   * encoding that cannot be told, a text plainly not Chinese, bytes that are no text. */
+  readonly kind: 'invalid' | 'unencodable' | 'unclear' | 'foreign' | 'not-text' | 'other';
+  /** For 'foreign' and 'not-text': what the text looks like ('euc-kr', 'euc-jp', 'shift-jis',
+   * 'japanese', 'korean', '8-bit', 'hz', 'iso-2022', 'binary'). */
+  readonly looksLike?: string;
   /** Where the byte at fault stands, from 1, in characters; 0 where not known. */
   readonly line: number;
   readonly column: number;

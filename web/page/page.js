@@ -9,6 +9,12 @@
   // A pasted text beyond this many characters is refused at once (a file may be opened instead).
   const PASTE_LIMIT = 64 << 20;
   const DONE = '恭喜,全部转换完毕...';
+  // What a text that is not Chinese looks like, as the engine names it.
+  const LOOKS = {
+    'euc-kr': 'EUC-KR 编码的韩文', 'euc-jp': 'EUC-JP 编码的日文', 'shift-jis': 'Shift_JIS 编码的日文',
+    japanese: '日文', korean: '韩文', '8-bit': '八位编码（如俄文、西欧文字）的文字',
+    hz: 'HZ 编码的文字', 'iso-2022': 'ISO-2022 编码的文字',
+  };
   const $ = (id) => document.getElementById(id);
   const source = $('source'), result = $('result'), status = $('status'), progress = $('progress');
   const notice = $('notice'), saveEncoding = $('save-encoding');
@@ -69,6 +75,8 @@
           : '它在哪种编码里都不是有效的文字。';
       case 'not-text':
         return '这不是文本文件（可能是程序或图片），无法转换。';
+      case 'foreign':
+        return `这不是中文文本：看来是${LOOKS[error.looksLike] || '别的语言的文字'}，不作转换。`;
       default:
         return `出现错误：${error.message}`;
     }

@@ -87,7 +87,7 @@ self.onmessage = async (event) => {
     const { transfer = [], ...reply } = jobs[job.kind](engine, job, progress);
     self.postMessage({ id: job.id, ...reply }, transfer);
   } catch (error) {
-    const { message, kind, offset, line, column, codePoint, likely } = error;
-    self.postMessage({ id: job.id, error: { message, kind, offset, line, column, codePoint, likely } });
+    const { message, kind, offset, line, column, codePoint, likely, looksLike } = error;
+    self.postMessage({ id: job.id, error: { message, kind, offset, line, column, codePoint, likely, looksLike } });
   }
 };

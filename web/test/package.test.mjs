@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
 import { createRequire } from 'node:module';
@@ -71,6 +72,26 @@ test('errors name the byte at fault, what went wrong, and its line and column', 
   // Valid in no encoding: no likely one, rather than the message's words as one.
   const none = new Uint8Array([0x80, 0xff, 0x00, 0xd8, 0x00, 0xdc, 0x00, 0xd8, 0xe5]);
   assert.throws(() => t.detectEncoding(none), (error) => error.unclear === true && Array.isArray(error.likely) && error.likely.length === 0);
+});
+
+test('texts that are not Chinese are refused, saying what they look like', () => {
+  const iconvTo = (text, encoding) => new Uint8Array(spawnSync('iconv', ['-f', 'UTF-8', '-t', encoding], { input: text }).stdout);
+  const cases = [
+    ['Korean in EUC-KR', iconvTo('안녕하세요. 한국어 텍스트입니다. 이것은 시험입니다.'.repeat(20), 'EUC-KR'), 'foreign', 'euc-kr'],
+    ['Russian in Windows-1251', iconvTo('Привет, это русский текст для проверки.'.repeat(20), 'CP1251'), 'foreign', '8-bit'],
+    ['a program', new Uint8Array(readFileSync('/bin/ls')), 'not-text', 'binary'],
+  ];
+  for (const [what, bytes, kind, looksLike] of cases) {
+    assert.throws(() => t.detectEncoding(bytes), (error) => {
+      assert.ok(error instanceof t.ConversionError, what);
+      assert.deepEqual([error.kind, error.looksLike, error.message.includes('\n')], [kind, looksLike, false], what);
+      return true;
+    });
+  }
+  // Russian in UTF-8 is UTF-8, and converts unchanged.
+  const russian = 'Привет, это русский текст для проверки.'.repeat(20);
+  assert.equal(t.detectEncoding(t.encode(russian, 'utf-8')).encoding, 'utf-8');
+  assert.equal(t.toTraditional(russian), russian);
 });
 
 test('CommonJS: require() gives the calls after await ready(), and the same results', async () => {

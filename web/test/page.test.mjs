@@ -269,11 +269,17 @@ describe('files, results and saving on the page', () => {
   // 保存 with nothing converted says so.
   const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d]),
     Buffer.from('IHDR'), Buffer.alloc(4000, 7), Buffer.from([0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44])]);
-  for (const [name, bytes] of [['ls.txt', readFileSync('/bin/ls')], ['image.txt', png]]) {
-    test(`${name}, no text, is refused when opened and when dropped; 保存 then has nothing to save`, async () => {
+  const notText = '这不是文本文件（可能是程序或图片）';
+  for (const [name, bytes, why] of [
+    ['ls.txt', readFileSync('/bin/ls'), notText],
+    ['image.txt', png, notText],
+    ['korean.txt', iconv('안녕하세요. 한국어 텍스트입니다. 이것은 시험입니다.'.repeat(20), 'EUC-KR'), '这不是中文文本：看来是 ?EUC-KR 编码的韩文'],
+    ['russian.txt', iconv('Привет, это русский текст для проверки.'.repeat(20), 'CP1251'), '这不是中文文本：看来是八位编码'],
+  ]) {
+    test(`${name}, no Chinese text, is refused in Chinese when opened and when dropped; 保存 then has nothing to save`, async () => {
       await upload(name, bytes);
       await page.waitForFunction(() => /无法打开/.test(document.querySelector('#notice').textContent));
-      assert.match(await text(page, '#notice'), new RegExp(`无法打开“${name}”：这不是文本文件`));
+      assert.match(await text(page, '#notice'), new RegExp(`无法打开“${name}”：${why}`));
       // Not the file before it either: the boxes are emptied.
       assert.deepEqual([await value(page, '#source'), await value(page, '#result')], ['', '']);
       await refused(/没有可保存的转换结果/);
@@ -285,7 +291,7 @@ describe('files, results and saving on the page', () => {
       await page.waitForFunction((name) => [...document.querySelectorAll('#downloads li')].some(
         (item) => item.textContent.startsWith(`${name}：无法`)), {}, name);
       const item = await page.$$eval('#downloads li', (items, name) => items.find((i) => i.textContent.startsWith(name)).outerHTML, name);
-      assert.match(item, /无法转换：这不是文本文件/);
+      assert.match(item, new RegExp(`无法转换：${why}`));
       assert.doesNotMatch(item, /<a /);
     });
   }
