@@ -44,15 +44,28 @@ async function results(url) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
+  page.on('requestfailed', (request) => {
+    // Requests a reload cut short are not failures of the package.
+    if (request.failure()?.errorText !== 'net::ERR_ABORTED') errors.push(`${request.url()}: ${request.failure()?.errorText}`);
+  });
   page.on('response', (response) => {
     if (response.status() >= 400 && !response.url().endsWith('/favicon.ico'))
       errors.push(`${response.url()}: HTTP ${response.status()}`);
   });
   await page.goto(url);
-  await page.waitForFunction(() => document.getElementById('out').textContent !== '', { timeout: 15000 })
-    .catch(() => {});
-  const text = await page.$eval('#out', (out) => out.textContent);
+  // Vite's development server may reload the page once, when it first meets the worker's
+  // import and bundles it: the page's output is read from the page that stays.
+  let text = '';
+  for (let attempt = 0; attempt < 3; attempt++) {
+    try {
+      await page.waitForFunction(() => document.getElementById('out')?.textContent !== '', { timeout: 15000 })
+        .catch(() => {});
+      text = await page.$eval('#out', (out) => out.textContent);
+      break;
+    } catch (error) {
+      if (!/context was destroyed/.test(error.message)) throw error;
+    }
+  }
   await page.close();
   return { got: text ? JSON.parse(text) : null, errors };
 }
