@@ -234,12 +234,8 @@
       showProgress(0);
       reply = await inWorker({ kind: 'open', bytes: bytes.buffer }, [bytes.buffer]);
     } catch (error) {
-      if (mine !== generation) return;
-      // The boxes no longer stand for the file before.
-      forgetSource();
-      showSource('', 0);
-      showResult(null);
-      showNotice(`无法打开“${chosen.name}”：${said(error, null)}`, true);
+      // The boxes keep what they held, as the window's do when opening fails.
+      if (mine === generation) showNotice(`无法打开“${chosen.name}”：${said(error, null)}`, true);
       return;
     } finally {
       if (mine === generation) showProgress(null);

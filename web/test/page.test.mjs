@@ -185,8 +185,7 @@ for (const origin of ['file', 'http']) {
       await page.waitForSelector('#notice:not([hidden])');
       // In Chinese, by line and column: 360 characters, then the byte lost.
       assert.match(await text(page, '#notice'), /无法打开.*第 1 行第 361 个字符不是有效的 UTF-8 文字/);
-      // The boxes no longer show the file before, which 保存 would save under the new name.
-      assert.deepEqual([await value(page, '#source'), await value(page, '#result')], ['', '']);
+      assert.equal(await value(page, '#source'), '后来，这里的乾隆皇帝说：“发展”。\n😀\n');
     });
 
     test('dropped files are each converted in their own encoding and offered', async () => {
@@ -277,10 +276,11 @@ describe('files, results and saving on the page', () => {
     ['russian.txt', iconv('Привет, это русский текст для проверки.'.repeat(20), 'CP1251'), '这不是中文文本：看来是八位编码'],
   ]) {
     test(`${name}, no Chinese text, is refused in Chinese when opened and when dropped; 保存 then has nothing to save`, async () => {
+      await page.click('#clear');
       await upload(name, bytes);
       await page.waitForFunction(() => /无法打开/.test(document.querySelector('#notice').textContent));
       assert.match(await text(page, '#notice'), new RegExp(`无法打开“${name}”：${why}`));
-      // Not the file before it either: the boxes are emptied.
+      // Nothing of it is taken into the boxes, which keep what they held.
       assert.deepEqual([await value(page, '#source'), await value(page, '#result')], ['', '']);
       await refused(/没有可保存的转换结果/);
       await page.evaluate((name, bytes) => {
