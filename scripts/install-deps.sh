@@ -29,6 +29,7 @@ if ((${#missing[@]} > 0)); then
         exit 1
     fi
     echo "Installing: ${missing[*]}"
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    # Other installs may hold apt's lock: wait for it rather than fail.
+    apt-get -o DPkg::Lock::Timeout=900 update
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y "${missing[@]}"
 fi

@@ -29,6 +29,20 @@ expected="國家的簡體中文 国家 14 gbk 0 1.03"
     { cat "$scratch.log"; echo "web-test: the scratch project printed something else than: $expected"; exit 1; }
 echo "ok: the packed package installs offline, type-checks and runs in a scratch project"
 
+# The same in a CommonJS project: TypeScript's nodenext output require()s the package.
+scratch_cjs=$source_dir/build-web/scratch-cjs
+rm -rf "$scratch_cjs"
+mkdir -p "$scratch_cjs"
+cp web/test/consumer-cjs/main.ts web/test/consumer-cjs/tsconfig.json "$scratch_cjs/"
+(cd "$scratch_cjs" && echo '{"name": "scratch-cjs", "private": true, "type": "commonjs"}' >package.json &&
+    npm install --offline --no-audit --no-fund --loglevel=error "$package" &&
+    node "$source_dir/web/test/node_modules/typescript/bin/tsc" -p . &&
+    node out/main.js) >"$scratch_cjs.log" 2>&1 || { cat "$scratch_cjs.log"; echo "web-test: the CommonJS project failed"; exit 1; }
+expected="國家 国家 0 1.03"
+[[ $(tail -n 1 "$scratch_cjs.log") == "$expected" ]] ||
+    { cat "$scratch_cjs.log"; echo "web-test: the CommonJS project printed something else than: $expected"; exit 1; }
+echo "ok: a CommonJS project requires the package, type-checked with module nodenext"
+
 TESMADIL_PACKAGE=$scratch/node_modules/tesmadil TESMADIL_CONVERT=$converter \
     node --test --test-reporter=spec web/test/package.test.mjs
 # The package in a program built by a bundler, in chromium.

@@ -22,9 +22,13 @@ node web/build-page.mjs build-web/web/tesmadil.wasm data/banner.jpg "$host" buil
 
 rm -rf build-web/npm
 mkdir -p build-web/npm
-cp web/npm/package.json web/npm/index.js web/npm/index.d.ts web/npm/README.md web/engine.js \
-    build-web/web/tesmadil.wasm build-web/npm/
+cp web/npm/package.json web/npm/index.js web/npm/lazy.js web/npm/wasm-file.js web/npm/index.d.ts \
+    web/npm/README.md web/engine.js build-web/web/tesmadil.wasm build-web/npm/
+# The same types for CommonJS and for the lazy entry.
+cp web/npm/index.d.ts build-web/npm/index.d.cts
+cp web/npm/index.d.ts build-web/npm/lazy.d.ts
 cp LICENSE build-web/npm/LICENSE
+node web/npm/build-package.mjs build-web/npm
 (cd build-web && npm pack ./npm --silent >/dev/null)
 echo "build-web/tesmadil.html: $(wc -c <build-web/tesmadil.html) bytes," \
     "$(gzip -9c build-web/tesmadil.html | wc -c) gzipped"

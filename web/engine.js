@@ -1,31 +1,29 @@
 // The Tesmadil engine (tesmadil.wasm) for JavaScript: loads the module and wraps its calls.
-// The same file serves the npm package (an ES module), the page and its worker (classic
-// scripts: the page's build drops the last line, the export).
+// The same file serves the npm package (an ES module, and the CommonJS and <script> builds made
+// from it), the page and its worker (classic scripts: the builds drop the last line, the export).
+// Encodings go to the module by name; the module knows the names and the rules for them.
 
 const ENCODINGS = ['utf-8', 'gbk', 'gb18030', 'utf-16le', 'utf-16be', 'big5', 'auto'];
-const ENCODING_ALIASES = {
-  utf8: 'utf-8', 'utf-8': 'utf-8', gbk: 'gbk', cp936: 'gbk', gb18030: 'gb18030',
-  'utf-16le': 'utf-16le', utf16le: 'utf-16le', 'utf-16be': 'utf-16be', utf16be: 'utf-16be',
-  big5: 'big5', cp950: 'big5', auto: 'auto',
-};
+const FAILURES = ['', 'invalid', 'unencodable', 'unclear', 'other', 'not-text', 'name', 'foreign'];
 // A text this long or longer is converted in pieces of this size by convertLarge().
 const PIECE = 1 << 20;
 
 /** A text not valid in its encoding, or whose result the encoding cannot hold. */
 class ConversionError extends Error {
-  constructor(message, offset) {
+  constructor(message, offset, details = {}) {
     super(message);
     this.name = 'ConversionError';
     /** The byte of the input at fault (0 for an encoding that cannot be told). */
     this.offset = offset;
+    /** 'invalid', 'unencodable', 'unclear', 'not-text' or 'other'. */
+    this.kind = details.kind || 'other';
+    /** Where the byte at fault stands, from 1, in characters; 0 where not known. */
+    this.line = details.line || 0;
+    this.column = details.column || 0;
+    const code = /U\+([0-9A-F]{4,6})/.exec(message);
+    /** For 'unencodable': the character that cannot be written. */
+    if (code) this.codePoint = parseInt(code[1], 16);
   }
-}
-
-function encodingNumber(encoding) {
-  if (encoding === undefined) return 0;
-  const name = ENCODING_ALIASES[String(encoding).toLowerCase().replace(/_/g, '-')];
-  if (!name) throw new TypeError(`Unknown encoding ${JSON.stringify(encoding)}; use one of ${ENCODINGS.join(', ')}`);
-  return ENCODINGS.indexOf(name);
 }
 
 function targetNumber(to) {
@@ -75,14 +73,46 @@ class Engine {
     }
   }
 
+  // Writes an encoding's name into the module's name slot; the module parses it.
+  setName(slot, encoding) {
+    const name = encoding === undefined ? 'utf-8' : String(encoding);
+    const at = this.wasm.tw_name(slot);
+    this.refresh();
+    const written = this.encoder.encodeInto(name.slice(0, 31), this.bytes.subarray(at, at + 31)).written;
+    this.bytes[at + written] = 0;
+  }
+
+  // The fields of the last call's result.
+  fields(pointer) {
+    this.refresh();
+    const w = pointer >> 2, d = pointer >> 3;
+    return {
+      data: this.words[w], size: this.words[w + 1], kind: this.words[w + 2], flags: this.words[w + 3],
+      offset: this.doubles[d + 3], line: this.doubles[d + 4], column: this.doubles[d + 5],
+    };
+  }
+
   // The result of the last call: its bytes (a view into the module's memory, valid until the
   // next call) or a thrown ConversionError.
   result(pointer) {
-    this.refresh();
-    const data = this.words[pointer >> 2], size = this.words[(pointer >> 2) + 1];
-    const failed = this.words[(pointer >> 2) + 2], offset = this.doubles[(pointer >> 3) + 2];
-    const bytes = this.bytes.subarray(data, data + size);
-    if (failed) throw new ConversionError(this.decoder.decode(bytes), Math.max(0, offset));
+    const r = this.fields(pointer);
+    const bytes = this.bytes.subarray(r.data, r.data + r.size);
+    if (r.kind === 6) {
+      throw new TypeError(`${this.decoder.decode(bytes)}; use one of ${ENCODINGS.join(', ')}`);
+    }
+    if (r.kind !== 0) {
+      // After an unclear encoding's message: what a text not Chinese looks like, then the
+      // likely encodings, one a line.
+      const [message, ...after] = this.decoder.decode(bytes).split('\n');
+      const error = new ConversionError(message, Math.max(0, r.offset),
+        { kind: FAILURES[r.kind], line: r.line, column: r.column });
+      if (r.kind === 3 || r.kind === 5 || r.kind === 7) {
+        if (r.kind !== 3) error.looksLike = after.shift();
+        error.unclear = true;
+        error.likely = after;
+      }
+      throw error;
+    }
     return bytes;
   }
 
@@ -111,23 +141,32 @@ class Engine {
     const bytes = asBytes(input);
     if (bytes === null) {
       if (typeof input !== 'string') throw new TypeError('The text must be a string or a Uint8Array');
-      if (options.encoding !== undefined && encodingNumber(options.encoding) !== 0)
+      if (options.encoding !== undefined && !/^utf[-_]?8$/i.test(String(options.encoding)))
         throw new TypeError('A string is converted as Unicode text; give bytes with their encoding');
       const size = this.putText(input);
-      return this.decoder.decode(this.result(this.wasm.tw_convert(size, target, annotate, 0)));
+      this.setName(0, 'utf-8');
+      return this.decoder.decode(this.result(this.wasm.tw_convert(size, target, annotate)));
     }
     const size = this.putBytes(bytes);
-    return this.result(this.wasm.tw_convert(size, target, annotate, encodingNumber(options.encoding))).slice();
+    this.setName(0, options.encoding);
+    return this.result(this.wasm.tw_convert(size, target, annotate)).slice();
   }
 
   toTraditional(input, options) { return this.convert(input, 'traditional', options); }
   toSimplified(input, options) { return this.convert(input, 'simplified', options); }
 
-  /** The bytes read in one encoding and written in another, character for character. */
-  transcode(input, from, to) {
+  /**
+   * The bytes read in one encoding and written in another, character for character. As a file
+   * is saved: `mark` true writes a byte-order mark first, false none, and both drop one read at
+   * the start (undefined keeps it as a character); `lines` writes every line break as CR LF, and
+   * then UTF-16 always gets its mark.
+   */
+  transcode(input, from, to, { mark, lines = false } = {}) {
     const bytes = typeof input === 'string' ? this.encoder.encode(input) : asBytes(input);
     const size = this.putBytes(bytes);
-    return this.result(this.wasm.tw_transcode(size, encodingNumber(from), encodingNumber(to))).slice();
+    this.setName(0, from);
+    this.setName(1, to);
+    return this.result(this.wasm.tw_transcode(size, mark === undefined ? 0 : mark ? 1 : 2, lines ? 1 : 0)).slice();
   }
 
   /** Bytes in an encoding as a string; a byte-order mark is dropped. */
@@ -137,24 +176,49 @@ class Engine {
   }
 
   /**
+   * Bytes as a person reads them: the first `most` characters as a string (no mark, LF between
+   * lines, bytes that are no character as U+FFFD), and how many characters there are in all.
+   */
+  display(bytes, encoding, most = Infinity) {
+    const size = this.putBytes(asBytes(bytes));
+    this.setName(0, encoding);
+    const pointer = this.wasm.tw_display(size, most);
+    const text = this.decoder.decode(this.result(pointer));
+    return { text, length: this.fields(pointer).offset };
+  }
+
+  /** Where byte `offset` of the bytes stands: { line, column }, from 1, in characters. */
+  place(bytes, encoding, offset) {
+    const size = this.putBytes(asBytes(bytes));
+    this.setName(0, encoding);
+    const r = this.fields(this.wasm.tw_place(size, offset));
+    return { line: r.line, column: r.column };
+  }
+
+  /**
    * The encoding of bytes, found as the converter finds it: { encoding, marked }. Throws a
-   * ConversionError (offset 0) when it cannot be told, with `likely` naming the candidates.
+   * ConversionError (offset 0) when it cannot be told, with `likely` naming the candidates
+   * (none for a text valid in no encoding); a text plainly not Chinese is refused with kind
+   * 'foreign' (or 'not-text' for binary data) and `looksLike` ('euc-kr', '8-bit', ...).
    */
   detectEncoding(input) {
     const size = this.putBytes(asBytes(input));
     const pointer = this.wasm.tw_detect(size);
-    this.refresh();
-    const failed = this.words[(pointer >> 2) + 2];
-    const number = this.doubles[(pointer >> 3) + 2];
-    if (!failed) return { encoding: ENCODINGS[number], marked: this.words[(pointer >> 2) + 1] === 1 };
-    try {
-      this.result(pointer);
-    } catch (error) {
-      error.unclear = number < 0;
-      const named = /\(([^)]*)\)/.exec(error.message);
-      error.likely = named ? named[1].replace(/\?$/, '').split(' or ').map((name) => name.toLowerCase()) : [];
-      throw error;
-    }
+    const encoding = this.decoder.decode(this.result(pointer));
+    return { encoding, marked: this.fields(pointer).flags === 1 };
+  }
+
+  /**
+   * Bytes as a file is opened: { encoding, marked, lineFeeds, unclear }, the encoding found
+   * from the text, or GBK byte for byte where it cannot be told (`unclear` then says why).
+   * Throws a ConversionError for bytes that are no text, or not valid in their plain encoding.
+   */
+  open(input) {
+    const size = this.putBytes(asBytes(input));
+    const pointer = this.wasm.tw_open(size);
+    const r = this.fields(pointer);
+    const [encoding, unclear] = this.decoder.decode(this.result(pointer)).split('\n');
+    return { encoding, marked: (r.flags & 1) !== 0, lineFeeds: (r.flags & 2) !== 0, unclear: unclear || null };
   }
 
   /**
@@ -163,8 +227,11 @@ class Engine {
    */
   convertLarge(input, to, options = {}, progress = () => {}) {
     const bytes = asBytes(input);
-    const stream = this.wasm.tw_stream_new(targetNumber(to), options.annotate ? 1 : 0,
-      encodingNumber(options.encoding));
+    const target = targetNumber(to);
+    this.setName(0, options.encoding);
+    const stream = this.wasm.tw_stream_new(target, options.annotate ? 1 : 0);
+    if (!stream) this.result(this.wasm.tw_convert(0, target, 0));
+    let failure;
     try {
       const count = Math.max(1, Math.ceil(bytes.length / PIECE));
       const piece = (i) => bytes.subarray(i * PIECE, Math.min(bytes.length, (i + 1) * PIECE));
@@ -179,9 +246,15 @@ class Engine {
         progress((count + i + 1) / (2 * count));
       }
       return out;
+    } catch (error) {
+      failure = error;
     } finally {
-      this.wasm.tw_stream_free(stream);
+      if (stream) this.wasm.tw_stream_free(stream);
     }
+    // The place of the byte at fault, in the whole text.
+    if (failure instanceof ConversionError && !failure.line && failure.kind !== 'unclear')
+      Object.assign(failure, this.place(bytes, options.encoding === 'auto' ? 'gbk' : options.encoding, failure.offset));
+    throw failure;
   }
 
   /** The built-in table's two lists, entry i of each a pair. */
@@ -194,4 +267,94 @@ class Engine {
   version() { return this.decoder.decode(this.result(this.wasm.tw_version())); }
 }
 
-export { loadEngine, Engine, ConversionError, ENCODINGS };
+/**
+ * The package's calls on an engine loaded on first ready(): `load()` gives the module's bytes
+ * (or a WebAssembly.Module); ready(source) may give them instead. Each call before ready()
+ * has settled throws.
+ */
+function makeApi(load) {
+  let engine = null, loading = null;
+  const loaded = () => {
+    if (engine === null) throw new Error('tesmadil: the engine is not loaded yet; await ready() first');
+    return engine;
+  };
+  return {
+    ready(source) {
+      loading ??= (async () => { engine = await loadEngine(source ?? await load()); })();
+      return loading;
+    },
+    ConversionError,
+    toTraditional: (text, options) => loaded().convert(text, 'traditional', options),
+    toSimplified: (text, options) => loaded().convert(text, 'simplified', options),
+    detectEncoding: (bytes) => loaded().detectEncoding(bytes),
+    decode: (bytes, encoding) => loaded().decode(bytes, encoding),
+    encode: (text, encoding) => loaded().transcode(text, 'utf-8', encoding),
+    lists: () => loaded().lists(),
+    convertDocument: (root, options) => convertDocument(loaded(), root, options),
+    get version() { return loaded().version(); },
+  };
+}
+
+// The language tag of a text made traditional or simplified: zh-CN ↔ zh-TW, zh-Hans ↔ zh-Hant;
+// a tag that is not Chinese is left as it is.
+function convertedLang(lang, to) {
+  const parts = lang.split('-');
+  if (parts[0].toLowerCase() !== 'zh') return lang;
+  const traditional = to === 'traditional';
+  const regions = traditional ? { cn: 'TW', sg: 'TW' } : { tw: 'CN', hk: 'CN', mo: 'CN' };
+  const script = traditional ? 'Hant' : 'Hans';
+  let hasScript = false;
+  const out = parts.map((part, i) => {
+    if (i === 0) return part;
+    if (/^(hans|hant)$/i.test(part)) { hasScript = true; return script; }
+    return regions[part.toLowerCase()] || part;
+  });
+  if (!hasScript && out.length === 1) out.push(script);
+  return out.join('-');
+}
+
+/**
+ * A page's HTML converted in place: the text under `root` (an element or a document), the
+ * attributes title, alt and placeholder, the document's title and every lang attribute.
+ * Script, style, textarea, what is marked translate="no" and what is in another language than
+ * Chinese (by its lang) are left alone. Returns
+ * { restore() }, which puts back what was there.
+ */
+function convertDocument(engine, root, { to = 'traditional', annotate = false } = {}) {
+  const doc = root.nodeType === 9 ? root : root.ownerDocument;
+  const top = root.nodeType === 9 ? root.documentElement : root;
+  const undo = [];
+  const convert = (text) => engine.convert(text, to, { annotate });
+  const skip = (element) => /^(SCRIPT|STYLE|TEXTAREA|NOSCRIPT)$/.test(element.tagName) ||
+    element.getAttribute('translate') === 'no' || /^(?!zh\b)[a-z]/i.test(element.getAttribute('lang') || 'zh');
+  const visit = (element) => {
+    if (skip(element)) return;
+    for (const name of ['title', 'alt', 'placeholder', 'lang']) {
+      const old = element.getAttribute(name);
+      if (old === null || old === '') continue;
+      const now = name === 'lang' ? convertedLang(old, to) : convert(old);
+      if (now !== old) {
+        element.setAttribute(name, now);
+        undo.push(() => element.setAttribute(name, old));
+      }
+    }
+    for (let node = element.firstChild; node; node = node.nextSibling) {
+      if (node.nodeType === 1) visit(node);
+      else if (node.nodeType === 3 && /[^\x00-\x7f]/.test(node.nodeValue)) {
+        const old = node.nodeValue, now = convert(old);
+        if (now !== old) {
+          node.nodeValue = now;
+          undo.push(() => { node.nodeValue = old; });
+        }
+      }
+    }
+  };
+  visit(top);
+  if (root.nodeType === 9 && doc.title) {
+    const old = doc.title, now = convert(old);
+    if (now !== old) { doc.title = now; undo.push(() => { doc.title = old; }); }
+  }
+  return { restore() { while (undo.length) undo.pop()(); } };
+}
+
+export { loadEngine, makeApi, Engine, ConversionError, ENCODINGS };

@@ -67,6 +67,22 @@ for (const [encoding, bytes] of [['utf-8', utf8], ['gbk', gbk]]) {
   }
 }
 
+// The same UTF-8 text as a JavaScript string, in and out: the package's copy into the module
+// and back counts here.
+const asString = utf8.toString();
+for (const to of ['traditional', 'simplified']) {
+  const convert = to === 'traditional' ? t.toTraditional : t.toSimplified;
+  let best = Infinity;
+  for (let round = 0; round < 15; round++) {
+    collect();
+    const start = performance.now();
+    convert(asString);
+    best = Math.min(best, performance.now() - start);
+  }
+  rows.push([`${(utf8.length / 1048576).toFixed(0)} MB string → ${to}`, '', '',
+    `${(utf8.length / (best / 1000) / 1e6).toFixed(0)} MB/s`, '', '']);
+}
+
 // One call on 10 characters, from a JavaScript string and back; the native Converter's cost
 // from the library's call benchmark.
 const shortText = '简体中文的转换测试啊';

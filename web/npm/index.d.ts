@@ -15,17 +15,30 @@ export class ConversionError extends Error {
   readonly offset: number;
   /** For detectEncoding: the encoding could not be told (too short, or valid in none). */
   readonly unclear?: boolean;
-  /** For detectEncoding: the likely encodings, best first. */
+  /** What went wrong: bytes not valid in their encoding, a character it cannot hold, an
+   * encoding that cannot be told, a text plainly not Chinese, bytes that are no text. */
+  readonly kind: 'invalid' | 'unencodable' | 'unclear' | 'foreign' | 'not-text' | 'other';
+  /** For 'foreign' and 'not-text': what the text looks like ('euc-kr', 'euc-jp', 'shift-jis',
+   * 'japanese', 'korean', '8-bit', 'hz', 'iso-2022', 'binary'). */
+  readonly looksLike?: string;
+  /** Where the byte at fault stands, from 1, in characters; 0 where not known. */
+  readonly line: number;
+  readonly column: number;
+  /** For 'unencodable': the character the encoding cannot hold. */
+  readonly codePoint?: number;
+  /** For detectEncoding: the likely encodings, best first; none for a text valid in none. */
   readonly likely?: Encoding[];
 }
 
 /** The text with simplified characters made traditional: 国家 → 國家. */
 export function toTraditional(text: string, options?: Pick<Options, 'annotate'>): string;
 export function toTraditional(bytes: Uint8Array, options?: Options): Uint8Array;
+export function toTraditional(input: string | Uint8Array, options?: Options): string | Uint8Array;
 
 /** The text with traditional characters made simplified: 國家 → 国家. */
 export function toSimplified(text: string, options?: Pick<Options, 'annotate'>): string;
 export function toSimplified(bytes: Uint8Array, options?: Options): Uint8Array;
+export function toSimplified(input: string | Uint8Array, options?: Options): string | Uint8Array;
 
 /** The encoding of bytes, found from the text; throws ConversionError when it cannot be told. */
 export function detectEncoding(bytes: Uint8Array): { encoding: Exclude<Encoding, 'auto'>; marked: boolean };
@@ -41,3 +54,19 @@ export function lists(): { simplified: string[]; traditional: string[] };
 
 /** The engine's version, as "1.03". */
 export const version: string;
+
+/**
+ * A page's HTML converted in place: the text under `root`, the attributes title, alt and
+ * placeholder, the document's title (for a Document) and lang (zh-CN ↔ zh-TW, zh-Hans ↔
+ * zh-Hant). Script, style, textarea, elements marked translate="no" and those whose lang is
+ * not Chinese are left alone.
+ */
+export function convertDocument(root: Document | Element,
+  options?: { to?: 'traditional' | 'simplified'; annotate?: boolean }): { restore(): void };
+
+/**
+ * Loads the engine (once; later calls give the same promise). Done already when this module
+ * is imported as 'tesmadil'; needed first with 'tesmadil/lazy', require('tesmadil') and the
+ * <script> build. `source`: the module's bytes, to load them from elsewhere.
+ */
+export function ready(source?: BufferSource | WebAssembly.Module): Promise<void>;

@@ -1,12 +1,20 @@
 // The page: the window's conversion tab and dictionary tab for the browser. The engine's code
 // stands before this in the same script; the module's bytes are embedded below by the build.
+// Files and large texts are read, converted and written in the worker, so the page keeps
+// answering; the boxes show what a person can read of them, and the whole is kept for saving.
 (async () => {
   const WASM_BASE64 = '@WASM_BASE64@';
-  // Texts longer than this go to the worker, with progress shown; shorter ones convert at once.
-  const LARGE_TEXT = 1 << 20;
-  // Files larger than this are converted straight to a download, not put into the boxes.
-  const LARGE_FILE = 8 << 20;
+  // The most characters a box shows: the browser's text box stalls for seconds on a million.
+  const SHOWN = 20000;
+  // A pasted text beyond this many characters is refused at once (a file may be opened instead).
+  const PASTE_LIMIT = 64 << 20;
   const DONE = '恭喜,全部转换完毕...';
+  // What a text that is not Chinese looks like, as the engine names it.
+  const LOOKS = {
+    'euc-kr': 'EUC-KR 编码的韩文', 'euc-jp': 'EUC-JP 编码的日文', 'shift-jis': 'Shift_JIS 编码的日文',
+    japanese: '日文', korean: '韩文', '8-bit': '八位编码（如俄文、西欧文字）的文字',
+    hz: 'HZ 编码的文字', 'iso-2022': 'ISO-2022 编码的文字',
+  };
   const $ = (id) => document.getElementById(id);
   const source = $('source'), result = $('result'), status = $('status'), progress = $('progress');
   const notice = $('notice'), saveEncoding = $('save-encoding');
@@ -23,20 +31,21 @@
     if (!job) return;
     if (reply.progress !== undefined) return job.progress(reply.progress);
     jobs.delete(reply.id);
-    if (reply.error !== undefined) job.reject(new ConversionError(reply.error, reply.offset));
+    if (reply.error !== undefined) job.reject(Object.assign(new ConversionError(reply.error.message, reply.error.offset, reply.error), reply.error));
     else job.resolve(reply);
   };
-  // Converts bytes in the worker; resolves to { pieces, encoding, note }.
-  function inWorker(bytes, encoding, progressTo) {
+  // A job for the worker (see worker.js); resolves to its reply.
+  function inWorker(job, transfer = [], progressTo = showProgress) {
     const id = nextJob++;
     return new Promise((resolve, reject) => {
       jobs.set(id, { resolve, reject, progress: progressTo });
-      worker.postMessage({ id, bytes: bytes.buffer, encoding, to: direction(), annotate: $('annotate').checked },
-        [bytes.buffer]);
+      worker.postMessage({ id, shown: SHOWN, ...job }, transfer);
     });
   }
 
   const direction = () => ($('to-simplified').checked ? 'simplified' : 'traditional');
+  const suffixed = (name, to) => name.replace(/(\.[^.]*)?$/, `-${to === 'traditional' ? '繁体' : '简体'}$1`);
+  const shownName = (encoding) => ({ big5: 'Big5' })[encoding] || encoding.toUpperCase();
   function showNotice(text, isError) {
     notice.textContent = text;
     notice.classList.toggle('error', Boolean(isError));
@@ -47,120 +56,235 @@
     if (fraction !== null) progress.value = fraction;
   }
 
-  // The file whose text the source box holds: its name, encoding and bytes, for as long as the
-  // box is not edited; and the converted bytes behind the result box, for as long as that is
-  // not edited. Saving writes those bytes as they are, exactly as the file's encoding has them.
-  let opened = null;
-  let converted = null;
-
-  let busy = false;
-  async function convertNow() {
-    if (busy) return;
-    busy = true;
-    $('convert').disabled = true;
-    status.textContent = '';
-    try {
-      const options = { annotate: $('annotate').checked };
-      if (opened && opened.text === source.value && opened.bytes.length < LARGE_TEXT) {
-        // The file's own bytes, in its own encoding: GBK byte for byte, as the window does.
-        const bytes = engine.convert(opened.bytes, direction(), { ...options, encoding: opened.encoding });
-        setResult(engine.decode(bytes, opened.encoding), { bytes, encoding: opened.encoding, marked: opened.marked });
-      } else if (source.value.length < LARGE_TEXT) {
-        setResult(engine.convert(source.value, direction(), options), null);
-      } else {
-        showProgress(0);
-        const reply = await inWorker(new TextEncoder().encode(source.value), 'utf-8', showProgress);
-        setResult(await new Blob(reply.pieces).text(), null);
+  // An error as the page says it: in Chinese, placed by line and column.
+  function said(error, encoding) {
+    const where = error.line ? `第 ${error.line} 行第 ${error.column} 个字符` : `第 ${error.offset + 1} 个字节`;
+    const named = /not valid ([\w-]+)/.exec(error.message);
+    const name = encoding ? shownName(encoding) : named ? named[1] : '';
+    switch (error.kind) {
+      case 'invalid':
+        return `${where}不是有效的 ${name} 文字。`;
+      case 'unencodable': {
+        const c = String.fromCodePoint(error.codePoint);
+        const code = `U+${error.codePoint.toString(16).toUpperCase().padStart(4, '0')}`;
+        return `${where}“${c}”（${code}）无法用 ${name} 写出；请保存为 UTF-8 或 GB18030，它们能写出所有字符。`;
       }
-      status.textContent = DONE;
-    } catch (error) {
-      showNotice(error.message, true);
-    } finally {
-      showProgress(null);
-      busy = false;
-      $('convert').disabled = false;
+      case 'unclear':
+        return error.likely && error.likely.length
+          ? `无法确定编码（可能是 ${error.likely.map(shownName).join('、')}）。`
+          : '它在哪种编码里都不是有效的文字。';
+      case 'not-text':
+        return '这不是文本文件（可能是程序或图片），无法转换。';
+      case 'foreign':
+        return `这不是中文文本：看来是${LOOKS[error.looksLike] || '别的语言的文字'}，不作转换。`;
+      default:
+        return `出现错误：${error.message}`;
     }
   }
-  function setResult(text, bytes) {
-    result.value = text;
-    converted = bytes && { ...bytes, text: result.value };
+
+  // What the source box stands for: null when the box holds the whole text (typed, or a small
+  // file unedited or edited); else a text held by the worker, of which the box shows the start.
+  // `file` is the file the source came from, for saving: { name, encoding, marked, lineFeeds }.
+  let held = null;
+  let file = null;
+  // The converted text behind the result box: its bytes and their encoding, the direction and
+  // the file name they were made with, and the text the box was given (to see it edited).
+  let converted = null;
+  // Each action takes a number; the result of one that a later action has overtaken is dropped.
+  let generation = 0;
+
+  function showSource(text, length) {
+    const whole = length <= SHOWN;
+    source.value = text;
+    source.readOnly = !whole;
+    $('source-note').hidden = whole;
+    $('source-note').textContent = whole ? '' : `共 ${length} 个字符，这里只显示前 ${SHOWN} 个；转换和保存用全文。点“清空”可重新输入。`;
+  }
+  function showResult(next) {
+    converted = next;
+    const whole = !next || next.length <= SHOWN;
+    result.value = next ? next.text : '';
+    if (next) next.text = result.value;
+    result.readOnly = !whole;
+    $('result-note').hidden = whole;
+    $('result-note').textContent = whole ? '' : `共 ${next.length} 个字符，这里只显示前 ${SHOWN} 个；保存时保存全文。`;
+  }
+  function forgetSource() {
+    held = null;
+    file = null;
+    source.readOnly = false;
+    $('source-note').hidden = true;
+    const fileOption = saveEncoding.querySelector('option[value="file"]');
+    if (saveEncoding.value === 'file') saveEncoding.value = 'utf-8';
+    fileOption.hidden = true;
+  }
+
+  // keepNotice: what opening the file said stays on show.
+  async function convertNow(keepNotice = false) {
+    const mine = ++generation;
+    const to = direction(), annotate = $('annotate').checked, name = file ? file.name : null;
+    status.textContent = '';
+    if (!keepNotice) showNotice('');
+    try {
+      let next;
+      if (held || source.value.length > SHOWN) {
+        showProgress(0);
+        const reply = await inWorker({ kind: 'convert', to, annotate, text: held ? undefined : source.value });
+        next = { bytes: reply.bytes, encoding: reply.encoding, text: reply.shown.text, length: reply.shown.length };
+        if (reply.held) showNotice(`转换结果中有 ${shownName(reply.held)} 无法写出的字符；保存时请选 UTF-8 或 GB18030。`);
+      } else if (file && file.bytes && file.text === source.value) {
+        // The file's own bytes, in its own encoding: GBK byte for byte, as the window does.
+        let bytes, encoding = file.encoding;
+        try {
+          bytes = engine.convert(file.bytes, to, { annotate, encoding });
+        } catch (error) {
+          if (error.kind !== 'unencodable') throw error;
+          // Big5 made simplified: the box still shows it; only saving in Big5 is refused.
+          bytes = engine.convert(engine.transcode(file.bytes, encoding, 'utf-8'), to, { annotate, encoding: 'utf-8' });
+          showNotice(`转换结果中有 ${shownName(encoding)} 无法写出的字符；保存时请选 UTF-8 或 GB18030。`);
+          encoding = 'utf-8';
+        }
+        const shown = engine.display(bytes, encoding, SHOWN);
+        next = { bytes, encoding, text: shown.text, length: shown.length };
+      } else {
+        const text = engine.convert(source.value, to, { annotate });
+        next = { bytes: null, encoding: 'utf-8', text, length: text.length };
+      }
+      if (mine !== generation) return;
+      showResult({ ...next, to, name });
+      status.textContent = DONE;
+    } catch (error) {
+      if (mine !== generation) return;
+      showResult(null);
+      showNotice(`无法转换：${said(error, held ? held.encoding : file && file.encoding)}`, true);
+    } finally {
+      if (mine === generation) showProgress(null);
+    }
   }
 
   let typing = 0;
   source.addEventListener('input', () => {
-    if (opened && opened.text !== source.value) opened = null;
+    // An edited box is the text from now on.
+    held = null;
+    if (file && file.text !== source.value) file.bytes = null;
+    status.textContent = '';
     clearTimeout(typing);
-    if ($('live').checked && source.value.length < LARGE_TEXT) typing = setTimeout(convertNow, 120);
+    if ($('live').checked) typing = setTimeout(() => convertNow(), 120);
   });
   for (const id of ['to-traditional', 'to-simplified', 'annotate']) {
-    $(id).addEventListener('change', () => { if ($('live').checked && source.value.length < LARGE_TEXT) convertNow(); });
+    $(id).addEventListener('change', () => { if ($('live').checked) convertNow(); });
   }
-  $('convert').addEventListener('click', convertNow);
-
-  // Opening: the encoding found from the text, as the converter finds it.
-  $('open').addEventListener('click', () => $('open-file').click());
-  $('open-file').addEventListener('change', async () => {
-    const file = $('open-file').files[0];
-    $('open-file').value = '';
-    if (file) await openFile(file);
-  });
-  async function openFile(file) {
+  $('convert').addEventListener('click', () => convertNow());
+  $('clear').addEventListener('click', () => {
+    generation++;
+    forgetSource();
+    showSource('', 0);
+    showResult(null);
     showNotice('');
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    if (bytes.length >= LARGE_FILE) {
-      showNotice(`“${file.name}”有 ${(bytes.length / 1048576).toFixed(1)} MB，太大，不放入文本框：转换后在下面下载。`);
-      return convertFiles([file]);
+    status.textContent = '';
+    source.focus();
+  });
+
+  // A large paste goes to the worker whole; the box shows its start.
+  source.addEventListener('paste', (event) => {
+    const text = event.clipboardData.getData('text/plain');
+    const kept = source.readOnly ? 0 : source.value.length - (source.selectionEnd - source.selectionStart);
+    if (kept + text.length <= SHOWN) {
+      if (source.readOnly) { event.preventDefault(); forgetSource(); showSource(text, text.length); source.dispatchEvent(new Event('input')); }
+      return;
     }
-    let found, note = '';
-    try {
-      found = engine.detectEncoding(bytes);
-    } catch (error) {
-      if (!error.unclear) return showNotice(`无法打开“${file.name}”：${error.message}`, true);
-      found = { encoding: 'gbk', marked: false };
-      note = `无法确定“${file.name}”的编码，已按 GBK 打开，可能不对。(${error.message})`;
+    event.preventDefault();
+    if (text.length > PASTE_LIMIT) {
+      showNotice(`粘贴的文本有 ${text.length} 个字符，太大；请把它存为文件，用“打开”转换。`, true);
+      return;
     }
-    let text;
-    try {
-      text = engine.decode(bytes, found.encoding);
-    } catch (error) {
-      // GBK bytes that are no character: shown as U+FFFD; the file itself is kept as it is.
-      text = new TextDecoder('gbk').decode(bytes);
-      note = `“${file.name}”中有不是 GBK 字符的字节，显示为 �。(${error.message})`;
-    }
-    source.value = text;
-    opened = {
-      name: file.name, encoding: found.encoding, marked: found.marked, bytes, text: source.value,
-      lineFeeds: !text.includes('\r'),
-    };
-    const fileOption = saveEncoding.querySelector('option[value="file"]');
-    fileOption.hidden = false;
-    fileOption.textContent = `原文件的编码（${found.encoding.toUpperCase()}）`;
-    saveEncoding.value = 'file';
-    result.value = '';
-    converted = null;
-    showNotice(note);
+    const whole = source.readOnly ? text
+      : source.value.slice(0, source.selectionStart) + text + source.value.slice(source.selectionEnd);
+    pasteLarge(whole);
+  });
+  async function pasteLarge(text) {
+    const mine = ++generation;
+    forgetSource();
+    showResult(null);
+    showNotice('');
+    status.textContent = '';
+    const reply = await inWorker({ kind: 'paste', text });
+    if (mine !== generation) return;
+    held = { encoding: 'utf-8' };
+    showSource(reply.shown.text, reply.shown.length);
     if ($('live').checked) await convertNow();
   }
 
-  // Saving: the result in the file's encoding or the one chosen, offered as a download.
-  $('save').addEventListener('click', () => {
+  // Opening: the encoding found from the text, as the converter finds it, in the worker.
+  $('open').addEventListener('click', () => $('open-file').click());
+  $('open-file').addEventListener('change', async () => {
+    const chosen = $('open-file').files[0];
+    $('open-file').value = '';
+    if (chosen) await openFile(chosen);
+  });
+  async function openFile(chosen) {
+    const mine = ++generation;
+    showNotice('');
+    status.textContent = '';
+    const bytes = new Uint8Array(await chosen.arrayBuffer());
+    // Small files stay here too, for converting as you choose.
+    const kept = bytes.length <= 4 * SHOWN ? bytes.slice() : null;
+    let reply;
     try {
-      const choice = saveEncoding.value === 'file' && opened ? opened.encoding : saveEncoding.value;
-      let bytes;
-      if (converted && converted.text === result.value && converted.encoding === choice) {
-        bytes = converted.bytes;
-      } else {
-        // The box holds line feeds; a file gets the file's line ends, else the window's CR LF.
-        const lines = opened && opened.lineFeeds ? result.value : result.value.replace(/\n/g, '\r\n');
-        bytes = engine.transcode(lines, 'utf-8', choice);
-        const marked = choice.startsWith('utf-16') || (opened && opened.marked && opened.encoding === choice);
-        if (marked) bytes = new Uint8Array([...engine.transcode('\ufeff', 'utf-8', choice), ...bytes]);
-      }
-      const name = opened ? opened.name.replace(/(\.[^.]*)?$/, `-${direction() === 'traditional' ? '繁体' : '简体'}$1`) : '转换结果.txt';
-      offer(new Blob([bytes], { type: 'text/plain' }), name, null);
-      showNotice('');
+      showProgress(0);
+      reply = await inWorker({ kind: 'open', bytes: bytes.buffer }, [bytes.buffer]);
     } catch (error) {
-      showNotice(`无法保存：${error.message}`, true);
+      // The boxes keep what they held, as the window's do when opening fails.
+      if (mine === generation) showNotice(`无法打开“${chosen.name}”：${said(error, null)}`, true);
+      return;
+    } finally {
+      if (mine === generation) showProgress(null);
+    }
+    if (mine !== generation) return;
+    const found = reply.file;
+    forgetSource();
+    file = { name: chosen.name, encoding: found.encoding, marked: found.marked, lineFeeds: found.lineFeeds };
+    showSource(reply.shown.text, reply.shown.length);
+    if (reply.shown.length > SHOWN || !kept) held = { encoding: found.encoding };
+    else Object.assign(file, { bytes: kept, text: source.value });
+    const fileOption = saveEncoding.querySelector('option[value="file"]');
+    fileOption.hidden = false;
+    fileOption.textContent = `原文件的编码（${shownName(found.encoding)}）`;
+    saveEncoding.value = 'file';
+    showResult(null);
+    if (found.unclear) showNotice(`无法确定“${chosen.name}”的编码，已按 GBK 打开，可能不对。`);
+    if (reply.shown.text.includes('\ufffd') && found.encoding === 'gbk')
+      showNotice(`“${chosen.name}”中有不是 GBK 字符的字节，显示为 �；转换和保存时原样保留。`);
+    if ($('live').checked) await convertNow(true);
+  }
+
+  // Saving: the result in the file's encoding or the one chosen, offered as a download, named
+  // after the file and the direction the result was made with.
+  $('save').addEventListener('click', async () => {
+    showNotice('');
+    if (!converted || result.value === '') {
+      showNotice('没有可保存的转换结果：请先转换。', true);
+      return;
+    }
+    const choice = saveEncoding.value === 'file' && file ? file.encoding : saveEncoding.value;
+    const mark = choice.startsWith('utf-16') || Boolean(file && file.marked && file.encoding === choice);
+    const made = converted;
+    try {
+      let bytes;
+      // A typed or pasted text gets the window's CR LF; a file keeps its line ends.
+      const lines = !made.name;
+      if (made.text === result.value && made.bytes && made.encoding === choice && !lines) {
+        bytes = made.bytes;
+      } else if (made.text === result.value && made.bytes) {
+        const reply = await inWorker({ kind: 'transcode', bytes: made.bytes.slice().buffer, from: made.encoding, to: choice, mark, lines });
+        bytes = reply.bytes;
+      } else {
+        // The box's own text: a file gets the file's line ends, else the window's CR LF.
+        bytes = engine.transcode(result.value, 'utf-8', choice, { mark, lines: !(file && file.lineFeeds && choice !== 'gbk') });
+      }
+      offer(new Blob([bytes], { type: 'text/plain' }), made.name ? suffixed(made.name, made.to) : '转换结果.txt', null);
+    } catch (error) {
+      showNotice(`无法保存为 ${shownName(choice)}：${said(error, choice)}`, true);
     }
   });
   function offer(blob, name, item) {
@@ -179,33 +303,42 @@
   }
 
   // Dropped files, any number: each converted in its own encoding in the worker, one after
-  // another, and offered for download.
+  // another, and offered for download. Dropped text goes into the box as typed text does.
   const drop = $('drop');
-  document.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
+  const carriesFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    drop.classList.add('over');
+  });
   document.addEventListener('dragleave', (event) => { if (!event.relatedTarget) drop.classList.remove('over'); });
   document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     drop.classList.remove('over');
     if (event.dataTransfer.files.length) convertFiles([...event.dataTransfer.files]);
   });
   let queue = Promise.resolve();
   function convertFiles(files) {
-    for (const file of files) {
+    showNotice('');
+    // Read now: the choice when the files were dropped holds for them all.
+    const to = direction(), annotate = $('annotate').checked;
+    for (const dropped of files) {
       const item = document.createElement('li');
-      item.textContent = `${file.name}：等待转换`;
+      item.textContent = `${dropped.name}：等待转换`;
       $('downloads').append(item);
       queue = queue.then(async () => {
-        item.textContent = `${file.name}：正在转换`;
+        item.textContent = `${dropped.name}：正在转换`;
         showProgress(0);
         try {
-          const bytes = new Uint8Array(await file.arrayBuffer());
-          const reply = await inWorker(bytes, 'detect', showProgress);
-          const name = file.name.replace(/(\.[^.]*)?$/, `-${direction() === 'traditional' ? '繁体' : '简体'}$1`);
-          item.textContent = `${file.name}（${reply.encoding.toUpperCase()}）：${DONE}`;
-          if (reply.note) item.append(`（编码无法确定，按 GBK 转换：${reply.note}）`);
-          offer(new Blob(reply.pieces, { type: 'text/plain' }), name, item);
+          const bytes = new Uint8Array(await dropped.arrayBuffer());
+          const reply = await inWorker({ kind: 'drop', bytes: bytes.buffer, to, annotate }, [bytes.buffer]);
+          item.textContent = `${dropped.name}（${shownName(reply.file.encoding)}）：${DONE}`;
+          if (reply.file.unclear) item.append('（编码无法确定，按 GBK 转换）');
+          if (reply.held) item.append(`（${shownName(reply.held)} 无法写出结果，存为 UTF-8）`);
+          offer(new Blob([reply.bytes], { type: 'text/plain' }), suffixed(dropped.name, to), item);
         } catch (error) {
-          item.textContent = `${file.name}：无法转换：${error.message}`;
+          item.textContent = `${dropped.name}：无法转换：${said(error, null)}`;
         } finally {
           showProgress(null);
         }

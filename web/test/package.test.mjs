@@ -4,8 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 
 const t = await import(pathToFileURL(path.join(process.env.TESMADIL_PACKAGE, 'index.js')).href);
 const nativeConverter = process.env.TESMADIL_CONVERT;
@@ -41,16 +43,25 @@ test('bytes come back in their own encoding', () => {
   assert.deepEqual([...t.toTraditional(big5, { encoding: 'big5' })], [...big5]);
 });
 
-test('errors name the byte at fault', () => {
+test('errors name the byte at fault, what went wrong, and its line and column', () => {
+  // [call, offset, message, kind, line, column]
   const cases = [
-    [() => t.toTraditional(new Uint8Array([0x41, 0x42, 0xe5, 0x9b]), { encoding: 'utf-8' }), 2, /not valid UTF-8 at byte offset 2/],
-    [() => t.toTraditional(new Uint8Array([0x41, 0x00, 0x00, 0xd8]), { encoding: 'utf-16le' }), 2, /not valid UTF-16LE/],
-    [() => t.toSimplified(t.encode('國家國', 'big5'), { encoding: 'big5' }), 0, /U\+56FD \(国\) at byte offset 0 cannot be written in Big5/],
-    [() => t.toTraditional(t.encode('国家', 'gbk'), { encoding: 'auto' }), 0, /unclear \(GBK or Big5\?\)\. Name its encoding/],
-    [() => t.encode('😀', 'gbk'), 0, /U\+1F600 at byte offset 0 cannot be written in GBK/],
+    [() => t.toTraditional(new Uint8Array([0x41, 0x42, 0xe5, 0x9b]), { encoding: 'utf-8' }), 2, /not valid UTF-8 at byte offset 2/, 'invalid', 1, 3],
+    [() => t.toTraditional(new Uint8Array([0x41, 0x00, 0x00, 0xd8]), { encoding: 'utf-16le' }), 2, /not valid UTF-16LE/, 'invalid', 1, 2],
+    [() => t.toSimplified(t.encode('國家國', 'big5'), { encoding: 'big5' }), 0, /U\+56FD \(国\) at byte offset 0 cannot be written in Big5/, 'unencodable', 1, 1],
+    [() => t.toSimplified(t.encode('一\r\n二三禮', 'big5'), { encoding: 'big5' }), 8, /U\+793C \(礼\) at byte offset 8/, 'unencodable', 2, 3],
+    [() => t.toTraditional(t.encode('国家', 'gbk'), { encoding: 'auto' }), 0, /unclear \(GBK or Big5\?\)\. Name its encoding/, 'unclear', 1, 1],
+    [() => t.encode('😀', 'gbk'), 0, /U\+1F600 at byte offset 0 cannot be written in GBK/, 'unencodable', 1, 1],
+    // The ninth character of the second line.
+    [() => t.encode('第一行\n一二三四五六七八😀', 'gbk'), 34, /U\+1F600 at byte offset 34/, 'unencodable', 2, 9],
   ];
-  for (const [call, offset, message] of cases) {
-    assert.throws(call, (error) => error instanceof t.ConversionError && error.offset === offset && message.test(error.message));
+  for (const [call, offset, message, kind, line, column] of cases) {
+    assert.throws(call, (error) => {
+      assert.ok(error instanceof t.ConversionError);
+      assert.match(error.message, message);
+      assert.deepEqual([error.offset, error.kind, error.line, error.column], [offset, kind, line, column], error.message);
+      return true;
+    });
   }
   assert.throws(() => t.toTraditional('国', { encoding: 'gbk' }), TypeError);
   assert.throws(() => t.toTraditional(new Uint8Array(1), { encoding: 'latin1' }), TypeError);
@@ -58,6 +69,48 @@ test('errors name the byte at fault', () => {
   // GBK is converted byte for byte, as the window's files are: no byte string is refused.
   assert.deepEqual([...t.toTraditional(new Uint8Array([0xff, 0x80, 0xb9, 0xfa]), { encoding: 'gbk' })], [0xff, 0x80, 0x87, 0xf8]);
   assert.throws(() => t.detectEncoding(t.encode('国家', 'gbk')), (error) => error.unclear === true && error.likely.join() === 'gbk,big5');
+  // Valid in no encoding: no likely one, rather than the message's words as one.
+  const none = new Uint8Array([0x80, 0xff, 0x00, 0xd8, 0x00, 0xdc, 0x00, 0xd8, 0xe5]);
+  assert.throws(() => t.detectEncoding(none), (error) => error.unclear === true && Array.isArray(error.likely) && error.likely.length === 0);
+});
+
+test('texts that are not Chinese are refused, saying what they look like', () => {
+  const iconvTo = (text, encoding) => new Uint8Array(spawnSync('iconv', ['-f', 'UTF-8', '-t', encoding], { input: text }).stdout);
+  const cases = [
+    ['Korean in EUC-KR', iconvTo('안녕하세요. 한국어 텍스트입니다. 이것은 시험입니다.'.repeat(20), 'EUC-KR'), 'foreign', 'euc-kr'],
+    ['Russian in Windows-1251', iconvTo('Привет, это русский текст для проверки.'.repeat(20), 'CP1251'), 'foreign', '8-bit'],
+    ['a program', new Uint8Array(readFileSync('/bin/ls')), 'not-text', 'binary'],
+  ];
+  for (const [what, bytes, kind, looksLike] of cases) {
+    assert.throws(() => t.detectEncoding(bytes), (error) => {
+      assert.ok(error instanceof t.ConversionError, what);
+      assert.deepEqual([error.kind, error.looksLike, error.message.includes('\n')], [kind, looksLike, false], what);
+      return true;
+    });
+  }
+  // Russian in UTF-8 is UTF-8, and converts unchanged.
+  const russian = 'Привет, это русский текст для проверки.'.repeat(20);
+  assert.equal(t.detectEncoding(t.encode(russian, 'utf-8')).encoding, 'utf-8');
+  assert.equal(t.toTraditional(russian), russian);
+});
+
+test('CommonJS: require() gives the calls after await ready(), and the same results', async () => {
+  const required = createRequire(path.resolve(process.env.TESMADIL_PACKAGE, '..', '..', 'scratch.cjs'))('tesmadil');
+  assert.throws(() => required.toTraditional('国'), /await ready\(\) first/);
+  await required.ready();
+  assert.equal(required.toTraditional('国家的简体中文'), t.toTraditional('国家的简体中文'));
+  assert.equal(required.version, t.version);
+  assert.throws(() => required.toSimplified(required.encode('國', 'big5'), { encoding: 'big5' }), required.ConversionError);
+});
+
+test('the lazy entry loads nothing until ready(), then gives the same results', async () => {
+  // A module of its own, apart from the one 'tesmadil' imports (and has made ready).
+  const lazy = await import(`${pathToFileURL(path.join(process.env.TESMADIL_PACKAGE, 'lazy.js')).href}?apart`);
+  assert.equal(lazy.version, '');
+  assert.throws(() => lazy.toSimplified('國'), /await ready\(\) first/);
+  await lazy.ready();
+  assert.equal(lazy.toSimplified('國家乾隆'), '国家干隆');
+  assert.equal(lazy.version, '1.03');
 });
 
 test('the built-in table and the version', () => {

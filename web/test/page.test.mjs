@@ -28,7 +28,7 @@ function native(args, input) {
   return run.stdout;
 }
 function iconv(text, encoding) {
-  const run = spawnSync('iconv', ['-f', 'UTF-8', '-t', encoding], { input: text });
+  const run = spawnSync('iconv', ['-f', 'UTF-8', '-t', encoding], { input: text, maxBuffer: 1 << 30 });
   assert.equal(run.status, 0);
   return run.stdout;
 }
@@ -183,7 +183,8 @@ for (const origin of ['file', 'http']) {
       writeFileSync(damaged, Buffer.concat([Buffer.from('简体中文的文件内容'.repeat(40)), Buffer.from([0xe4, 0xb8]), Buffer.from('国家')]));
       await (await page.$('#open-file')).uploadFile(damaged);
       await page.waitForSelector('#notice:not([hidden])');
-      assert.match(await text(page, '#notice'), /无法打开.*not valid UTF-8 at byte offset 1080/);
+      // In Chinese, by line and column: 360 characters, then the byte lost.
+      assert.match(await text(page, '#notice'), /无法打开.*第 1 行第 361 个字符不是有效的 UTF-8 文字/);
       assert.equal(await value(page, '#source'), '后来，这里的乾隆皇帝说：“发展”。\n😀\n');
     });
 
@@ -196,8 +197,11 @@ for (const origin of ['file', 'http']) {
         const transfer = new DataTransfer();
         for (const [name, bytes] of files) transfer.items.add(new File([new Uint8Array(bytes)], name));
         document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        // The direction chosen when they were dropped holds, though another is chosen at once.
+        document.querySelector('#to-simplified').click();
       }, files);
       await page.waitForFunction(() => document.querySelectorAll('#downloads a').length >= 2);
+      await page.click('#to-traditional');
       const got = await page.$$eval('#downloads a', async (links) => Promise.all(links.slice(-2).map(
         async (link) => [link.download, [...new Uint8Array(await (await fetch(link.href)).arrayBuffer())]])));
       assert.deepEqual(got.map(([name]) => name), ['a-繁体.txt', 'b-繁体.txt']);
@@ -209,52 +213,237 @@ for (const origin of ['file', 'http']) {
   });
 }
 
-test('a 50 MB file goes through the worker with progress, and the page stays responsive', async () => {
-  const page = await openPage(httpUrl);
-  const line = iconv('简体中文转换为繁体中文，这里是一个国家的大文件。里面有很多汉字和 ASCII text.\r\n', 'GBK');
-  const big = Buffer.concat(Array(Math.ceil((50 << 20) / line.length)).fill(line));
-  const file = path.join(scratch, 'big.txt');
-  writeFileSync(file, big);
-  const expected = createHash('sha256').update(native(['-e', 'gbk'], big)).digest('hex');
-  // The longest the page's thread went without running a timer, while the file converts.
+describe('files, results and saving on the page', () => {
+  let page, downloads;
+  before(async () => {
+    downloads = mkdtempSync(path.join(scratch, 'saving-'));
+    page = await openPage(httpUrl, downloads);
+  });
+  after(async () => {
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  const upload = async (name, bytes) => {
+    const file = path.join(scratch, name);
+    writeFileSync(file, bytes);
+    await (await page.$('#open-file')).uploadFile(file);
+    return file;
+  };
+  // Clicks 保存 and expects a refusal in the notice, with no download.
+  async function refused(message) {
+    const before = page.finished;
+    await page.click('#save');
+    await page.waitForFunction(() => !document.querySelector('#notice').hidden);
+    assert.match(await text(page, '#notice'), message);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(page.finished, before, 'a download was offered');
+  }
+
+  test('a Big5 file made simplified shows its result; only saving in Big5 is refused, naming what can hold it', async () => {
+    const big5 = iconv('禮物與國家的文件。\n這是繁體字，裏面有國家。\n'.repeat(20), 'BIG5');
+    await page.click('#to-simplified');
+    await upload('big5.txt', big5);
+    await page.waitForFunction(() => document.querySelector('#result').value.includes('礼物'));
+    assert.equal(await value(page, '#result'), native(['-t', 'simplified', '-e', 'big5', '-E', 'utf-8'], big5).toString());
+    assert.equal(await page.$eval('#save-encoding', (e) => e.selectedOptions[0].textContent), '原文件的编码（Big5）');
+    await refused(/无法保存为 Big5：第 1 行第 1 个字符“礼”（U\+793C）无法用 Big5 写出；请保存为 UTF-8 或 GB18030/);
+    await page.select('#save-encoding', 'utf-8');
+    const saved = await save(page, downloads, 'big5-简体.txt');
+    assert.equal(Buffer.compare(saved, native(['-t', 'simplified', '-e', 'big5', '-E', 'utf-8'], big5)), 0);
+    await page.click('#to-traditional');
+  });
+
+  test('a GBK file with a stray byte opens, converts and saves byte for byte', async () => {
+    const good = iconv('简体中文转换为繁体中文。\r\n这是国家的文件。\r\n', 'GBK');
+    const stray = Buffer.concat([good.subarray(0, 8), Buffer.from([0xff]), good.subarray(8)]);
+    await upload('stray.txt', stray);
+    await page.waitForFunction(() => document.querySelector('#result').value.includes('國家'));
+    assert.match(await value(page, '#source'), /\ufffd/);
+    assert.match(await text(page, '#notice'), /不是 GBK 字符的字节/);
+    const saved = await save(page, downloads, 'stray-繁体.txt');
+    assert.equal(Buffer.compare(saved, native(['-e', 'gbk'], stray)), 0);
+  });
+
+  // What is no text is refused through 打开 and a drop alike, as the converter refuses it; and
+  // 保存 with nothing converted says so.
+  const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d]),
+    Buffer.from('IHDR'), Buffer.alloc(4000, 7), Buffer.from([0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44])]);
+  const notText = '这不是文本文件（可能是程序或图片）';
+  for (const [name, bytes, why] of [
+    ['ls.txt', readFileSync('/bin/ls'), notText],
+    ['image.txt', png, notText],
+    ['korean.txt', iconv('안녕하세요. 한국어 텍스트입니다. 이것은 시험입니다.'.repeat(20), 'EUC-KR'), '这不是中文文本：看来是 ?EUC-KR 编码的韩文'],
+    ['russian.txt', iconv('Привет, это русский текст для проверки.'.repeat(20), 'CP1251'), '这不是中文文本：看来是八位编码'],
+  ]) {
+    test(`${name}, no Chinese text, is refused in Chinese when opened and when dropped; 保存 then has nothing to save`, async () => {
+      await page.click('#clear');
+      await upload(name, bytes);
+      await page.waitForFunction(() => /无法打开/.test(document.querySelector('#notice').textContent));
+      assert.match(await text(page, '#notice'), new RegExp(`无法打开“${name}”：${why}`));
+      // Nothing of it is taken into the boxes, which keep what they held.
+      assert.deepEqual([await value(page, '#source'), await value(page, '#result')], ['', '']);
+      await refused(/没有可保存的转换结果/);
+      await page.evaluate((name, bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], name));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, name, [...bytes]);
+      await page.waitForFunction((name) => [...document.querySelectorAll('#downloads li')].some(
+        (item) => item.textContent.startsWith(`${name}：无法`)), {}, name);
+      const item = await page.$$eval('#downloads li', (items, name) => items.find((i) => i.textContent.startsWith(name)).outerHTML, name);
+      assert.match(item, new RegExp(`无法转换：${why}`));
+      assert.doesNotMatch(item, /<a /);
+    });
+  }
+
+  test('清空 leaves nothing to save, and says so', async () => {
+    await page.click('#clear');
+    assert.deepEqual([await value(page, '#source'), await value(page, '#result')], ['', '']);
+    await refused(/没有可保存的转换结果/);
+  });
+
+  test('a character the encoding cannot hold is named in Chinese by line and column', async () => {
+    await page.click('#clear');
+    await page.$eval('#source', (box) => { box.value = '第一行\n一二三四五六七八😀'; box.dispatchEvent(new Event('input')); });
+    await page.waitForFunction(() => document.querySelector('#result').value.includes('😀'));
+    await page.select('#save-encoding', 'gbk');
+    await refused(/无法保存为 GBK：第 2 行第 9 个字符“😀”（U\+1F600）无法用 GBK 写出/);
+    await page.select('#save-encoding', 'utf-8');
+  });
+
+  test('the download is named after the direction its text was converted in', async () => {
+    // A file the worker holds: the box shows its start.
+    const big = iconv('简体中文转换为繁体中文，国家的文件。\r\n'.repeat(80000), 'GBK');
+    await page.click('#live');
+    await upload('direction.txt', big);
+    await page.waitForFunction(() => document.querySelector('#source-note').textContent.includes('共'));
+    await page.click('#convert');
+    await new Promise((r) => setTimeout(r, 150));
+    await page.click('#to-simplified');
+    await page.waitForFunction((done) => document.querySelector('#status').textContent === done, { timeout: 60000 }, DONE);
+    const saved = await save(page, downloads, 'direction-繁体.txt');
+    assert.equal(Buffer.compare(saved, native(['-e', 'gbk'], big)), 0);
+    await page.click('#to-traditional');
+    await page.click('#live');
+  });
+
+  test('text dragged into the source box is left to the browser; only files are taken by the page', async () => {
+    const [overText, dropText, overFile] = await page.evaluate(() => {
+      const withText = () => { const t = new DataTransfer(); t.setData('text/plain', '国家'); return t; };
+      const withFile = () => { const t = new DataTransfer(); t.items.add(new File(['x'], 'x.txt')); return t; };
+      const box = document.querySelector('#source');
+      const send = (type, transfer) => box.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      return [send('dragover', withText()), send('drop', withText()), send('dragover', withFile())];
+    });
+    // dispatchEvent is true when nobody prevented the browser's own handling.
+    assert.deepEqual([overText, dropText, overFile], [true, true, false]);
+  });
+});
+
+// The longest the page's thread stood still while `act` ran and until `done` held: the gap
+// between timer runs, and the longest animation frame where the browser reports them.
+async function longestStill(page, act, done, ...args) {
   await page.evaluate(() => {
-    window.longest = 0;
+    window.still = 0;
     window.seenProgress = false;
     let last = performance.now();
     window.ticker = setInterval(() => {
       const now = performance.now();
-      window.longest = Math.max(window.longest, now - last);
+      window.still = Math.max(window.still, now - last);
       last = now;
       const bar = document.querySelector('#progress');
       if (!bar.hidden && bar.value > 0 && bar.value < 1) window.seenProgress = true;
     }, 10);
+    if (PerformanceObserver.supportedEntryTypes.includes('long-animation-frame')) {
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.still = Math.max(window.still, entry.duration);
+      }).observe({ type: 'long-animation-frame' });
+    }
   });
-  await (await page.$('#open-file')).uploadFile(file);
-  await page.waitForFunction(() => document.querySelector('#downloads a'), { timeout: 120000 });
-  const [longest, seenProgress] = await page.evaluate(() => [window.longest, window.seenProgress]);
-  const digest = await page.$eval('#downloads a', async (link) => {
-    const bytes = await (await fetch(link.href)).arrayBuffer();
-    return [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))].map((b) => b.toString(16).padStart(2, '0')).join('');
+  await act();
+  await page.waitForFunction(done, { timeout: 120000, polling: 100 }, ...args);
+  return page.evaluate(() => { clearInterval(window.ticker); return [window.still, window.seenProgress]; });
+}
+const digestOfLink = (page) => page.evaluate(async () => {
+  const link = document.querySelector('a[download]');
+  const bytes = await (await fetch(link.href)).arrayBuffer();
+  return [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))].map((b) => b.toString(16).padStart(2, '0')).join('');
+});
+// Clicks 保存 and gives the offered file's name and digest, from the link the page makes.
+async function savedDigest(page) {
+  await page.evaluate(() => { window.offered = null; HTMLAnchorElement.prototype.click = function () { window.offered = this; }; });
+  await page.click('#save');
+  await page.waitForFunction(() => window.offered, { timeout: 60000 });
+  return page.evaluate(async () => {
+    const bytes = await (await fetch(window.offered.href)).arrayBuffer();
+    const digest = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))].map((b) => b.toString(16).padStart(2, '0')).join('');
+    return [window.offered.download, digest];
   });
-  assert.equal(digest, expected);
+}
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+test('a 10 MB file opens and converts with no frame over 200 ms; the boxes show its start, saving gives the whole', async () => {
+  const page = await openPage(httpUrl);
+  const line = iconv('简体中文转换为繁体中文，这里是一个国家的大文件。里面有很多汉字和 ASCII text.\r\n', 'GBK');
+  const big = Buffer.concat(Array(Math.ceil((10 << 20) / line.length)).fill(line));
+  const file = path.join(scratch, 'big.txt');
+  writeFileSync(file, big);
+  const [still, seenProgress] = await longestStill(page, async () => (await page.$('#open-file')).uploadFile(file),
+    (done) => document.querySelector('#status').textContent === done, DONE);
+  console.log(`10 MB file: the page's thread stood still at most ${Math.round(still)} ms`);
+  assert.ok(still < 200, `the page's thread stood still for ${Math.round(still)} ms`);
   assert.ok(seenProgress, 'the progress bar never showed a part done');
-  // A frozen page would go seconds without a timer; a busy one tens of milliseconds.
-  assert.ok(longest < 1000, `the page's thread stood still for ${Math.round(longest)} ms`);
-  assert.equal(await value(page, '#source'), 'Pellumo\n');
+  assert.match(await text(page, '#source-note'), /^共 \d+ 个字符，这里只显示前 20000 个/);
+  assert.match(await text(page, '#result-note'), /^共 \d+ 个字符/);
+  assert.ok((await value(page, '#result')).startsWith('簡體中文轉換為繁體中文'));
+  assert.deepEqual(await savedDigest(page), ['big-繁体.txt', sha256(native(['-e', 'gbk'], big))]);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
 
-test('no serious accessibility violation on either tab; readable at a phone\'s width and at 200% zoom', async () => {
+test('20 MB pasted converts with no frame over 200 ms; typing after 清空 converts again', async () => {
+  const page = await openPage(httpUrl);
+  const line = '简体中文转换为繁体中文，这里是一个国家的大文本。里面有很多汉字和 ASCII text.\n';
+  const count = Math.ceil((20 << 20) / Buffer.byteLength(line));
+  await page.click('#clear');
+  await page.evaluate((line, count) => { window.pasted = line.repeat(count); }, line, count);
+  const [still] = await longestStill(page, () => page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.setData('text/plain', window.pasted);
+    document.querySelector('#source').focus();
+    document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+  }), (done) => document.querySelector('#status').textContent === done, DONE);
+  console.log(`20 MB pasted: the page's thread stood still at most ${Math.round(still)} ms`);
+  assert.ok(still < 200, `the page's thread stood still for ${Math.round(still)} ms`);
+  assert.match(await text(page, '#source-note'), new RegExp(`^共 ${line.length * count} 个字符`));
+  // A pasted text is saved as a typed one is, with the window's CR LF.
+  assert.deepEqual(await savedDigest(page), ['转换结果.txt', sha256(native(['-e', 'utf-8'], Buffer.from(line.repeat(count).replace(/\n/g, '\r\n'))))]);
+  await page.click('#clear');
+  await typeInto(page, '#source', '国家');
+  await page.waitForFunction(() => document.querySelector('#result').value === '國家');
+  assert.equal(await page.$eval('#source-note', (e) => e.hidden), true);
+  assert.equal(await page.$eval('#notice', (e) => e.hidden), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('no serious accessibility violation on either tab, light or dark; readable at a phone\'s width and at 200% zoom', async () => {
   const page = await openPage(httpUrl);
   await page.addScriptTag({ content: axeSource });
-  for (const tab of ['#tab-convert', '#tab-dictionary']) {
+  // In the light theme and the dark one the system may ask for, each readable.
+  for (const [scheme, tab] of [['light', '#tab-convert'], ['light', '#tab-dictionary'], ['dark', '#tab-convert'], ['dark', '#tab-dictionary']]) {
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
     await page.click(tab);
+    if (scheme === 'dark') {
+      const background = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+      assert.equal(background, 'rgb(30, 30, 28)', 'the dark theme is not taken');
+    }
     const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-    assert.deepEqual(violations, [], tab);
+    assert.deepEqual(violations, [], `${scheme} ${tab}`);
   }
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
   await page.click('#tab-convert');
   // 320 CSS pixels: a phone, and a 640-pixel-wide window at 200%.
   for (const [width, scale] of [[390, 3], [320, 2]]) {

@@ -1,4 +1,6 @@
-// A page as a program built with a bundler writes it: the package imported by its name.
+// A page as a program built with a bundler writes it: the package imported by its name, and a
+// module worker that imports it too, sent a message the moment it is made. (Opened from the
+// disk, where browsers allow no worker, the page converts on its own thread only.)
 import { ConversionError, encode, toSimplified, toTraditional } from 'tesmadil';
 
 const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
@@ -8,10 +10,19 @@ try {
 } catch (error) {
   if (error instanceof ConversionError) offset = error.offset;
 }
-document.getElementById('out').textContent = JSON.stringify({
+const results = {
   traditional: toTraditional('国家的简体中文'),
   annotated: toTraditional('国家', { annotate: true }),
   simplified: toSimplified('乾隆'),
   gbk: hex(toTraditional(encode('国家', 'gbk'), { encoding: 'gbk' })),
   offset,
+};
+const fromWorker = location.protocol === 'file:' ? Promise.resolve('none from the disk') : new Promise((resolve) => {
+  const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+  worker.onmessage = (event) => resolve(event.data);
+  worker.onerror = (event) => resolve(`worker error: ${event.message}`);
+  worker.postMessage('国家的简体中文');
+});
+fromWorker.then((worker) => {
+  document.getElementById('out').textContent = JSON.stringify({ ...results, worker });
 });

@@ -10,4 +10,8 @@ try {
 } catch (error) {
   if (error instanceof ConversionError) offset = error.offset;
 }
+// Text of either kind, as a program may hold it.
+const either = (Math.random() < 2 ? '国家' : new Uint8Array()) as string | Uint8Array;
+const back: string | Uint8Array = toSimplified(toTraditional(either));
+console.log(back === '国家' ? 'either' : 'wrong');
 console.log(traditional, simplified, gbk.length, detectEncoding(gbk).encoding, offset, version);

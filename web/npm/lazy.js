@@ -1,0 +1,16 @@
+// tesmadil without top-level await: nothing is loaded until ready() is called, so a module
+// worker can set its onmessage before the engine loads. Every call waits for `await ready()`.
+import { makeApi } from './engine.js';
+import { wasmSource } from '#wasm';
+
+const api = makeApi(wasmSource);
+
+export const { ConversionError, toTraditional, toSimplified, detectEncoding, decode, encode, lists, convertDocument } = api;
+
+/** The engine's version, as "1.03"; '' until ready() has settled. */
+export let version = '';
+
+/** Loads the engine (once; later calls give the same promise); `source`: the module's bytes. */
+export function ready(source) {
+  return api.ready(source).then(() => { version = api.version; });
+}
