@@ -19,18 +19,51 @@ constexpr std::uint16_t kCommonHangul[] = {
     0xC6D0, 0xC7A5, 0xC7C1, 0xC7CF, 0xC7D1, 0xC7D2, 0xC7D4, 0xC7D5, 0xC7D8, 0xC7FC,
 };
 
-bool commonHangul(unsigned code) {
-    return std::binary_search(std::begin(kCommonHangul), std::end(kCommonHangul), code);
+// The same as bits, by (lead - B0) * 94 + (trail - A1), for a lookup per pair.
+struct HangulBits {
+    std::uint64_t words[(25 * 94 + 63) / 64] = {};
+    constexpr HangulBits() {
+        for (const std::uint16_t code : kCommonHangul) {
+            const unsigned at = ((code >> 8) - 0xB0) * 94 + ((code & 0xFF) - 0xA1);
+            words[at / 64] |= std::uint64_t{1} << (at % 64);
+        }
+    }
+};
+constexpr HangulBits kHangulBits;
+
+bool commonHangul(unsigned lead, unsigned trail) {
+    if (lead < 0xB0 || lead > 0xC8) return false;
+    const unsigned at = (lead - 0xB0) * 94 + (trail - 0xA1);
+    return (kHangulBits.words[at / 64] >> (at % 64)) & 1;
 }
 
-// Printable ASCII, tab and line breaks: what text in an 8-bit encoding is mostly made of.
-bool printable(unsigned char b) { return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r'; }
+// What each byte is, looked up once per byte.
+enum ByteFlag : std::uint8_t {
+    kLetterByte = 1, kLowerByte = 2, kPrintableByte = 4, kControlByte = 8,
+    kEucByte = 16, kSjisLeadByte = 32, kSjisTrailByte = 64, kSjisBadByte = 128,
+};
+struct ByteFlags {
+    std::uint8_t of[256] = {};
+    constexpr ByteFlags() {
+        for (unsigned b = 0; b < 256; ++b) {
+            std::uint8_t f = 0;
+            if ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') f |= kLetterByte;
+            if (b >= 'a' && b <= 'z') f |= kLowerByte;
+            if ((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r') f |= kPrintableByte;
+            if ((b > 0 && b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B &&
+                 b != 0x0E && b != 0x0F) ||
+                b == 0x7F)
+                f |= kControlByte;
+            if (b >= 0xA1 && b <= 0xFE) f |= kEucByte;
+            if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) f |= kSjisLeadByte;
+            if ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC)) f |= kSjisTrailByte;
+            if (b == 0x80 || b == 0xA0 || b >= 0xFD) f |= kSjisBadByte;
+            of[b] = f;
+        }
+    }
+};
+constexpr ByteFlags kByteFlags;
 
-bool asciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
-bool lowerLetter(unsigned char b) { return b >= 'a' && b <= 'z'; }
-bool eucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
-bool sjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool sjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 }  // namespace
 
@@ -50,57 +83,74 @@ std::string_view foreignTextName(ForeignText kind) {
     return "text in another encoding";
 }
 
+bool asciiLetter(unsigned char b) { return kByteFlags.of[b] & kLetterByte; }
+bool lowerLetter(unsigned char b) { return kByteFlags.of[b] & kLowerByte; }
+
 void ByteEvidence::feed(std::string_view piece) {
+    // Counted in a copy that the piece's bytes cannot alias, so that it stays in registers.
+    ByteEvidence e = *this;
+    e.count(piece);
+    *this = e;
+}
+
+void ByteEvidence::count(std::string_view piece) {
     for (const char c : piece) {
         const auto b = static_cast<unsigned char>(c);
+        const std::uint8_t f = kByteFlags.of[b];
         const bool high = b >= 0x80;
         ++bytes_;
         high_ += high;
-        letters_ += asciiLetter(b);
-        printable_ += printable(b);
-        if (bytes_ % 2 == 0 && printable(b) && printable(previous_)) ++printableUnits_;
-        if (b == 0) {
-            ++nul_;
-        } else if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B &&
-                    b != 0x0E && b != 0x0F) ||
-                   b == 0x7F) {
-            ++controls_;
-        }
+        letters_ += (f & kLetterByte) != 0;
+        printable_ += (f & kPrintableByte) != 0;
+        if (bytes_ % 2 == 0 && (f & kPrintableByte) && (kByteFlags.of[previous_] & kPrintableByte))
+            ++printableUnits_;
+        nul_ += b == 0;
+        controls_ += (f & kControlByte) != 0;
 
         // ISO-2022: ESC $ designates a two-byte set, ESC ( and ESC ) a one-byte one.
         if (escaped_ && (b == '$' || b == '(' || b == ')')) ++escapes_;
         escaped_ = b == 0x1B;
 
         // HZ: ~{ opens two-byte GB2312 with the high bits off, ~} closes it.
-        switch (hzState_) {
-            case 0: hzState_ = b == '~' ? 1 : 0; break;
-            case 1:
-                hzState_ = b == '{' ? 2 : 0;
-                hzInside_ = 0;
-                break;
-            case 2:
-                if (b == '~') hzState_ = 3;
-                else if (b >= 0x21 && b <= 0x7E) ++hzInside_;
-                else hzState_ = 0;
-                break;
-            case 3:
-                if (b == '}') {
-                    if (hzInside_ >= 2) ++hzSpans_;
-                    hzState_ = 0;
-                } else {
-                    hzState_ = 2;
-                }
-                break;
+        if (hzState_ != 0 || b == '~') {
+            switch (hzState_) {
+                case 0: hzState_ = 1; break;
+                case 1:
+                    hzState_ = b == '{' ? 2 : 0;
+                    hzInside_ = 0;
+                    break;
+                case 2:
+                    if (b == '~') hzState_ = 3;
+                    else if (b >= 0x21 && b <= 0x7E) ++hzInside_;
+                    else hzState_ = 0;
+                    break;
+                case 3:
+                    if (b == '}') {
+                        if (hzInside_ >= 2) ++hzSpans_;
+                        hzState_ = 0;
+                    } else {
+                        hzState_ = 2;
+                    }
+                    break;
+            }
+        }
+
+        if (!high && highRun_ == 0 && eucLead_ == 0 && sjisLead_ == 0) {
+            // ASCII between ASCII: only whether a space follows a two-byte pair.
+            pairState_ = b == ' ' && pairState_ != 0 ? 2 : 0;
+            beforePrevious_ = previous_;
+            previous_ = b;
+            continue;
         }
 
         // EUC: pairs of bytes in A1-FE, and whether a space sets them apart.
         if (eucLead_) {
-            if (eucByte(b)) {
+            if (f & kEucByte) {
                 ++eucPairs_;
                 if (eucLead_ == 0xA4 || eucLead_ == 0xA5) ++eucKana_;
                 if (eucLead_ >= 0xB0 && eucLead_ <= 0xC8) ++eucHangul_;
-                if (commonHangul(unsigned{eucLead_} << 8 | b)) ++eucCommonHangul_;
                 else if (eucLead_ >= 0xC9) ++eucOther_;
+                eucCommonHangul_ += commonHangul(eucLead_, b);
                 if (pairState_ == 2) ++spacedPairs_;
                 pairState_ = 1;
             } else {
@@ -108,7 +158,7 @@ void ByteEvidence::feed(std::string_view piece) {
                 pairState_ = 0;
             }
             eucLead_ = 0;
-        } else if (eucByte(b)) {
+        } else if (f & kEucByte) {
             eucLead_ = b;
         } else {
             if (high) ++eucInvalid_;
@@ -117,7 +167,7 @@ void ByteEvidence::feed(std::string_view piece) {
 
         // Shift_JIS: one-byte half-width kana, or a lead and a trail.
         if (sjisLead_) {
-            if (sjisTrail(b)) {
+            if (f & kSjisTrailByte) {
                 ++sjisPairs_;
                 if ((sjisLead_ == 0x82 && b >= 0x9F && b <= 0xF1) ||
                     (sjisLead_ == 0x83 && b >= 0x40 && b <= 0x96))
@@ -126,9 +176,9 @@ void ByteEvidence::feed(std::string_view piece) {
                 ++sjisInvalid_;
             }
             sjisLead_ = 0;
-        } else if (sjisLead(b)) {
+        } else if (f & kSjisLeadByte) {
             sjisLead_ = b;
-        } else if (b == 0x80 || b == 0xA0 || b >= 0xFD) {
+        } else if (f & kSjisBadByte) {
             ++sjisInvalid_;
         }
 
@@ -147,7 +197,6 @@ void ByteEvidence::feed(std::string_view piece) {
                 if (previous_ >= 0xC0 && b >= 0xC0) ++alphabetPairs_;
             }
         } else if (highRun_ > 0) {
-            maxRun_ = std::max(maxRun_, highRun_);
             touchingRuns_ += asciiLetter(runAfter_) || asciiLetter(b);
             // The letter before must not be a trail byte itself (of Big5's 是, AC 4F, say).
             const bool inWord = runAfterWord_ && ((asciiLetter(runAfter_) && lowerLetter(b)) ||

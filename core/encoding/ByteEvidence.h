@@ -58,6 +58,8 @@ class ByteEvidence {
     bool sparseHigh() const { return high_ > 0 && high_ * 5 < bytes_; }
 
   private:
+    void count(std::string_view piece);
+
     std::uint64_t bytes_ = 0, high_ = 0, nul_ = 0, controls_ = 0, letters_ = 0, printable_ = 0;
     std::uint64_t printableUnits_ = 0;  // two-byte units from the start with both bytes printable
     std::uint64_t escapes_ = 0, hzSpans_ = 0;

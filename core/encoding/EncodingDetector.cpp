@@ -288,13 +288,27 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
             telling_ += b >= 0x80 || b == 0;
         }
         seen_ += head.size();
-        evidence_.feed(head);
         const bool headIsLast = last && scored == piece.size();
-        for (Candidate& candidate : candidates_) {
-            if (candidate.valid) score(candidate, head, headIsLast);
+        // UTF-8 first: a text that is plainly UTF-8 needs no other reading, nor its bytes'
+        // evidence of other encodings, and is decided at once.
+        Candidate& utf8 = candidate(TextEncoding::Utf8);
+        if (utf8.valid) score(utf8, head, headIsLast);
+        const bool plain = plainUtf8();
+        if (plain) {
+            for (Candidate& other : candidates_) {
+                if (&other != &utf8 && other.valid) {
+                    other.valid = false;  // not read further
+                    other.invalidAt = other.offset;
+                }
+            }
+        } else {
+            evidence_.feed(head);
+            for (Candidate& candidate : candidates_) {
+                if (candidate.valid && &candidate != &utf8) score(candidate, head, headIsLast);
+            }
         }
         piece.remove_prefix(scored);
-        if (headIsLast || (seen_ >= kScoredBytes && telling_ >= kTellingBytes)) {
+        if (plain || headIsLast || (seen_ >= kScoredBytes && telling_ >= kTellingBytes)) {
             scoring_ = false;
             decide();
         }
@@ -487,6 +501,11 @@ std::optional<ForeignText> EncodingDetector::foreignText() const {
                              : std::none_of(likely_.begin(), likely_.end(),
                                             [](TextEncoding e) { return !asciiCompatible(e); });
     if ((!won || asciiCompatible(won->encoding)) && evidence_.binary()) return ForeignText::Binary;
+    if (won && won->encoding == TextEncoding::Utf8) {
+        // Plain UTF-8 is decided before its bytes' evidence is counted: its own NULs and controls.
+        const std::uint64_t odd = won->classes[kNul] + won->classes[kControl];
+        if (odd >= 4 && odd * 100 > won->chars) return ForeignText::Binary;
+    }
     // The other East Asian encodings, whatever reading won but plain UTF-8.
     const bool utf8 = won && won->encoding == TextEncoding::Utf8;
     if (!utf8 && evidence_.eucJp()) return ForeignText::EucJp;
