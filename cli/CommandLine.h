@@ -14,6 +14,10 @@ namespace tesmadil::cli {
 struct ConvertOptions {
     tesmadil::Direction direction = tesmadil::Direction::JTF;
     bool annotate = false;
+    // By words (--phrases) rather than by the table's rule.
+    bool phrases = false;
+    // With --phrases: each character of several forms that no word decided, on standard error.
+    bool reportUncertain = false;
     // Nothing: found from the text (EncodingDetector).
     std::optional<tesmadil::TextEncoding> encoding;
     // Nothing: the input's.

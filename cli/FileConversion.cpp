@@ -19,6 +19,8 @@
 #include "core/files/FileBytes.h"
 #include "core/files/NativeFile.h"
 #include "core/engine/TwoPassConversion.h"
+#include "core/words/UncertainText.h"
+#include "core/words/WordStream.h"
 #include "data/EmbeddedResources.h"
 
 namespace fs = std::filesystem;
@@ -259,6 +261,45 @@ bool convertsOverItself(const ConvertOptions& options) {
     return fs::equivalent(pathFromArgument(*options.input), pathFromArgument(*options.output), error);
 }
 
+// By words, in one reading where the output can be taken back (a file, replaced at the end);
+// else read first to the end so that nothing goes out of a text that is not valid.
+void convertByWords(const ConvertOptions& options, TextEncoding input, bool checked,
+                    InputSource& source, std::optional<OutputSink>& sink) {
+    const words::WordConverter& converter =
+        words::WordConverter::shared(options.direction, options.annotate);
+    const TextEncoding output = options.outputEncoding.value_or(input);
+    setStandardOutputEncoding(output);
+    // Taken already when the file is converted over itself.
+    if (!sink) sink.emplace(options.output);
+    std::string_view piece;
+    std::string out;
+    if (!checked && !sink->undoable()) {
+        source.keepFrom("");
+        words::WordStream check(converter, input, output);
+        for (bool more = true; more;) {
+            more = source.read(piece);
+            out.clear();
+            check.convert(piece, !more, out);
+        }
+        source.rewind(0);
+    }
+    words::WordStream stream(converter, input, output);
+    if (options.reportUncertain) {
+        const std::string name = options.input && *options.input != "-" ? *options.input : "-";
+        stream.onUncertain([&name](const words::WordStream::Place& p) {
+            writeStandardError(words::uncertainText(name, p));
+        });
+    }
+    for (bool more = true; more;) {
+        more = source.read(piece);
+        out.clear();
+        stream.convert(piece, !more, out);
+        sink->write(out);
+    }
+    source.close();
+    sink->commit();
+}
+
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
     std::optional<OutputSink> sink;
     // A file converted over itself is taken first, before a byte of it is read: one that is
@@ -270,6 +311,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
     const bool checked = !options.encoding;
     const std::optional<TextEncoding> input =
         options.encoding ? options.encoding : detectFirst(source);
+    if (options.phrases) return convertByWords(options, *input, checked, source, sink);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
                                  options.outputEncoding);
     if (input) setStandardOutputEncoding(options.outputEncoding.value_or(*input));

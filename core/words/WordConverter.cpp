@@ -1,0 +1,136 @@
+#include "core/words/WordConverter.h"
+
+#include <algorithm>
+
+#include "core/words/HanCharacter.h"
+
+namespace tesmadil::words {
+
+WordConverter::WordConverter(const WordOptions& options)
+    : options_(options), dictionary_(&WordDictionary::builtIn(options.direction)) {
+    if (!options.userWords.empty()) {
+        auto own = std::make_shared<WordDictionary>(*dictionary_);
+        // A user's word is surer than any of the dictionary's: it costs the least.
+        const std::uint32_t cost = std::max<std::uint32_t>(own->lowestCost(), 2) - 1;
+        for (const auto& [word, form] : options.userWords) own->addWord(word, form, cost);
+        own_ = std::move(own);
+        dictionary_ = own_.get();
+    }
+}
+
+const WordConverter& WordConverter::shared(Direction direction, bool annotate) {
+    static const WordConverter converters[2][2] = {
+        {WordConverter({Direction::JTF, false, {}}), WordConverter({Direction::JTF, true, {}})},
+        {WordConverter({Direction::FTJ, false, {}}), WordConverter({Direction::FTJ, true, {}})}};
+    return converters[direction == Direction::JTF ? 0 : 1][annotate ? 1 : 0];
+}
+
+void WordConverter::convertChar(char32_t c, std::u32string& out) const {
+    const auto& forms = dictionary_->formsOf(c);
+    if (forms.empty() || (forms[0].size() == 1 && forms[0][0] == c)) {
+        out += c;
+        return;
+    }
+    if (options_.annotate) {
+        out += c;
+        out += U'(';
+        out += forms[0];
+        out += U") ";
+        return;
+    }
+    out += forms[0];
+}
+
+// A word in its form: each character that changed annotated, when asked, or the whole word
+// where its form is not as long.
+void WordConverter::write(std::u32string_view source, std::u32string_view form,
+                          std::u32string& out) const {
+    if (!options_.annotate || form == source) {
+        out += form;
+        return;
+    }
+    if (form.size() != source.size()) {
+        out += source;
+        out += U'(';
+        out += form;
+        out += U") ";
+        return;
+    }
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        out += source[i];
+        if (form[i] == source[i]) continue;
+        out += U'(';
+        out += form[i];
+        out += U") ";
+    }
+}
+
+std::size_t WordConverter::convertRun(std::u32string_view run, bool whole, std::u32string& out,
+                                      std::size_t offset,
+                                      const std::function<void(const UncertainChar&)>& uncertain) const {
+    const std::size_t n = run.size();
+    if (n == 0) return 0;
+    // best[i]: the least cost of run[i..n); end[i], word[i]: the first word of that reading.
+    thread_local std::vector<std::uint32_t> best, end, word;
+    if (best.size() < n + 1) {
+        best.resize(n + 1);
+        end.resize(n + 1);
+        word.resize(n + 1);
+    }
+    const WordDictionary& d = *dictionary_;
+    best[n] = 0;
+    for (std::size_t i = n; i-- > 0;) {
+        std::uint32_t node = d.child(WordDictionary::kRoot, run[i]);
+        std::uint32_t least = d.unknownCost() + best[i + 1];
+        std::uint32_t firstEnd = static_cast<std::uint32_t>(i + 1), firstWord = WordDictionary::kNone;
+        for (std::size_t j = i; node != WordDictionary::kNone;) {
+            if (const std::uint32_t c = d.cost(node); c != 0 && c + best[j + 1] <= least) {
+                // On a tie the longer word: it says more.
+                least = c + best[j + 1];
+                firstEnd = static_cast<std::uint32_t>(j + 1);
+                firstWord = node;
+            }
+            if (++j == n) break;
+            node = d.child(node, run[j]);
+        }
+        best[i] = least;
+        end[i] = firstEnd;
+        word[i] = firstWord;
+    }
+    const std::size_t until = whole ? n : (n > kTail ? n - kTail : 0);
+    std::size_t i = 0;
+    while (i < n && (whole || end[i] <= until)) {
+        const std::size_t e = end[i];
+        const std::u32string_view source = run.substr(i, e - i);
+        const std::u32string_view form =
+            word[i] == WordDictionary::kNone ? std::u32string_view() : d.form(word[i]);
+        if (!form.empty()) {
+            write(source, form, out);
+        } else {
+            for (std::size_t k = i; k < e; ++k) convertChar(run[k], out);
+            if (uncertain && e == i + 1) {
+                const auto& forms = d.formsOf(run[i]);
+                if (forms.size() > 1) uncertain(UncertainChar{offset + i, run[i], &forms});
+            }
+        }
+        i = e;
+    }
+    return i;
+}
+
+void WordConverter::convert(std::u32string_view text, std::u32string& out,
+                            const std::function<void(const UncertainChar&)>& uncertain) const {
+    for (std::size_t i = 0; i < text.size();) {
+        if (!isHan(text[i])) {
+            convertChar(text[i], out);
+            ++i;
+            continue;
+        }
+        std::size_t e = i + 1;
+        while (e < text.size() && isHan(text[e])) ++e;
+        convertRun(text.substr(i, e - i), true, out, i, uncertain);
+        i = e;
+    }
+}
+
+}  // namespace tesmadil::words

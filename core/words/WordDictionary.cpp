@@ -1,0 +1,142 @@
+#include "core/words/WordDictionary.h"
+
+#include "core/Errors.h"
+#include "core/encoding/TextCodec.h"
+#include "core/words/EmbeddedWordTables.h"
+
+namespace tesmadil::words {
+namespace {
+
+// One field of a record: its length byte, then its bytes.
+class RecordReader {
+  public:
+    explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
+    bool done() const { return at_ >= bytes_.size(); }
+    std::uint8_t byte() {
+        need(1);
+        return static_cast<std::uint8_t>(bytes_[at_++]);
+    }
+    std::u32string field() {
+        const std::size_t n = byte();
+        need(n);
+        std::u32string text;
+        for (std::string_view f = bytes_.substr(at_, n); !f.empty();) {
+            const DecodedChar c = decodeChar(TextEncoding::Utf8, f);
+            if (c.status != DecodedChar::Ok) throw Error("The word tables are damaged");
+            text += static_cast<char32_t>(c.codePoint);
+            f.remove_prefix(c.length);
+        }
+        at_ += n;
+        return text;
+    }
+
+  private:
+    void need(std::size_t n) const {
+        if (bytes_.size() - at_ < n) throw Error("The word tables are cut short");
+    }
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+const WordDictionary& WordDictionary::builtIn(Direction direction) {
+    static const auto make = [](Direction d) {
+        const EmbeddedWordTable table = embeddedWordTable(d);
+        return WordDictionary(table.words, table.characters);
+    };
+    if (direction == Direction::JTF) {
+        static const WordDictionary toTraditional = make(Direction::JTF);
+        return toTraditional;
+    }
+    static const WordDictionary toSimplified = make(Direction::FTJ);
+    return toSimplified;
+}
+
+WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view characterRecords)
+    : rootChildren_(0x10000, kNone), bmpForms_(0x10000, 0) {
+    nodes_.emplace_back();
+    slots_.assign(1 << 16, Slot{});
+    mask_ = slots_.size() - 1;
+    RecordReader words(wordRecords);
+    while (!words.done()) {
+        const std::uint32_t cost = words.byte();
+        const std::u32string word = words.field();
+        const std::u32string form = words.field();
+        if (word.empty()) {
+            unknownCost_ = cost;
+            continue;
+        }
+        std::uint32_t node = kRoot;
+        for (char32_t c : word) node = childOrNew(node, c);
+        nodes_[node].cost = cost;
+        if (!form.empty()) {
+            nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
+            nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
+            pool_ += form;
+        }
+        if (cost < lowestCost_) lowestCost_ = cost;
+        ++words_;
+    }
+    RecordReader characters(characterRecords);
+    while (!characters.done()) {
+        const std::size_t count = characters.byte();
+        const std::u32string c = characters.field();
+        std::vector<std::u32string> forms;
+        for (std::size_t i = 0; i < count; ++i) forms.push_back(characters.field());
+        if (c.size() != 1 || forms.empty()) throw Error("The word tables are damaged");
+        forms_.push_back(std::move(forms));
+        if (c[0] < 0x10000) {
+            bmpForms_[c[0]] = static_cast<std::uint16_t>(forms_.size());
+        } else {
+            otherForms_[c[0]] = static_cast<std::uint32_t>(forms_.size() - 1);
+        }
+    }
+    if (unknownCost_ == 0) throw Error("The word tables are damaged");
+}
+
+void WordDictionary::addWord(std::u32string_view word, std::u32string_view form, std::uint32_t cost) {
+    std::uint32_t node = kRoot;
+    for (char32_t c : word) node = childOrNew(node, c);
+    if (nodes_[node].cost == 0) ++words_;
+    nodes_[node].cost = cost;
+    nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
+    nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
+    pool_ += form;
+}
+
+std::uint32_t WordDictionary::childOrNew(std::uint32_t node, char32_t c) {
+    const std::uint32_t found = child(node, c);
+    if (found != kNone) return found;
+    const auto made = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.emplace_back();
+    if (node == kRoot && c < 0x10000) {
+        rootChildren_[c] = made;
+    } else {
+        insert(key(node, c), made);
+    }
+    return made;
+}
+
+void WordDictionary::insert(std::uint64_t k, std::uint32_t node) {
+    // At most half full, so that a search ends soon.
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    std::size_t i = hash(k) & mask_;
+    while (slots_[i].key != 0) i = (i + 1) & mask_;
+    slots_[i] = Slot{k, node};
+    ++used_;
+}
+
+void WordDictionary::grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.key == 0) continue;
+        std::size_t i = hash(s.key) & mask_;
+        while (slots_[i].key != 0) i = (i + 1) & mask_;
+        slots_[i] = s;
+    }
+}
+
+}  // namespace tesmadil::words

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/engine/Direction.h"
+
+namespace tesmadil::words {
+
+// The words of one direction, in a trie walked a character at a time, each with its cost (the
+// negative log of its frequency, in quarter nats) and its form; and each character's forms, the
+// usual one first. Made once, then only read, so threads share it.
+class WordDictionary {
+  public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    static constexpr std::uint32_t kRoot = 0;
+
+    // The dictionary the build embeds, made on first use.
+    static const WordDictionary& builtIn(Direction direction);
+
+    // From records as tools/WordTableGenerator.cpp writes them. Throws tesmadil::Error when
+    // they are cut short.
+    WordDictionary(std::string_view wordRecords, std::string_view characterRecords);
+
+    // Adds or replaces a word (two characters or more) with its form; `cost` as the records'.
+    // The user's words come in so, as common as the commonest word.
+    void addWord(std::u32string_view word, std::u32string_view form, std::uint32_t cost);
+    std::uint32_t lowestCost() const { return lowestCost_; }
+
+    // The node reached from `node` by `c`, or kNone.
+    std::uint32_t child(std::uint32_t node, char32_t c) const {
+        if (node == kRoot && c < 0x10000) return rootChildren_[c];
+        return lookUp(key(node, c));
+    }
+    // 0 when no word ends at the node.
+    std::uint32_t cost(std::uint32_t node) const { return nodes_[node].cost; }
+    // The word's form; empty: its characters' usual forms.
+    std::u32string_view form(std::uint32_t node) const {
+        const Node& n = nodes_[node];
+        return {pool_.data() + n.formAt, n.formLength};
+    }
+    // The cost of a character that no word holds.
+    std::uint32_t unknownCost() const { return unknownCost_; }
+
+    // A character's forms, the usual one first; empty when it stays as it is.
+    const std::vector<std::u32string>& formsOf(char32_t c) const {
+        static const std::vector<std::u32string> none;
+        if (c < 0x10000) {
+            const std::uint16_t i = bmpForms_[c];
+            return i == 0 ? none : forms_[i - 1];
+        }
+        const auto it = otherForms_.find(c);
+        return it == otherForms_.end() ? none : forms_[it->second];
+    }
+    std::size_t wordCount() const { return words_; }
+
+  private:
+    struct Node {
+        std::uint32_t cost = 0;
+        std::uint32_t formAt = 0;
+        std::uint32_t formLength = 0;
+    };
+    struct Slot {
+        std::uint64_t key = 0;  // 0: empty (no node has the root's child key 0)
+        std::uint32_t node = kNone;
+    };
+
+    static std::uint64_t key(std::uint32_t node, char32_t c) {
+        return (std::uint64_t{node} << 22) | (std::uint64_t{c} + 1);
+    }
+    std::uint32_t lookUp(std::uint64_t k) const {
+        for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i].key == k) return slots_[i].node;
+            if (slots_[i].key == 0) return kNone;
+        }
+    }
+    static std::size_t hash(std::uint64_t k) {
+        k *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(k >> 29);
+    }
+    std::uint32_t childOrNew(std::uint32_t node, char32_t c);
+    void insert(std::uint64_t k, std::uint32_t node);
+    void grow();
+
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> rootChildren_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0, used_ = 0;
+    std::u32string pool_;
+    std::vector<std::vector<std::u32string>> forms_;
+    std::vector<std::uint16_t> bmpForms_;
+    std::unordered_map<char32_t, std::uint32_t> otherForms_;
+    std::uint32_t unknownCost_ = 0, lowestCost_ = 0xFFFFFFFF;
+    std::size_t words_ = 0;
+};
+
+}  // namespace tesmadil::words

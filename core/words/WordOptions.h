@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/engine/Direction.h"
+
+namespace tesmadil::words {
+
+// How a text is converted by words: what the front ends (the converter, the library, Python,
+// the web page) fill in, once per conversion; new choices come here with their defaults.
+struct WordOptions {
+    Direction direction = Direction::JTF;
+    // Each changed character written with its counterpart, as "国(國) ".
+    bool annotate = false;
+    // The user's own words, source then form, which win over the dictionary's.
+    std::vector<std::pair<std::u32string, std::u32string>> userWords;
+};
+
+}  // namespace tesmadil::words
