@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     const std::string output = argv[1], folder = argv[2], jiebaPath = argv[3];
 
     const Direction st = readDirection(folder, "ST");
-    const Direction ts = readDirection(folder, "TS");
+    Direction ts = readDirection(folder, "TS");
 
     // jieba's frequencies, of simplified words mostly.
     std::unordered_map<Text, double> frequency;
@@ -287,9 +287,20 @@ int main(int argc, char** argv) {
             if (traditional.size() > 1) w.form = simplified;
         }
     };
+    // jieba holds some traditional spellings too (汙染 beside 污染): their characters of one
+    // simplified form are written so.
+    const auto simplifiedSpelling = [&](const Text& text) {
+        Text out = text;
+        for (char32_t& c : out) {
+            const auto it = ts.chars.find(c);
+            if (it != ts.chars.end() && it->second.size() == 1 && it->second[0].size() == 1)
+                c = it->second[0][0];
+        }
+        return out;
+    };
     for (const auto& [text, f] : frequency) {
         const Text traditional = text.size() > 1 ? st.form(text) : st.usual(text);
-        addTraditional(traditional, text, f);
+        addTraditional(traditional, simplifiedSpelling(text), f);
         // A character as it is, too: a traditional text holds simplified ones where both agree.
         if (text.size() == 1 && traditional != text) addTraditional(text, text, f);
     }
@@ -299,6 +310,30 @@ int main(int argc, char** argv) {
         w.form = form;
     }
 
+    // A character's usual form to simplified: the one its words take most, counted over
+    // jieba's words as their traditional spelling has it, where that beats OpenCC's first
+    // form clearly (瞭 is 了 in 了解, 明了, 瞭望 alone keeps it).
+    {
+        std::map<char32_t, std::map<Text, double>> taken;
+        for (const auto& [text, f] : frequency) {
+            if (text.size() < 2) continue;
+            const Text traditional = st.form(text);
+            if (traditional.size() != text.size()) continue;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                taken[traditional[i]][Text(1, text[i])] += f;
+        }
+        for (auto& [c, forms] : ts.chars) {
+            if (forms.size() < 2) continue;
+            const auto& counts = taken[c];
+            const auto count = [&](const Text& form) {
+                const auto it = counts.find(form);
+                return it == counts.end() ? 0.0 : it->second;
+            };
+            const auto most = std::max_element(forms.begin(), forms.end(),
+                [&](const Text& a, const Text& b) { return count(a) < count(b); });
+            if (count(*most) > 2 * count(forms.front())) std::rotate(forms.begin(), most, most + 1);
+        }
+    }
     const std::string stw = wordRecords(stWords, st, total), stc = charRecords(st);
     const std::string tsw = wordRecords(tsWords, ts, total), tsc = charRecords(ts);
     std::cerr << "word tables: to traditional " << stw.size() << " + "
