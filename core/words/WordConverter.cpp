@@ -26,6 +26,12 @@ const WordConverter& WordConverter::shared(Direction direction, bool annotate) {
 }
 
 void WordConverter::convertChar(char32_t c, std::u32string& out) const {
+    if (c < 0x10000 && !options_.annotate) {
+        if (const char32_t usual = dictionary_->usualChar(c); usual != 0) {
+            out += usual;
+            return;
+        }
+    }
     const auto& forms = dictionary_->formsOf(c);
     if (forms.empty() || (forms[0].size() == 1 && forms[0][0] == c)) {
         out += c;
@@ -70,6 +76,12 @@ std::size_t WordConverter::convertRun(std::u32string_view run, bool whole, std::
                                       const std::function<void(const UncertainChar&)>& uncertain) const {
     const std::size_t n = run.size();
     if (n == 0) return 0;
+    const WordDictionary& d = *dictionary_;
+    // Most runs hold no character whose form hangs on the cut: no cut is needed.
+    if (std::none_of(run.begin(), run.end(), [&](char32_t c) { return d.dependsOnWords(c); })) {
+        for (char32_t c : run) convertChar(c, out);
+        return n;
+    }
     // best[i]: the least cost of run[i..n); end[i], word[i]: the first word of that reading.
     thread_local std::vector<std::uint32_t> best, end, word;
     if (best.size() < n + 1) {
@@ -77,7 +89,6 @@ std::size_t WordConverter::convertRun(std::u32string_view run, bool whole, std::
         end.resize(n + 1);
         word.resize(n + 1);
     }
-    const WordDictionary& d = *dictionary_;
     best[n] = 0;
     for (std::size_t i = n; i-- > 0;) {
         std::uint32_t node = d.child(WordDictionary::kRoot, run[i]);

@@ -54,10 +54,15 @@ const WordDictionary& WordDictionary::builtIn(Direction direction) {
 }
 
 WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view characterRecords)
-    : rootChildren_(0x10000, kNone), bmpForms_(0x10000, 0) {
+    : rootChildren_(0x10000, kNone), bmpForms_(0x10000, 0), dependent_(0x10000, 0) {
     nodes_.emplace_back();
-    slots_.assign(1 << 16, Slot{});
+    // Room for about a node per four bytes of the records, at most half full, from the start.
+    std::size_t slots = 1 << 16;
+    while (slots < wordRecords.size() / 2) slots <<= 1;
+    slots_.assign(slots, Slot{});
     mask_ = slots_.size() - 1;
+    nodes_.reserve(wordRecords.size() / 3);
+    std::vector<std::pair<std::u32string, std::u32string>> formed;
     RecordReader words(wordRecords);
     while (!words.done()) {
         const std::uint32_t cost = words.byte();
@@ -74,6 +79,7 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
             nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
             nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
             pool_ += form;
+            formed.emplace_back(word, form);
         }
         if (cost < lowestCost_) lowestCost_ = cost;
         ++words_;
@@ -93,6 +99,25 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
         }
     }
     if (unknownCost_ == 0) throw Error("The word tables are damaged");
+    usual_.resize(0x10000);
+    for (std::size_t c = 0; c < 0x10000; ++c) {
+        usual_[c] = static_cast<char32_t>(c);
+        if (bmpForms_[c] == 0) continue;
+        const auto& forms = forms_[bmpForms_[c] - 1];
+        if (forms.size() > 1) dependent_[c] = 1;
+        usual_[c] = forms[0].size() == 1 ? forms[0][0] : 0;
+    }
+    for (const auto& [word, form] : formed) markDependent(word, form);
+}
+
+void WordDictionary::markDependent(std::u32string_view word, std::u32string_view form) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char32_t c = word[i];
+        if (c >= 0x10000) continue;
+        const auto& forms = formsOf(c);
+        const char32_t usual = forms.empty() || forms[0].size() != 1 ? c : forms[0][0];
+        if (form.size() != word.size() || form[i] != usual) dependent_[c] = 1;
+    }
 }
 
 void WordDictionary::addWord(std::u32string_view word, std::u32string_view form, std::uint32_t cost) {
@@ -103,6 +128,7 @@ void WordDictionary::addWord(std::u32string_view word, std::u32string_view form,
     nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
     nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
     pool_ += form;
+    markDependent(word, form);
 }
 
 std::uint32_t WordDictionary::childOrNew(std::uint32_t node, char32_t c) {
@@ -121,6 +147,8 @@ std::uint32_t WordDictionary::childOrNew(std::uint32_t node, char32_t c) {
 void WordDictionary::insert(std::uint64_t k, std::uint32_t node) {
     // At most half full, so that a search ends soon.
     if (2 * (used_ + 1) > slots_.size()) grow();
+    const std::uint64_t bit = (hash(k) >> 40) & kFilterMask;
+    filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
     std::size_t i = hash(k) & mask_;
     while (slots_[i].key != 0) i = (i + 1) & mask_;
     slots_[i] = Slot{k, node};

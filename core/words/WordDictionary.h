@@ -57,6 +57,15 @@ class WordDictionary {
     }
     std::size_t wordCount() const { return words_; }
 
+    // A BMP character's usual form when that is one character (the character itself when it
+    // stays); 0 when it is longer.
+    char32_t usualChar(char32_t c) const { return usual_[c]; }
+
+    // Whether the character's form may hang on the words around it: it has several forms, or
+    // some word writes it otherwise than its usual form. A run of characters none of which
+    // does converts the same however it is cut.
+    bool dependsOnWords(char32_t c) const { return c >= 0x10000 || dependent_[c] != 0; }
+
   private:
     struct Node {
         std::uint32_t cost = 0;
@@ -72,26 +81,36 @@ class WordDictionary {
         return (std::uint64_t{node} << 22) | (std::uint64_t{c} + 1);
     }
     std::uint32_t lookUp(std::uint64_t k) const {
-        for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
+        // Most searches find nothing: a bit per key's hash in a table small enough for the
+        // cache says so before the slots are read.
+        const std::uint64_t h = hash(k);
+        const std::uint64_t bit = (h >> 40) & kFilterMask;
+        if (((filter_[bit >> 6] >> (bit & 63)) & 1) == 0) return kNone;
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             if (slots_[i].key == k) return slots_[i].node;
             if (slots_[i].key == 0) return kNone;
         }
     }
-    static std::size_t hash(std::uint64_t k) {
+    static std::uint64_t hash(std::uint64_t k) {
         k *= 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(k >> 29);
+        return k ^ (k >> 29);
     }
+    static constexpr std::uint64_t kFilterMask = (std::uint64_t{1} << 22) - 1;
     std::uint32_t childOrNew(std::uint32_t node, char32_t c);
     void insert(std::uint64_t k, std::uint32_t node);
     void grow();
+    void markDependent(std::u32string_view word, std::u32string_view form);
 
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> rootChildren_;
     std::vector<Slot> slots_;
+    std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((kFilterMask + 1) / 64);
     std::size_t mask_ = 0, used_ = 0;
     std::u32string pool_;
     std::vector<std::vector<std::u32string>> forms_;
     std::vector<std::uint16_t> bmpForms_;
+    std::vector<std::uint8_t> dependent_;  // by BMP character
+    std::vector<char32_t> usual_;          // by BMP character
     std::unordered_map<char32_t, std::uint32_t> otherForms_;
     std::uint32_t unknownCost_ = 0, lowestCost_ = 0xFFFFFFFF;
     std::size_t words_ = 0;

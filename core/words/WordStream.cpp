@@ -8,6 +8,28 @@ namespace {
 
 constexpr char32_t kByteOrderMark = 0xFEFF;
 
+// Encodings in which a byte below 0x80 is always that ASCII character.
+bool asciiCompatible(TextEncoding e) {
+    return e != TextEncoding::Utf16Le && e != TextEncoding::Utf16Be;
+}
+
+void appendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        const char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 2);
+    } else if (c < 0x10000) {
+        const char b[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 3);
+    } else {
+        const char b[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 4);
+    }
+}
+
 }  // namespace
 
 WordStream::WordStream(const WordConverter& converter, TextEncoding input, TextEncoding output)
@@ -20,9 +42,14 @@ void WordStream::emit(std::u32string_view text, std::string& out) {
             (output_ == TextEncoding::Utf8 && marked_))
             out += byteOrderMark(output_);
     }
+    outOffset_ += text.size();
+    if (output_ == TextEncoding::Utf8) {
+        // No code point here is a surrogate: every one came decoded or from the tables.
+        for (char32_t c : text) appendUtf8(c, out);
+        return;
+    }
     for (char32_t c : text) {
         if (!encodeChar(output_, c, out)) throwCannotWrite(c, offset_, output_);
-        ++outOffset_;
     }
 }
 
@@ -48,7 +75,51 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
         text = pending_;
     }
     std::size_t at = 0;
+    const bool asciiIn = asciiCompatible(input_), asciiOut = asciiCompatible(output_);
     while (at < text.size()) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        if (b < 0x80 && asciiIn) {
+            // A stretch of ASCII ends any word and converts to itself.
+            flushRun(true, out);
+            std::size_t e = at + 1;
+            while (e < text.size() && static_cast<unsigned char>(text[e]) < 0x80) ++e;
+            const std::string_view ascii = text.substr(at, e - at);
+            if (asciiOut) {
+                emit({}, out);
+                out.append(ascii);
+                outOffset_ += ascii.size();
+            } else {
+                scratch_.assign(ascii.begin(), ascii.end());
+                emit(scratch_, out);
+            }
+            if (listener_) {
+                for (char a : ascii) {
+                    if (a == '\n') {
+                        ++line_;
+                        column_ = 1;
+                    } else {
+                        ++column_;
+                    }
+                }
+            }
+            started_ = true;
+            at = e;
+            continue;
+        }
+        if (input_ == TextEncoding::Utf8 && b >= 0xE0 && b < 0xF0 && text.size() - at >= 3) {
+            // Three bytes, as nearly every Han character is: read here, checked as the
+            // decoder would (no overlong form, no surrogate).
+            const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+            const char32_t cp = (char32_t{b & 0x0Fu} << 12) | (char32_t{b1 & 0x3Fu} << 6) | (b2 & 0x3Fu);
+            if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) &&
+                cp != kByteOrderMark && isHan(cp)) {
+                started_ = true;
+                at += 3;
+                run_ += cp;
+                if (run_.size() >= kLongestRun) flushRun(false, out);
+                continue;
+            }
+        }
         const DecodedChar c = decodeChar(input_, text.substr(at));
         if (c.status == DecodedChar::Incomplete && !last) break;
         if (c.status != DecodedChar::Ok) throw EncodingError(encodingName(input_), offset_ + at);
