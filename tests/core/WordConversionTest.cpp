@@ -49,6 +49,15 @@ INSTANTIATE_TEST_SUITE_P(Gold, ToTraditional, ::testing::Values(
     Gold{"因此系统", "因此系統"},
     Gold{"我们需要重新制作这个节目", "我們需要重新製作這個節目"},
     Gold{"因此系统会自动更新", "因此系統會自動更新"},
+    // Found on real text, where the longest word first takes a phrase meant for another
+    // reading (时才, 在核, 到了, 是只, 它只, 你系).
+    Gold{"只有在可写时才有意义", "只有在可寫時才有意義"},
+    Gold{"该值是在核心的", "該值是在核心的"},
+    Gold{"家伙找到了解决的办法", "傢伙找到了解決的辦法"},
+    Gold{"文件都是只读的", "文件都是只讀的"},
+    Gold{"它只影响服务器", "它只影響服務器"},
+    Gold{"加载模块之后才可用", "加載模塊之後才可用"},
+    Gold{"如果你系统的打印机", "如果你系統的打印機"},
     Gold{"他的头发很长", "他的頭髮很長"},
     Gold{"经济发展很快", "經濟發展很快"},
     Gold{"皇后的王冠", "皇后的王冠"},
