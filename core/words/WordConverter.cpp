@@ -91,18 +91,18 @@ std::size_t WordConverter::convertRun(std::u32string_view run, bool whole, std::
     }
     best[n] = 0;
     for (std::size_t i = n; i-- > 0;) {
-        std::uint32_t node = d.child(WordDictionary::kRoot, run[i]);
+        WordDictionary::Step step = d.step(WordDictionary::kRoot, run[i]);
         std::uint32_t least = d.unknownCost() + best[i + 1];
         std::uint32_t firstEnd = static_cast<std::uint32_t>(i + 1), firstWord = WordDictionary::kNone;
-        for (std::size_t j = i; node != WordDictionary::kNone;) {
-            if (const std::uint32_t c = d.cost(node); c != 0 && c + best[j + 1] <= least) {
+        for (std::size_t j = i; step.node != WordDictionary::kNone;) {
+            if (step.cost != 0 && step.cost + best[j + 1] <= least) {
                 // On a tie the longer word: it says more.
-                least = c + best[j + 1];
+                least = step.cost + best[j + 1];
                 firstEnd = static_cast<std::uint32_t>(j + 1);
-                firstWord = node;
+                firstWord = step.node;
             }
             if (++j == n) break;
-            node = d.child(node, run[j]);
+            step = d.step(step.node, run[j]);
         }
         best[i] = least;
         end[i] = firstEnd;

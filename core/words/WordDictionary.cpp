@@ -54,7 +54,7 @@ const WordDictionary& WordDictionary::builtIn(Direction direction) {
 }
 
 WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view characterRecords)
-    : rootChildren_(0x10000, kNone), bmpForms_(0x10000, 0), dependent_(0x10000, 0) {
+    : rootChildren_(0x10000, Step{}), bmpForms_(0x10000, 0), dependent_(0x10000, 0) {
     nodes_.emplace_back();
     // Room for about a node per four bytes of the records, at most half full, from the start.
     std::size_t slots = 1 << 16;
@@ -72,9 +72,13 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
             unknownCost_ = cost;
             continue;
         }
-        std::uint32_t node = kRoot;
-        for (char32_t c : word) node = childOrNew(node, c);
+        std::uint32_t node = kRoot, parent = kRoot;
+        for (char32_t c : word) {
+            parent = node;
+            node = childOrNew(node, c);
+        }
         nodes_[node].cost = cost;
+        setCost(parent, word.back(), cost);
         if (!form.empty()) {
             nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
             nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
@@ -121,10 +125,15 @@ void WordDictionary::markDependent(std::u32string_view word, std::u32string_view
 }
 
 void WordDictionary::addWord(std::u32string_view word, std::u32string_view form, std::uint32_t cost) {
-    std::uint32_t node = kRoot;
-    for (char32_t c : word) node = childOrNew(node, c);
+    if (word.empty()) return;
+    std::uint32_t node = kRoot, parent = kRoot;
+    for (char32_t c : word) {
+        parent = node;
+        node = childOrNew(node, c);
+    }
     if (nodes_[node].cost == 0) ++words_;
     nodes_[node].cost = cost;
+    setCost(parent, word.back(), cost);
     nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
     nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
     pool_ += form;
@@ -137,7 +146,7 @@ std::uint32_t WordDictionary::childOrNew(std::uint32_t node, char32_t c) {
     const auto made = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();
     if (node == kRoot && c < 0x10000) {
-        rootChildren_[c] = made;
+        rootChildren_[c].node = made;
     } else {
         insert(key(node, c), made);
     }
@@ -151,8 +160,22 @@ void WordDictionary::insert(std::uint64_t k, std::uint32_t node) {
     filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
     std::size_t i = hash(k) & mask_;
     while (slots_[i].key != 0) i = (i + 1) & mask_;
-    slots_[i] = Slot{k, node};
+    slots_[i] = Slot{k, Step{node, 0}};
     ++used_;
+}
+
+void WordDictionary::setCost(std::uint32_t parent, char32_t c, std::uint32_t cost) {
+    if (parent == kRoot && c < 0x10000) {
+        rootChildren_[c].cost = cost;
+        return;
+    }
+    const std::uint64_t k = key(parent, c);
+    for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
+        if (slots_[i].key == k) {
+            slots_[i].step.cost = cost;
+            return;
+        }
+    }
 }
 
 void WordDictionary::grow() {

@@ -30,11 +30,17 @@ class WordDictionary {
     void addWord(std::u32string_view word, std::u32string_view form, std::uint32_t cost);
     std::uint32_t lowestCost() const { return lowestCost_; }
 
-    // The node reached from `node` by `c`, or kNone.
-    std::uint32_t child(std::uint32_t node, char32_t c) const {
+    // The node reached from `node` by `c` (kNone when there is none) and the cost of the word
+    // that ends there (0: none does), found together so that a walk reads one place per step.
+    struct Step {
+        std::uint32_t node = kNone;
+        std::uint32_t cost = 0;
+    };
+    Step step(std::uint32_t node, char32_t c) const {
         if (node == kRoot && c < 0x10000) return rootChildren_[c];
         return lookUp(key(node, c));
     }
+    std::uint32_t child(std::uint32_t node, char32_t c) const { return step(node, c).node; }
     // 0 when no word ends at the node.
     std::uint32_t cost(std::uint32_t node) const { return nodes_[node].cost; }
     // The word's form; empty: its characters' usual forms.
@@ -74,35 +80,37 @@ class WordDictionary {
     };
     struct Slot {
         std::uint64_t key = 0;  // 0: empty (no node has the root's child key 0)
-        std::uint32_t node = kNone;
+        Step step;
     };
 
     static std::uint64_t key(std::uint32_t node, char32_t c) {
         return (std::uint64_t{node} << 22) | (std::uint64_t{c} + 1);
     }
-    std::uint32_t lookUp(std::uint64_t k) const {
+    Step lookUp(std::uint64_t k) const {
         // Most searches find nothing: a bit per key's hash in a table small enough for the
         // cache says so before the slots are read.
         const std::uint64_t h = hash(k);
         const std::uint64_t bit = (h >> 40) & kFilterMask;
-        if (((filter_[bit >> 6] >> (bit & 63)) & 1) == 0) return kNone;
+        if (((filter_[bit >> 6] >> (bit & 63)) & 1) == 0) return {};
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            if (slots_[i].key == k) return slots_[i].node;
-            if (slots_[i].key == 0) return kNone;
+            if (slots_[i].key == k) return slots_[i].step;
+            if (slots_[i].key == 0) return {};
         }
     }
     static std::uint64_t hash(std::uint64_t k) {
         k *= 0x9E3779B97F4A7C15ull;
         return k ^ (k >> 29);
     }
-    static constexpr std::uint64_t kFilterMask = (std::uint64_t{1} << 22) - 1;
+    static constexpr std::uint64_t kFilterMask = (std::uint64_t{1} << 21) - 1;
     std::uint32_t childOrNew(std::uint32_t node, char32_t c);
     void insert(std::uint64_t k, std::uint32_t node);
+    // Sets the cost of the word that ends at the node `c` leads to from `parent`.
+    void setCost(std::uint32_t parent, char32_t c, std::uint32_t cost);
     void grow();
     void markDependent(std::u32string_view word, std::u32string_view form);
 
     std::vector<Node> nodes_;
-    std::vector<std::uint32_t> rootChildren_;
+    std::vector<Step> rootChildren_;
     std::vector<Slot> slots_;
     std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((kFilterMask + 1) / 64);
     std::size_t mask_ = 0, used_ = 0;
