@@ -80,25 +80,35 @@ void row(const std::string& name, const std::vector<std::u32string>& sources,
 }
 
 void direction(bool toTraditional, const std::vector<ManualPair>& pairs) {
-    std::vector<std::u32string> sources, references, table, words;
+    std::vector<std::u32string> sources, references, table, words, taiwan, hongKong;
     for (const auto& p : pairs) {
         sources.push_back(toTraditional ? p.simplified : p.traditional);
         references.push_back(toTraditional ? p.traditional : p.simplified);
     }
-    const auto& converter = tesmadil::words::WordConverter::shared(
-        toTraditional ? tesmadil::Direction::JTF : tesmadil::Direction::FTJ, false);
+    const auto direction = toTraditional ? tesmadil::Direction::JTF : tesmadil::Direction::FTJ;
+    const auto& converter = tesmadil::words::WordConverter::shared(direction, false);
+    const auto& tw = tesmadil::words::WordConverter::shared(direction, false, tesmadil::words::Region::Taiwan);
+    const auto& hk = tesmadil::words::WordConverter::shared(direction, false, tesmadil::words::Region::HongKong);
     for (const auto& s : sources) {
         const std::string utf8 = tesmadil::words::utf8Of(s);
         table.push_back(decode(toTraditional ? tesmadil::toTraditional(utf8) : tesmadil::toSimplified(utf8)));
         std::u32string out;
         converter.convert(s, out);
         words.push_back(std::move(out));
+        out.clear();
+        tw.convert(s, out);
+        taiwan.push_back(std::move(out));
+        out.clear();
+        hk.convert(s, out);
+        hongKong.push_back(std::move(out));
     }
     std::printf("%s (%zu pages):\n", toTraditional ? "Simplified to traditional, against zh_TW"
                                                    : "Traditional to simplified, against zh_CN",
                 pairs.size());
     row("table", sources, table, references);
     row("words (--phrases)", sources, words, references);
+    row("words, --region=tw", sources, taiwan, references);
+    row("words, --region=hk", sources, hongKong, references);
     const auto configs = toTraditional ? std::vector<std::string>{"s2t", "s2tw", "s2twp", "s2hk"}
                                        : std::vector<std::string>{"t2s", "tw2s", "tw2sp", "hk2s"};
     for (const auto& config : configs)

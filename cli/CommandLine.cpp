@@ -98,6 +98,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         {"spool-limit", required_argument, nullptr, 'S'},
         {"phrases", no_argument, nullptr, 'P'},
         {"report-uncertain", no_argument, nullptr, 'U'},
+        {"region", required_argument, nullptr, 'R'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
@@ -156,6 +157,15 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         case 'U':
             options.reportUncertain = true;
             break;
+        case 'R':
+            if (std::string(optarg) == "tw") {
+                options.region = words::Region::Taiwan;
+            } else if (std::string(optarg) == "hk") {
+                options.region = words::Region::HongKong;
+            } else {
+                throw UsageError("--region takes 'tw' or 'hk', not '" + std::string(optarg) + "'");
+            }
+            break;
         case 'h':
             options.help = true;
             break;
@@ -181,6 +191,8 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (options.reportUncertain && !options.phrases)
         throw UsageError("--report-uncertain goes with --phrases");
+    if (options.region != words::Region::Standard && !options.phrases)
+        throw UsageError("--region goes with --phrases");
     if (many) {
         if (options.outputFolder && options.inPlace)
             throw UsageError("--output-dir and --in-place do not go together");
@@ -216,6 +228,8 @@ std::string usageText(const std::string& program) {
            "      --phrases        by words: each word in the form its meaning takes\n"
            "                       (系统 -> 系統, 头发 -> 頭髮), from OpenCC's dictionaries,\n"
            "                       rather than the table's rule\n"
+           "      --region=tw|hk   with --phrases, Taiwan's or Hong Kong's forms of\n"
+           "                       characters (為 for 爲, 裡 for 裏), both ways\n"
            "      --report-uncertain  with --phrases, list on standard error each\n"
            "                       character of several forms that no word decided\n"
            "                       (file:line:column: character, chosen, others)\n"

@@ -8,6 +8,7 @@
 
 #include "core/engine/Direction.h"
 #include "core/encoding/TextCodec.h"
+#include "core/words/WordOptions.h"
 
 namespace tesmadil::cli {
 
@@ -18,6 +19,8 @@ struct ConvertOptions {
     bool phrases = false;
     // With --phrases: each character of several forms that no word decided, on standard error.
     bool reportUncertain = false;
+    // With --phrases: Taiwan's or Hong Kong's forms (--region=tw|hk).
+    words::Region region = words::Region::Standard;
     // Nothing: found from the text (EncodingDetector).
     std::optional<tesmadil::TextEncoding> encoding;
     // Nothing: the input's.

@@ -266,7 +266,7 @@ bool convertsOverItself(const ConvertOptions& options) {
 void convertByWords(const ConvertOptions& options, TextEncoding input, bool checked,
                     InputSource& source, std::optional<OutputSink>& sink) {
     const words::WordConverter& converter =
-        words::WordConverter::shared(options.direction, options.annotate);
+        words::WordConverter::shared(options.direction, options.annotate, options.region);
     const TextEncoding output = options.outputEncoding.value_or(input);
     setStandardOutputEncoding(output);
     // Taken already when the file is converted over itself.

@@ -195,9 +195,9 @@ std::string wordRecords(const std::map<Text, Word>& words, const Direction& d, d
     return out;
 }
 
-std::string charRecords(const Direction& d) {
+std::string charRecords(const std::map<char32_t, std::vector<Text>>& chars) {
     std::string out;
-    for (const auto& [c, forms] : d.chars) {
+    for (const auto& [c, forms] : chars) {
         if (forms.size() > 255) fail("too many forms");
         out += static_cast<char>(forms.size());
         putField(out, toUtf8(Text(1, c)));
@@ -334,8 +334,8 @@ int main(int argc, char** argv) {
             if (count(*most) > 2 * count(forms.front())) std::rotate(forms.begin(), most, most + 1);
         }
     }
-    const std::string stw = wordRecords(stWords, st, total), stc = charRecords(st);
-    const std::string tsw = wordRecords(tsWords, ts, total), tsc = charRecords(ts);
+    const std::string stw = wordRecords(stWords, st, total), stc = charRecords(st.chars);
+    const std::string tsw = wordRecords(tsWords, ts, total), tsc = charRecords(ts.chars);
     std::cerr << "word tables: to traditional " << stw.size() << " + "
               << stc.size() << " bytes; to simplified " << tsw.size()
               << " + " << tsc.size() << " bytes\n";
@@ -345,9 +345,22 @@ int main(int argc, char** argv) {
            "// and jieba's word frequencies (MIT). Do not edit.\n"
            "#include \"core/words/EmbeddedWordTables.h\"\n\n"
            "namespace tesmadil::words {\nnamespace {\n\n";
+    // The regions' forms of characters (Taiwan's 為 for 爲, Hong Kong's 裏 kept...), one to one:
+    // onto the standard traditional result, and back from the region's text before it is read.
+    const auto variants = [&](const std::string& name) {
+        std::map<char32_t, std::vector<Text>> chars;
+        for (auto& [key, values] : readOpencc(folder + "/" + name + ".txt")) {
+            if (key.size() == 1 && values.front().size() == 1 && values.front() != key)
+                chars[key.front()] = {values.front()};
+        }
+        return charRecords(chars);
+    };
+    const std::string tw = variants("TWVariants"), hk = variants("HKVariants");
+    const std::string twBack = variants("TWVariantsRev"), hkBack = variants("HKVariantsRev");
     const std::pair<const char*, const std::string*> blobs[] = {
         {"kSimplifiedWords", &stw}, {"kSimplifiedChars", &stc},
-        {"kTraditionalWords", &tsw}, {"kTraditionalChars", &tsc}};
+        {"kTraditionalWords", &tsw}, {"kTraditionalChars", &tsc},
+        {"kTaiwan", &tw}, {"kHongKong", &hk}, {"kFromTaiwan", &twBack}, {"kFromHongKong", &hkBack}};
     for (const auto& [name, bytes] : blobs) {
         out << "constexpr char " << name << "[] =\n    " << literal(*bytes) << ";\n\n";
     }
@@ -356,6 +369,14 @@ int main(int argc, char** argv) {
            "    if (direction == Direction::JTF)\n"
            "        return {{kSimplifiedWords, sizeof kSimplifiedWords - 1}, {kSimplifiedChars, sizeof kSimplifiedChars - 1}};\n"
            "    return {{kTraditionalWords, sizeof kTraditionalWords - 1}, {kTraditionalChars, sizeof kTraditionalChars - 1}};\n"
+           "}\n\n"
+           "std::string_view regionVariants(Region region, Direction direction) {\n"
+           "    const bool to = direction == Direction::JTF;\n"
+           "    switch (region) {\n"
+           "    case Region::Taiwan: return to ? std::string_view(kTaiwan, sizeof kTaiwan - 1) : std::string_view(kFromTaiwan, sizeof kFromTaiwan - 1);\n"
+           "    case Region::HongKong: return to ? std::string_view(kHongKong, sizeof kHongKong - 1) : std::string_view(kFromHongKong, sizeof kFromHongKong - 1);\n"
+           "    default: return {};\n"
+           "    }\n"
            "}\n\n}  // namespace tesmadil::words\n";
     if (!out) fail("cannot write " + output);
     return 0;

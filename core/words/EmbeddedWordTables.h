@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/engine/Direction.h"
+#include "core/words/WordOptions.h"
 
 namespace tesmadil::words {
 
@@ -14,5 +15,10 @@ struct EmbeddedWordTable {
 };
 
 EmbeddedWordTable embeddedWordTable(Direction direction);
+
+// A region's forms of characters, one character each, as character records: to traditional,
+// those the standard result takes in the region; to simplified, the region's text read back
+// into the standard forms. Empty for the standard forms.
+std::string_view regionVariants(Region region, Direction direction);
 
 }  // namespace tesmadil::words

@@ -1,6 +1,10 @@
 #include "core/words/WordConverter.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "core/words/EmbeddedWordTables.h"
 
 #include "core/words/HanCharacter.h"
 
@@ -16,41 +20,69 @@ WordConverter::WordConverter(const WordOptions& options)
         own_ = std::move(own);
         dictionary_ = own_.get();
     }
+    if (options.region != Region::Standard) {
+        variants_ = WordDictionary::oneToOne(regionVariants(options.region, options.direction));
+        writesVariants_ = options.direction == Direction::JTF;
+        readsVariants_ = !writesVariants_;
+    }
 }
 
-const WordConverter& WordConverter::shared(Direction direction, bool annotate) {
-    static const WordConverter converters[2][2] = {
-        {WordConverter({Direction::JTF, false, {}}), WordConverter({Direction::JTF, true, {}})},
-        {WordConverter({Direction::FTJ, false, {}}), WordConverter({Direction::FTJ, true, {}})}};
-    return converters[direction == Direction::JTF ? 0 : 1][annotate ? 1 : 0];
+std::u32string_view WordConverter::regional(std::u32string_view form, std::u32string& scratch) const {
+    if (!writesVariants_) return form;
+    scratch.assign(form);
+    for (char32_t& c : scratch) c = regional(c);
+    return scratch;
 }
 
-void WordConverter::convertChar(char32_t c, std::u32string& out) const {
+const WordConverter& WordConverter::shared(Direction direction, bool annotate, Region region) {
+    // Each made when first asked for, so that one direction does not load the other's words.
+    constexpr std::size_t kRegions = 3;
+    static std::array<std::once_flag, 2 * 2 * kRegions> made;
+    static std::array<std::unique_ptr<WordConverter>, 2 * 2 * kRegions> converters;
+    const std::size_t i = ((direction == Direction::JTF ? 0u : 1u) * 2 + (annotate ? 1u : 0u)) * kRegions +
+                          static_cast<std::size_t>(region);
+    std::call_once(made[i], [&] {
+        WordOptions options;
+        options.direction = direction;
+        options.annotate = annotate;
+        options.region = region;
+        converters[i] = std::make_unique<WordConverter>(options);
+    });
+    return *converters[i];
+}
+
+void WordConverter::convertChar(char32_t source, std::u32string& out) const {
+    const char32_t c = readsVariants_ ? regional(source) : source;
     if (c < 0x10000 && !options_.annotate) {
         if (const char32_t usual = dictionary_->usualChar(c); usual != 0) {
-            out += usual;
+            out += writesVariants_ ? regional(usual) : usual;
             return;
         }
     }
     const auto& forms = dictionary_->formsOf(c);
-    if (forms.empty() || (forms[0].size() == 1 && forms[0][0] == c)) {
-        out += c;
+    thread_local std::u32string scratch;
+    const std::u32string_view form =
+        forms.empty() ? regional(std::u32string_view(&c, 1), scratch) : regional(forms[0], scratch);
+    if (form.size() == 1 && form[0] == source) {
+        out += source;
         return;
     }
     if (options_.annotate) {
-        out += c;
+        out += source;
         out += U'(';
-        out += forms[0];
+        out += form;
         out += U") ";
         return;
     }
-    out += forms[0];
+    out += form;
 }
 
 // A word in its form: each character that changed annotated, when asked, or the whole word
 // where its form is not as long.
-void WordConverter::write(std::u32string_view source, std::u32string_view form,
+void WordConverter::write(std::u32string_view source, std::u32string_view standardForm,
                           std::u32string& out) const {
+    thread_local std::u32string scratch;
+    const std::u32string_view form = regional(standardForm, scratch);
     if (!options_.annotate || form == source) {
         out += form;
         return;
@@ -71,15 +103,23 @@ void WordConverter::write(std::u32string_view source, std::u32string_view form,
     }
 }
 
-std::size_t WordConverter::convertRun(std::u32string_view run, bool whole, std::u32string& out,
+std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, std::u32string& out,
                                       std::size_t offset,
                                       const std::function<void(const UncertainChar&)>& uncertain) const {
+    // The region's text is read in the standard forms; what is annotated is what came.
+    thread_local std::u32string read;
+    std::u32string_view run = original;
+    if (readsVariants_) {
+        read.assign(original);
+        for (char32_t& c : read) c = regional(c);
+        run = read;
+    }
     const std::size_t n = run.size();
     if (n == 0) return 0;
     const WordDictionary& d = *dictionary_;
     // Most runs hold no character whose form hangs on the cut: no cut is needed.
     if (std::none_of(run.begin(), run.end(), [&](char32_t c) { return d.dependsOnWords(c); })) {
-        for (char32_t c : run) convertChar(c, out);
+        for (char32_t c : original) convertChar(c, out);
         return n;
     }
     // best[i]: the least cost of run[i..n); end[i], word[i]: the first word of that reading.
@@ -112,13 +152,13 @@ std::size_t WordConverter::convertRun(std::u32string_view run, bool whole, std::
     std::size_t i = 0;
     while (i < n && (whole || end[i] <= until)) {
         const std::size_t e = end[i];
-        const std::u32string_view source = run.substr(i, e - i);
+        const std::u32string_view source = original.substr(i, e - i);
         const std::u32string_view form =
             word[i] == WordDictionary::kNone ? std::u32string_view() : d.form(word[i]);
         if (!form.empty()) {
             write(source, form, out);
         } else {
-            for (std::size_t k = i; k < e; ++k) convertChar(run[k], out);
+            for (std::size_t k = i; k < e; ++k) convertChar(original[k], out);
             if (uncertain && e == i + 1) {
                 const auto& forms = d.formsOf(run[i]);
                 if (forms.size() > 1) uncertain(UncertainChar{offset + i, run[i], &forms});

@@ -29,7 +29,8 @@ class WordConverter {
     explicit WordConverter(const WordOptions& options);
     // The one converter with the dictionary alone, for a direction and annotation, made on
     // first use and kept.
-    static const WordConverter& shared(Direction direction, bool annotate);
+    static const WordConverter& shared(Direction direction, bool annotate,
+                                       Region region = Region::Standard);
 
     // Appends the conversion of `text` to `out`. `uncertain`, when given, hears of each
     // character of several forms that no word decided, in order.
@@ -52,10 +53,17 @@ class WordConverter {
 
   private:
     void write(std::u32string_view source, std::u32string_view form, std::u32string& out) const;
+    // A form in the region's characters, to traditional.
+    std::u32string_view regional(std::u32string_view form, std::u32string& scratch) const;
+    char32_t regional(char32_t c) const { return c < 0x10000 && variants_[c] != 0 ? variants_[c] : c; }
 
     WordOptions options_;
     std::shared_ptr<const WordDictionary> own_;  // with the user's words
     const WordDictionary* dictionary_;
+    // The region's forms: of what is written (to traditional) or what is read (to
+    // simplified); empty for the standard forms.
+    std::vector<char32_t> variants_;
+    bool writesVariants_ = false, readsVariants_ = false;
 };
 
 }  // namespace tesmadil::words

@@ -53,6 +53,22 @@ const WordDictionary& WordDictionary::builtIn(Direction direction) {
     return toSimplified;
 }
 
+std::vector<char32_t> WordDictionary::oneToOne(std::string_view characterRecords) {
+    std::vector<char32_t> table(0x10000, 0);
+    RecordReader records(characterRecords);
+    while (!records.done()) {
+        const std::size_t count = records.byte();
+        const std::u32string c = records.field();
+        std::u32string form;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::u32string f = records.field();
+            if (i == 0) form = std::move(f);
+        }
+        if (c.size() == 1 && c[0] < 0x10000 && form.size() == 1) table[c[0]] = form[0];
+    }
+    return table;
+}
+
 WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view characterRecords)
     : rootChildren_(0x10000, Step{}), bmpForms_(0x10000, 0), dependent_(0x10000, 0) {
     nodes_.emplace_back();

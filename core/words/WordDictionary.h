@@ -21,6 +21,9 @@ class WordDictionary {
     // The dictionary the build embeds, made on first use.
     static const WordDictionary& builtIn(Direction direction);
 
+    // Character records of one form each as a table by BMP character: the form, or 0.
+    static std::vector<char32_t> oneToOne(std::string_view characterRecords);
+
     // From records as tools/WordTableGenerator.cpp writes them. Throws tesmadil::Error when
     // they are cut short.
     WordDictionary(std::string_view wordRecords, std::string_view characterRecords);

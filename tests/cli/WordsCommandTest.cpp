@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"Big5Out", {"--phrases", "-e", "utf-8", "-E", "big5"}, "头发", "\xC0\x59\xBE\x76"},
         Conversion{"MarkKept", {"--phrases", "-e", "utf-8"}, "\xEF\xBB\xBF系统", "\xEF\xBB\xBF系統"},
         Conversion{"Empty", {"--phrases", "-e", "utf-8"}, "", ""},
+        Conversion{"Taiwan", {"--phrases", "--region=tw", "-e", "utf-8"}, "因为里面", "因為裡面"},
+        Conversion{"FromHongKong", {"--phrases", "--region", "hk", "-t", "simplified", "-e", "utf-8"}, "啓動裏面", "启动里面"},
         // Without --phrases the table's rule, as ever.
         Conversion{"TableStaysTheDefault", {"-e", "utf-8"}, "因此系统头发", "因此係統頭發"}));
 
@@ -88,6 +90,8 @@ TEST_F(WordsCommand, ReportsCharactersNoWordDecided) {
     EXPECT_EQ(outcome.out, "頭髮\n他說：發");
     EXPECT_EQ(outcome.err, "-:2:4: 发 -> 發 (also 髮)\n");
     EXPECT_EQ(run({"--report-uncertain", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
+    EXPECT_EQ(run({"--region=tw", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
+    EXPECT_EQ(run({"--phrases", "--region=cn", "-e", "utf-8"}, "发").status, 2);
 }
 
 TEST_F(WordsCommand, InvalidTextWritesNothing) {

@@ -97,6 +97,29 @@ INSTANTIATE_TEST_SUITE_P(Gold, ToSimplified, ::testing::Values(
     Gold{"頭髮和發展", "头发和发展"},
     Gold{"係統與關係", "系统与关系"}));
 
+struct RegionGold {
+    Direction direction;
+    Region region;
+    const char* source;
+    const char* expected;
+};
+
+class InRegion : public ::testing::TestWithParam<RegionGold> {};
+
+TEST_P(InRegion, TakesTheRegionsForms) {
+    std::u32string out;
+    WordConverter::shared(GetParam().direction, false, GetParam().region).convert(utf32(GetParam().source), out);
+    EXPECT_EQ(utf8Of(out), GetParam().expected) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gold, InRegion, ::testing::Values(
+    RegionGold{Direction::JTF, Region::Taiwan, "因为里面的头发，启动", "因為裡面的頭髮，啟動"},
+    RegionGold{Direction::JTF, Region::HongKong, "因为里面的头发，启动", "因為裏面的頭髮，啓動"},
+    RegionGold{Direction::JTF, Region::Standard, "因为里面的头发，启动", "因爲裏面的頭髮，啓動"},
+    // Read back from the region's forms, then by words (瞭解 the word, 裡 read as 裏).
+    RegionGold{Direction::FTJ, Region::Taiwan, "因為裡面，我瞭解了", "因为里面，我了解了"},
+    RegionGold{Direction::FTJ, Region::HongKong, "啓動裏面", "启动里面"}));
+
 TEST(WordConversion, AnnotatesEachChangedCharacter) {
     EXPECT_EQ(convert(Direction::JTF, "头发a", true), "头(頭) 发(髮) a");
     EXPECT_EQ(convert(Direction::JTF, "重新制作", true), "重新制(製) 作");

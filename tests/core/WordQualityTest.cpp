@@ -14,6 +14,7 @@ namespace {
 
 struct Bound {
     Direction direction;
+    words::Region region;
     double mostPerThousand;
 };
 
@@ -23,7 +24,7 @@ TEST_P(WordQuality, BeatsTheTableAndHoldsItsFigure) {
     static const auto pairs = manualPairs();
     ASSERT_GT(pairs.size(), 100u) << "install manpages-zh (scripts/install-deps.sh)";
     const bool toTraditional = GetParam().direction == Direction::JTF;
-    const auto& converter = words::WordConverter::shared(GetParam().direction, false);
+    const auto& converter = words::WordConverter::shared(GetParam().direction, false, GetParam().region);
     VariantErrors byWords, byTable;
     for (const auto& pair : pairs) {
         const std::u32string& source = toTraditional ? pair.simplified : pair.traditional;
@@ -45,7 +46,10 @@ TEST_P(WordQuality, BeatsTheTableAndHoldsItsFigure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ManualPages, WordQuality,
-                         ::testing::Values(Bound{Direction::JTF, 11.8}, Bound{Direction::FTJ, 0.05}));
+                         ::testing::Values(Bound{Direction::JTF, words::Region::Standard, 11.8},
+                                           Bound{Direction::FTJ, words::Region::Standard, 0.05},
+                                           Bound{Direction::JTF, words::Region::Taiwan, 0.7},
+                                           Bound{Direction::FTJ, words::Region::Taiwan, 0.12}));
 
 }  // namespace
 }  // namespace tesmadil::test
