@@ -99,6 +99,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         {"phrases", no_argument, nullptr, 'P'},
         {"report-uncertain", no_argument, nullptr, 'U'},
         {"region", required_argument, nullptr, 'R'},
+        {"words", required_argument, nullptr, 'W'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
@@ -157,6 +158,9 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         case 'U':
             options.reportUncertain = true;
             break;
+        case 'W':
+            options.wordsFile = optarg;
+            break;
         case 'R':
             if (std::string(optarg) == "tw") {
                 options.region = words::Region::Taiwan;
@@ -193,6 +197,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("--report-uncertain goes with --phrases");
     if (options.region != words::Region::Standard && !options.phrases)
         throw UsageError("--region goes with --phrases");
+    if (options.wordsFile && !options.phrases) throw UsageError("--words goes with --phrases");
     if (many) {
         if (options.outputFolder && options.inPlace)
             throw UsageError("--output-dir and --in-place do not go together");
@@ -230,6 +235,8 @@ std::string usageText(const std::string& program) {
            "                       rather than the table's rule\n"
            "      --region=tw|hk   with --phrases, Taiwan's or Hong Kong's forms of\n"
            "                       characters (為 for 爲, 裡 for 裏), both ways\n"
+           "      --words=FILE     with --phrases, your own words, which win: a UTF-8\n"
+           "                       file of lines 'simplified<TAB>traditional'\n"
            "      --report-uncertain  with --phrases, list on standard error each\n"
            "                       character of several forms that no word decided\n"
            "                       (file:line:column: character, chosen, others)\n"

@@ -21,6 +21,8 @@ struct ConvertOptions {
     bool reportUncertain = false;
     // With --phrases: Taiwan's or Hong Kong's forms (--region=tw|hk).
     words::Region region = words::Region::Standard;
+    // With --phrases: a UTF-8 file of the user's words (--words=FILE), which win.
+    std::optional<std::string> wordsFile;
     // Nothing: found from the text (EncodingDetector).
     std::optional<tesmadil::TextEncoding> encoding;
     // Nothing: the input's.

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,6 +23,7 @@
 #include "core/files/NativeFile.h"
 #include "core/engine/TwoPassConversion.h"
 #include "core/words/UncertainText.h"
+#include "core/words/UserWords.h"
 #include "core/words/WordStream.h"
 #include "data/EmbeddedResources.h"
 
@@ -261,12 +265,36 @@ bool convertsOverItself(const ConvertOptions& options) {
     return fs::equivalent(pathFromArgument(*options.input), pathFromArgument(*options.output), error);
 }
 
+// The converter by words for the options: shared, or made once per list of the user's words
+// (many files share it).
+const words::WordConverter& wordConverter(const ConvertOptions& options) {
+    if (!options.wordsFile)
+        return words::WordConverter::shared(options.direction, options.annotate, options.region);
+    static std::mutex making;
+    static std::map<std::string, std::unique_ptr<words::WordConverter>> made;
+    const std::lock_guard<std::mutex> one(making);
+    const std::string key = *options.wordsFile + '\0' + char(options.direction == Direction::JTF) +
+                            char(options.annotate) + char(options.region);
+    auto& converter = made[key];
+    if (!converter) {
+        std::ifstream in(pathFromArgument(*options.wordsFile), std::ios::binary);
+        if (!in) throw fileError("Cannot open file", pathFromArgument(*options.wordsFile), lastSystemError());
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        words::WordOptions wordOptions;
+        wordOptions.direction = options.direction;
+        wordOptions.annotate = options.annotate;
+        wordOptions.region = options.region;
+        wordOptions.userWords = words::parseUserWords(bytes, options.direction);
+        converter = std::make_unique<words::WordConverter>(wordOptions);
+    }
+    return *converter;
+}
+
 // By words, in one reading where the output can be taken back (a file, replaced at the end);
 // else read first to the end so that nothing goes out of a text that is not valid.
 void convertByWords(const ConvertOptions& options, TextEncoding input, bool checked,
                     InputSource& source, std::optional<OutputSink>& sink) {
-    const words::WordConverter& converter =
-        words::WordConverter::shared(options.direction, options.annotate, options.region);
+    const words::WordConverter& converter = wordConverter(options);
     const TextEncoding output = options.outputEncoding.value_or(input);
     setStandardOutputEncoding(output);
     // Taken already when the file is converted over itself.

@@ -178,13 +178,15 @@ void putField(std::string& out, const std::string& bytes) {
 }
 
 // The records of a direction's words: the cost from the frequency, over all of jieba's.
-std::string wordRecords(const std::map<Text, Word>& words, const Direction& d, double total) {
+std::string wordRecords(const std::map<Text, Word>& words, const Direction& d, double total,
+                        std::size_t& kept) {
     // First, with no word, the cost of a character no word holds: as a word seen once.
     std::string out(1, static_cast<char>(std::clamp<long>(std::lround(std::log(total) * 4), 1, 255)));
     out += '\0';
     out += '\0';
     for (const auto& [text, word] : words) {
         if (!matters(text, word, d, d.phrases.count(text) > 0)) continue;
+        ++kept;
         // Quarter nats, so that 255 is e^-64: rarer than any word.
         const double cost = -std::log(std::max(word.frequency, 0.5) / total);
         out += static_cast<char>(std::clamp<long>(std::lround(cost * 4), 1, 255));
@@ -334,10 +336,11 @@ int main(int argc, char** argv) {
             if (count(*most) > 2 * count(forms.front())) std::rotate(forms.begin(), most, most + 1);
         }
     }
-    const std::string stw = wordRecords(stWords, st, total), stc = charRecords(st.chars);
-    const std::string tsw = wordRecords(tsWords, ts, total), tsc = charRecords(ts.chars);
-    std::cerr << "word tables: to traditional " << stw.size() << " + "
-              << stc.size() << " bytes; to simplified " << tsw.size()
+    std::size_t stKept = 0, tsKept = 0;
+    const std::string stw = wordRecords(stWords, st, total, stKept), stc = charRecords(st.chars);
+    const std::string tsw = wordRecords(tsWords, ts, total, tsKept), tsc = charRecords(ts.chars);
+    std::cerr << "word tables: to traditional " << stKept << " words, " << stw.size() << " + "
+              << stc.size() << " bytes; to simplified " << tsKept << " words, " << tsw.size()
               << " + " << tsc.size() << " bytes\n";
 
     std::ofstream out(output, std::ios::binary);

@@ -94,6 +94,20 @@ TEST_F(WordsCommand, ReportsCharactersNoWordDecided) {
     EXPECT_EQ(run({"--phrases", "--region=cn", "-e", "utf-8"}, "发").status, 2);
 }
 
+TEST_F(WordsCommand, UsersWordsWinBothWays) {
+    const auto list = write("words.txt", "# terms\n软件\t軟體\r\n\n头发\t头髮\n");
+    auto outcome = run({"--phrases", "--words=" + list.string(), "-e", "utf-8"}, "软件的头发长");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "軟體的头髮長");
+    outcome = run({"--phrases", "--words", list.string(), "-t", "simplified", "-e", "utf-8"}, "軟體");
+    EXPECT_EQ(outcome.out, "软件");
+    const auto bad = write("bad.txt", "软件 軟體\n");
+    outcome = run({"--phrases", "--words=" + bad.string(), "-e", "utf-8"}, "软件");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Line 1 of the word list"), std::string::npos) << outcome.err;
+    EXPECT_EQ(run({"--words=" + list.string(), "-e", "utf-8"}, "软件").status, 2) << "only with --phrases";
+}
+
 TEST_F(WordsCommand, InvalidTextWritesNothing) {
     const auto outcome = run({"--phrases", "-e", "utf-8"}, "系统\xFF");
     EXPECT_EQ(outcome.status, 1);
