@@ -1,5 +1,7 @@
 #include "core/words/WordStream.h"
 
+#include <cstring>
+
 #include "core/engine/FinalForm.h"
 #include "core/words/HanCharacter.h"
 
@@ -11,23 +13,6 @@ constexpr char32_t kByteOrderMark = 0xFEFF;
 // Encodings in which a byte below 0x80 is always that ASCII character.
 bool asciiCompatible(TextEncoding e) {
     return e != TextEncoding::Utf16Le && e != TextEncoding::Utf16Be;
-}
-
-void appendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        const char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, 2);
-    } else if (c < 0x10000) {
-        const char b[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, 3);
-    } else {
-        const char b[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                           static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, 4);
-    }
 }
 
 }  // namespace
@@ -45,7 +30,28 @@ void WordStream::emit(std::u32string_view text, std::string& out) {
     outOffset_ += text.size();
     if (output_ == TextEncoding::Utf8) {
         // No code point here is a surrogate: every one came decoded or from the tables.
-        for (char32_t c : text) appendUtf8(c, out);
+        // Written in place into room made once: at most four bytes a character.
+        const std::size_t start = out.size();
+        out.resize(start + 4 * text.size());
+        char* o = out.data() + start;
+        for (char32_t c : text) {
+            if (c < 0x80) {
+                *o++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (c >> 6));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *o++ = static_cast<char>(0xE0 | (c >> 12));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                *o++ = static_cast<char>(0xF0 | (c >> 18));
+                *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
         return;
     }
     for (char32_t c : text) {
@@ -82,6 +88,13 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             // A stretch of ASCII ends any word and converts to itself.
             flushRun(true, out);
             std::size_t e = at + 1;
+            // Eight bytes at a time while none has its top bit.
+            while (text.size() - e >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + e, 8);
+                if ((word & 0x8080808080808080ull) != 0) break;
+                e += 8;
+            }
             while (e < text.size() && static_cast<unsigned char>(text[e]) < 0x80) ++e;
             const std::string_view ascii = text.substr(at, e - at);
             if (asciiOut) {
