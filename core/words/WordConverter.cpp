@@ -135,13 +135,13 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
         std::uint32_t least = d.unknownCost() + best[i + 1];
         std::uint32_t firstEnd = static_cast<std::uint32_t>(i + 1), firstWord = WordDictionary::kNone;
         for (std::size_t j = i; step.node != WordDictionary::kNone;) {
-            if (step.cost != 0 && step.cost + best[j + 1] <= least) {
+            if (const std::uint32_t cost = step.cost(); cost != 0 && cost + best[j + 1] <= least) {
                 // On a tie the longer word: it says more.
-                least = step.cost + best[j + 1];
+                least = cost + best[j + 1];
                 firstEnd = static_cast<std::uint32_t>(j + 1);
                 firstWord = step.node;
             }
-            if (++j == n) break;
+            if (++j == n || !step.leadsOn()) break;
             step = d.step(step.node, run[j]);
         }
         best[i] = least;

@@ -88,11 +88,8 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
             unknownCost_ = cost;
             continue;
         }
-        std::uint32_t node = kRoot, parent = kRoot;
-        for (char32_t c : word) {
-            parent = node;
-            node = childOrNew(node, c);
-        }
+        std::uint32_t parent = kRoot;
+        const std::uint32_t node = place(word, parent);
         nodes_[node].cost = cost;
         setCost(parent, word.back(), cost);
         if (!form.empty()) {
@@ -142,11 +139,8 @@ void WordDictionary::markDependent(std::u32string_view word, std::u32string_view
 
 void WordDictionary::addWord(std::u32string_view word, std::u32string_view form, std::uint32_t cost) {
     if (word.empty()) return;
-    std::uint32_t node = kRoot, parent = kRoot;
-    for (char32_t c : word) {
-        parent = node;
-        node = childOrNew(node, c);
-    }
+    std::uint32_t parent = kRoot;
+    const std::uint32_t node = place(word, parent);
     if (nodes_[node].cost == 0) ++words_;
     nodes_[node].cost = cost;
     setCost(parent, word.back(), cost);
@@ -180,18 +174,33 @@ void WordDictionary::insert(std::uint64_t k, std::uint32_t node) {
     ++used_;
 }
 
-void WordDictionary::setCost(std::uint32_t parent, char32_t c, std::uint32_t cost) {
-    if (parent == kRoot && c < 0x10000) {
-        rootChildren_[c].cost = cost;
-        return;
+std::uint32_t WordDictionary::place(std::u32string_view word, std::uint32_t& parent) {
+    std::uint32_t node = kRoot;
+    parent = kRoot;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        // The node reached by the characters so far has one more after it.
+        if (k > 0) setLeadsOn(parent, word[k - 1]);
+        parent = node;
+        node = childOrNew(node, word[k]);
     }
+    return node;
+}
+
+WordDictionary::Step& WordDictionary::stepAt(std::uint32_t parent, char32_t c) {
+    if (parent == kRoot && c < 0x10000) return rootChildren_[c];
     const std::uint64_t k = key(parent, c);
     for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
-        if (slots_[i].key == k) {
-            slots_[i].step.cost = cost;
-            return;
-        }
+        if (slots_[i].key == k) return slots_[i].step;
     }
+}
+
+void WordDictionary::setCost(std::uint32_t parent, char32_t c, std::uint32_t cost) {
+    Step& step = stepAt(parent, c);
+    step.bits = (step.bits & Step::kLeadsOn) | cost;
+}
+
+void WordDictionary::setLeadsOn(std::uint32_t parent, char32_t c) {
+    stepAt(parent, c).bits |= Step::kLeadsOn;
 }
 
 void WordDictionary::grow() {

@@ -37,7 +37,11 @@ class WordDictionary {
     // that ends there (0: none does), found together so that a walk reads one place per step.
     struct Step {
         std::uint32_t node = kNone;
-        std::uint32_t cost = 0;
+        std::uint32_t bits = 0;  // the cost, and kLeadsOn
+        static constexpr std::uint32_t kLeadsOn = 0x80000000;
+        std::uint32_t cost() const { return bits & 0xFFFF; }
+        // Whether a longer word goes on from here: else the walk ends without looking.
+        bool leadsOn() const { return (bits & kLeadsOn) != 0; }
     };
     Step step(std::uint32_t node, char32_t c) const {
         if (node == kRoot && c < 0x10000) return rootChildren_[c];
@@ -109,6 +113,11 @@ class WordDictionary {
     void insert(std::uint64_t k, std::uint32_t node);
     // Sets the cost of the word that ends at the node `c` leads to from `parent`.
     void setCost(std::uint32_t parent, char32_t c, std::uint32_t cost);
+    // Marks the node `c` leads to from `parent` as one that longer words go on from.
+    void setLeadsOn(std::uint32_t parent, char32_t c);
+    Step& stepAt(std::uint32_t parent, char32_t c);
+    // Walks to the word's node, making what is missing; `parent` is left at the one before.
+    std::uint32_t place(std::u32string_view word, std::uint32_t& parent);
     void grow();
     void markDependent(std::u32string_view word, std::u32string_view form);
 
