@@ -96,6 +96,10 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         {"output-dir", required_argument, nullptr, 'D'},
         {"in-place", no_argument, nullptr, 'i'},
         {"spool-limit", required_argument, nullptr, 'S'},
+        {"phrases", no_argument, nullptr, 'P'},
+        {"report-uncertain", no_argument, nullptr, 'U'},
+        {"region", required_argument, nullptr, 'R'},
+        {"words", required_argument, nullptr, 'W'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
@@ -148,6 +152,24 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         case 'S':
             options.spoolLimit = parseSize(optarg);
             break;
+        case 'P':
+            options.phrases = true;
+            break;
+        case 'U':
+            options.reportUncertain = true;
+            break;
+        case 'W':
+            options.wordsFile = optarg;
+            break;
+        case 'R':
+            if (std::string(optarg) == "tw") {
+                options.region = words::Region::Taiwan;
+            } else if (std::string(optarg) == "hk") {
+                options.region = words::Region::HongKong;
+            } else {
+                throw UsageError("--region takes 'tw' or 'hk', not '" + std::string(optarg) + "'");
+            }
+            break;
         case 'h':
             options.help = true;
             break;
@@ -171,6 +193,11 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         if (options.input) throw UsageError("only one input file may be given (or use --output-dir or --in-place)");
         options.input = argv[static_cast<std::size_t>(i)];
     }
+    if (options.reportUncertain && !options.phrases)
+        throw UsageError("--report-uncertain goes with --phrases");
+    if (options.region != words::Region::Standard && !options.phrases)
+        throw UsageError("--region goes with --phrases");
+    if (options.wordsFile && !options.phrases) throw UsageError("--words goes with --phrases");
     if (many) {
         if (options.outputFolder && options.inPlace)
             throw UsageError("--output-dir and --in-place do not go together");
@@ -203,6 +230,16 @@ std::string usageText(const std::string& program) {
            "                       a character it cannot hold is an error\n"
            "  -a, --annotate       write each converted character with its counterpart,\n"
            "                       as 国(國) followed by a space\n"
+           "      --phrases        by words: each word in the form its meaning takes\n"
+           "                       (系统 -> 系統, 头发 -> 頭髮), from OpenCC's dictionaries,\n"
+           "                       rather than the table's rule\n"
+           "      --region=tw|hk   with --phrases, Taiwan's or Hong Kong's forms of\n"
+           "                       characters (為 for 爲, 裡 for 裏), both ways\n"
+           "      --words=FILE     with --phrases, your own words, which win: a UTF-8\n"
+           "                       file of lines 'simplified<TAB>traditional'\n"
+           "      --report-uncertain  with --phrases, list on standard error each\n"
+           "                       character of several forms that no word decided\n"
+           "                       (file:line:column: character, chosen, others)\n"
            "  -o, --output=FILE    write to FILE (replaced as a whole) instead of\n"
            "                       standard output\n"
            "  -D, --output-dir=DIR convert every FILE given into DIR, under its own name\n"

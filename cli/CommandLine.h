@@ -8,12 +8,21 @@
 
 #include "core/engine/Direction.h"
 #include "core/encoding/TextCodec.h"
+#include "core/words/WordOptions.h"
 
 namespace tesmadil::cli {
 
 struct ConvertOptions {
     tesmadil::Direction direction = tesmadil::Direction::JTF;
     bool annotate = false;
+    // By words (--phrases) rather than by the table's rule.
+    bool phrases = false;
+    // With --phrases: each character of several forms that no word decided, on standard error.
+    bool reportUncertain = false;
+    // With --phrases: Taiwan's or Hong Kong's forms (--region=tw|hk).
+    words::Region region = words::Region::Standard;
+    // With --phrases: a UTF-8 file of the user's words (--words=FILE), which win.
+    std::optional<std::string> wordsFile;
     // Nothing: found from the text (EncodingDetector).
     std::optional<tesmadil::TextEncoding> encoding;
     // Nothing: the input's.

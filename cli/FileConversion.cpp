@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -19,6 +22,9 @@
 #include "core/files/FileBytes.h"
 #include "core/files/NativeFile.h"
 #include "core/engine/TwoPassConversion.h"
+#include "core/words/UncertainText.h"
+#include "core/words/UserWords.h"
+#include "core/words/WordStream.h"
 #include "data/EmbeddedResources.h"
 
 namespace fs = std::filesystem;
@@ -259,6 +265,69 @@ bool convertsOverItself(const ConvertOptions& options) {
     return fs::equivalent(pathFromArgument(*options.input), pathFromArgument(*options.output), error);
 }
 
+// The converter by words for the options: shared, or made once per list of the user's words
+// (many files share it).
+const words::WordConverter& wordConverter(const ConvertOptions& options) {
+    if (!options.wordsFile)
+        return words::WordConverter::shared(options.direction, options.annotate, options.region);
+    static std::mutex making;
+    static std::map<std::string, std::unique_ptr<words::WordConverter>> made;
+    const std::lock_guard<std::mutex> one(making);
+    const std::string key = *options.wordsFile + '\0' + char(options.direction == Direction::JTF) +
+                            char(options.annotate) + char(options.region);
+    auto& converter = made[key];
+    if (!converter) {
+        std::ifstream in(pathFromArgument(*options.wordsFile), std::ios::binary);
+        if (!in) throw fileError("Cannot open file", pathFromArgument(*options.wordsFile), lastSystemError());
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        words::WordOptions wordOptions;
+        wordOptions.direction = options.direction;
+        wordOptions.annotate = options.annotate;
+        wordOptions.region = options.region;
+        wordOptions.userWords = words::parseUserWords(bytes, options.direction);
+        converter = std::make_unique<words::WordConverter>(wordOptions);
+    }
+    return *converter;
+}
+
+// By words, in one reading where the output can be taken back (a file, replaced at the end);
+// else read first to the end so that nothing goes out of a text that is not valid.
+void convertByWords(const ConvertOptions& options, TextEncoding input, bool checked,
+                    InputSource& source, std::optional<OutputSink>& sink) {
+    const words::WordConverter& converter = wordConverter(options);
+    const TextEncoding output = options.outputEncoding.value_or(input);
+    setStandardOutputEncoding(output);
+    // Taken already when the file is converted over itself.
+    if (!sink) sink.emplace(options.output);
+    std::string_view piece;
+    std::string out;
+    if (!checked && !sink->undoable()) {
+        source.keepFrom("");
+        words::WordStream check(converter, input, output);
+        for (bool more = true; more;) {
+            more = source.read(piece);
+            out.clear();
+            check.convert(piece, !more, out);
+        }
+        source.rewind(0);
+    }
+    words::WordStream stream(converter, input, output);
+    if (options.reportUncertain) {
+        const std::string name = options.input && *options.input != "-" ? *options.input : "-";
+        stream.onUncertain([&name](const words::WordStream::Place& p) {
+            writeStandardError(words::uncertainText(name, p));
+        });
+    }
+    for (bool more = true; more;) {
+        more = source.read(piece);
+        out.clear();
+        stream.convert(piece, !more, out);
+        sink->write(out);
+    }
+    source.close();
+    sink->commit();
+}
+
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
     std::optional<OutputSink> sink;
     // A file converted over itself is taken first, before a byte of it is read: one that is
@@ -270,6 +339,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
     const bool checked = !options.encoding;
     const std::optional<TextEncoding> input =
         options.encoding ? options.encoding : detectFirst(source);
+    if (options.phrases) return convertByWords(options, *input, checked, source, sink);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
                                  options.outputEncoding);
     if (input) setStandardOutputEncoding(options.outputEncoding.value_or(*input));

@@ -13,6 +13,7 @@ packages=(
     python3-distributed python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-mypy
     dpkg-dev debhelper dh-python lintian desktop-file-utils appstream file man-db
     fonts-wqy-microhei fortunes-zh manpages-zh manpages-de manpages-fr manpages-ru uchardet libuchardet-dev zlib1g-dev locales libc-l10n
+    opencc libopencc1.1 python3-jieba
     "$@"
 )
 

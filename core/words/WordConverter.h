@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/words/WordDictionary.h"
+#include "core/words/WordOptions.h"
+
+namespace tesmadil::words {
+
+// A character that has several forms and that no word decided: where it is in the text given,
+// the form chosen (its usual one) and all its forms.
+struct UncertainChar {
+    std::size_t offset;
+    char32_t character;
+    const std::vector<std::u32string>* forms;
+};
+
+// Converts text by words: each run of Han characters is cut into the words of the likeliest
+// reading (the least total cost, found right to left over every word that matches, as a
+// unigram model does), each word takes its form, and a character outside any word its usual
+// form. Made once per options, then only read: threads may share it.
+class WordConverter {
+  public:
+    explicit WordConverter(const WordOptions& options);
+    // The one converter with the dictionary alone, for a direction and annotation, made on
+    // first use and kept.
+    static const WordConverter& shared(Direction direction, bool annotate,
+                                       Region region = Region::Standard);
+
+    // Appends the conversion of `text` to `out`. `uncertain`, when given, hears of each
+    // character of several forms that no word decided, in order.
+    void convert(std::u32string_view text, std::u32string& out,
+                 const std::function<void(const UncertainChar&)>& uncertain = {}) const;
+
+    // A run of Han characters, or its start: unless `whole`, only as far as a cut at least
+    // kTail characters before its end, as the rest may belong to words that go on. Returns how
+    // many characters it converted.
+    std::size_t convertRun(std::u32string_view run, bool whole, std::u32string& out,
+                           std::size_t offset = 0,
+                           const std::function<void(const UncertainChar&)>& uncertain = {}) const;
+    static constexpr std::size_t kTail = 64;
+
+    // A character outside any word, in its usual form (annotated when asked).
+    void convertChar(char32_t c, std::u32string& out) const;
+
+    const WordDictionary& dictionary() const { return *dictionary_; }
+    const WordOptions& options() const { return options_; }
+
+  private:
+    void write(std::u32string_view source, std::u32string_view form, std::u32string& out) const;
+    // A form in the region's characters, to traditional.
+    std::u32string_view regional(std::u32string_view form, std::u32string& scratch) const;
+    char32_t regional(char32_t c) const { return c < 0x10000 && variants_[c] != 0 ? variants_[c] : c; }
+
+    WordOptions options_;
+    std::shared_ptr<const WordDictionary> own_;  // with the user's words
+    const WordDictionary* dictionary_;
+    // The region's forms: of what is written (to traditional) or what is read (to
+    // simplified); empty for the standard forms.
+    std::vector<char32_t> variants_;
+    bool writesVariants_ = false, readsVariants_ = false;
+};
+
+}  // namespace tesmadil::words

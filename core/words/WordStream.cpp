@@ -1,0 +1,173 @@
+#include "core/words/WordStream.h"
+
+#include <cstring>
+
+#include "core/engine/FinalForm.h"
+#include "core/words/HanCharacter.h"
+
+namespace tesmadil::words {
+namespace {
+
+constexpr char32_t kByteOrderMark = 0xFEFF;
+
+// Encodings in which a byte below 0x80 is always that ASCII character.
+bool asciiCompatible(TextEncoding e) {
+    return e != TextEncoding::Utf16Le && e != TextEncoding::Utf16Be;
+}
+
+}  // namespace
+
+WordStream::WordStream(const WordConverter& converter, TextEncoding input, TextEncoding output)
+    : converter_(converter), input_(input), output_(output) {}
+
+void WordStream::emit(std::u32string_view text, std::string& out) {
+    if (!markWritten_) {
+        markWritten_ = true;
+        if (output_ == TextEncoding::Utf16Le || output_ == TextEncoding::Utf16Be ||
+            (output_ == TextEncoding::Utf8 && marked_))
+            out += byteOrderMark(output_);
+    }
+    outOffset_ += text.size();
+    if (output_ == TextEncoding::Utf8) {
+        // No code point here is a surrogate: every one came decoded or from the tables.
+        // Written in place into room made once: at most four bytes a character.
+        const std::size_t start = out.size();
+        out.resize(start + 4 * text.size());
+        char* o = out.data() + start;
+        for (char32_t c : text) {
+            if (c < 0x80) {
+                *o++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (c >> 6));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *o++ = static_cast<char>(0xE0 | (c >> 12));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                *o++ = static_cast<char>(0xF0 | (c >> 18));
+                *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return;
+    }
+    for (char32_t c : text) {
+        if (!encodeChar(output_, c, out)) throwCannotWrite(c, offset_, output_);
+    }
+}
+
+void WordStream::flushRun(bool whole, std::string& out) {
+    if (run_.empty()) return;
+    scratch_.clear();
+    std::function<void(const UncertainChar&)> report;
+    if (listener_) {
+        report = [&](const UncertainChar& u) {
+            listener_(Place{line_, column_ + u.offset, u.character, u.forms});
+        };
+    }
+    const std::size_t done = converter_.convertRun(run_, whole, scratch_, 0, report);
+    emit(scratch_, out);
+    run_.erase(0, done);
+    column_ += done;
+}
+
+void WordStream::convert(std::string_view piece, bool last, std::string& out) {
+    std::string_view text = piece;
+    if (!pending_.empty()) {
+        pending_.append(piece);
+        text = pending_;
+    }
+    std::size_t at = 0;
+    const bool asciiIn = asciiCompatible(input_), asciiOut = asciiCompatible(output_);
+    while (at < text.size()) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        if (b < 0x80 && asciiIn) {
+            // A stretch of ASCII ends any word and converts to itself.
+            flushRun(true, out);
+            std::size_t e = at + 1;
+            // Eight bytes at a time while none has its top bit.
+            while (text.size() - e >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + e, 8);
+                if ((word & 0x8080808080808080ull) != 0) break;
+                e += 8;
+            }
+            while (e < text.size() && static_cast<unsigned char>(text[e]) < 0x80) ++e;
+            const std::string_view ascii = text.substr(at, e - at);
+            if (asciiOut) {
+                emit({}, out);
+                out.append(ascii);
+                outOffset_ += ascii.size();
+            } else {
+                scratch_.assign(ascii.begin(), ascii.end());
+                emit(scratch_, out);
+            }
+            if (listener_) {
+                for (char a : ascii) {
+                    if (a == '\n') {
+                        ++line_;
+                        column_ = 1;
+                    } else {
+                        ++column_;
+                    }
+                }
+            }
+            started_ = true;
+            at = e;
+            continue;
+        }
+        if (input_ == TextEncoding::Utf8 && b >= 0xE0 && b < 0xF0 && text.size() - at >= 3) {
+            // Three bytes, as nearly every Han character is: read here, checked as the
+            // decoder would (no overlong form, no surrogate).
+            const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+            const char32_t cp = (char32_t{b & 0x0Fu} << 12) | (char32_t{b1 & 0x3Fu} << 6) | (b2 & 0x3Fu);
+            if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) &&
+                cp != kByteOrderMark && isHan(cp)) {
+                started_ = true;
+                at += 3;
+                run_ += cp;
+                if (run_.size() >= kLongestRun) flushRun(false, out);
+                continue;
+            }
+        }
+        const DecodedChar c = decodeChar(input_, text.substr(at));
+        if (c.status == DecodedChar::Incomplete && !last) break;
+        if (c.status != DecodedChar::Ok) throw EncodingError(encodingName(input_), offset_ + at);
+        const char32_t cp = c.codePoint;
+        const bool mark = !started_ && cp == kByteOrderMark && !byteOrderMark(input_).empty();
+        started_ = true;
+        at += c.length;
+        if (mark) {
+            marked_ = true;
+            continue;
+        }
+        if (isHan(cp)) {
+            run_ += cp;
+            if (run_.size() >= kLongestRun) flushRun(false, out);
+            continue;
+        }
+        flushRun(true, out);
+        scratch_.clear();
+        converter_.convertChar(cp, scratch_);
+        emit(scratch_, out);
+        if (cp == U'\n') {
+            ++line_;
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+    }
+    offset_ += at;
+    std::string rest(text.substr(at));
+    pending_.swap(rest);
+    if (last) {
+        flushRun(true, out);
+        // An empty text: empty in any encoding but UTF-16, which has its mark.
+        emit({}, out);
+    }
+}
+
+}  // namespace tesmadil::words

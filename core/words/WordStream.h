@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/encoding/TextCodec.h"
+#include "core/words/WordConverter.h"
+
+namespace tesmadil::words {
+
+// A text of any size converted by words as it comes, piece by piece, in bounded memory: the
+// bytes decoded from the input encoding, each run of Han characters held until it ends (a
+// word never spans anything else) or, when longer than kLongestRun, converted up to a cut
+// well before its end, and the result encoded in the output encoding. A byte-order mark is
+// dropped from the input; the output has one in UTF-16, and in UTF-8 when the input had one.
+class WordStream {
+  public:
+    // Where a character of several forms that no word decided is: 1-based line and column
+    // (in characters), and what UncertainChar says of it.
+    struct Place {
+        std::uint64_t line, column;
+        char32_t character;
+        const std::vector<std::u32string>* forms;
+    };
+
+    WordStream(const WordConverter& converter, TextEncoding input, TextEncoding output);
+
+    // Appends the conversion of `piece` to `out`; `last`: the text ends with it. Throws
+    // EncodingError at the first byte that is not valid in the input encoding, and
+    // tesmadil::Error when the output encoding cannot hold a character.
+    void convert(std::string_view piece, bool last, std::string& out);
+
+    // Hears of the uncertain characters, in order.
+    void onUncertain(std::function<void(const Place&)> listener) { listener_ = std::move(listener); }
+
+    static constexpr std::size_t kLongestRun = 1 << 14;
+
+  private:
+    void flushRun(bool whole, std::string& out);
+    void emit(std::u32string_view text, std::string& out);
+
+    const WordConverter& converter_;
+    TextEncoding input_, output_;
+    std::string pending_;    // the bytes of a character cut by the end of a piece
+    std::u32string run_;     // Han characters whose words may go on
+    std::u32string scratch_;
+    std::uint64_t offset_ = 0;  // of the next byte to decode, in the input
+    std::uint64_t outOffset_ = 0;  // characters written, for the messages
+    bool started_ = false, marked_ = false, markWritten_ = false;
+    std::uint64_t line_ = 1, column_ = 1;  // of run_'s first character
+    std::function<void(const Place&)> listener_;
+};
+
+}  // namespace tesmadil::words

@@ -1,0 +1,134 @@
+// The converter by words (--phrases): every encoding, detection, annotation, the characters no
+// word decided, many files and -i, and the table's rule still the default.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Gbk.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace tesmadil {
+namespace {
+
+using test::G;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class WordsCommand : public test::TempDirTest {
+  protected:
+    Outcome run(std::vector<std::string> arguments, std::string_view input = "") {
+        const auto in = write("stdin", input);
+        const auto out = path("stdout"), err = path("stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        arguments.insert(arguments.begin(), TESMADIL_CONVERT_PATH);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome outcome;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        outcome.out = read(out);
+        outcome.err = read(err);
+        return outcome;
+    }
+};
+
+struct Conversion {
+    const char* name;
+    friend void PrintTo(const Conversion& c, std::ostream* os) { *os << c.name; }
+    std::vector<std::string> arguments;
+    std::string input, output;
+};
+
+class WordsCommandConverts : public WordsCommand, public ::testing::WithParamInterface<Conversion> {};
+
+TEST_P(WordsCommandConverts, StandardInputToStandardOutput) {
+    const auto outcome = run(GetParam().arguments, GetParam().input);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordsCommandConverts,
+    ::testing::Values(
+        Conversion{"Utf8", {"--phrases", "-e", "utf-8"}, "重新制作，因此系统\n", "重新製作，因此系統\n"},
+        Conversion{"Gbk", {"--phrases", "-e", "gbk"}, G("因此系统\r\n"), G("因此系統\r\n")},
+        Conversion{"ToSimplified", {"--phrases", "-t", "simplified", "-e", "utf-8"}, "乾隆瞭解", "乾隆了解"},
+        Conversion{"Annotated", {"--phrases", "-a", "-e", "utf-8"}, "头发", "头(頭) 发(髮) "},
+        Conversion{"Detected", {"--phrases"}, "操作系统的头发和历史\n", "操作系統的頭髮和歷史\n"},
+        Conversion{"Utf16Out", {"--phrases", "-e", "utf-8", "-E", "utf-16le"}, "系统",
+                   std::string("\xFF\xFE\xFB\x7C\x71\x7D", 6)},
+        Conversion{"Big5Out", {"--phrases", "-e", "utf-8", "-E", "big5"}, "头发", "\xC0\x59\xBE\x76"},
+        Conversion{"MarkKept", {"--phrases", "-e", "utf-8"}, "\xEF\xBB\xBF系统", "\xEF\xBB\xBF系統"},
+        Conversion{"Empty", {"--phrases", "-e", "utf-8"}, "", ""},
+        Conversion{"Taiwan", {"--phrases", "--region=tw", "-e", "utf-8"}, "因为里面", "因為裡面"},
+        Conversion{"FromHongKong", {"--phrases", "--region", "hk", "-t", "simplified", "-e", "utf-8"}, "啓動裏面", "启动里面"},
+        // Without --phrases the table's rule, as ever.
+        Conversion{"TableStaysTheDefault", {"-e", "utf-8"}, "因此系统头发", "因此係統頭發"}));
+
+TEST_F(WordsCommand, ReportsCharactersNoWordDecided) {
+    const auto outcome = run({"--phrases", "--report-uncertain", "-e", "utf-8"}, "头发\n他说：发");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "頭髮\n他說：發");
+    EXPECT_EQ(outcome.err, "-:2:4: 发 -> 發 (also 髮)\n");
+    EXPECT_EQ(run({"--report-uncertain", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
+    EXPECT_EQ(run({"--region=tw", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
+    EXPECT_EQ(run({"--phrases", "--region=cn", "-e", "utf-8"}, "发").status, 2);
+}
+
+TEST_F(WordsCommand, UsersWordsWinBothWays) {
+    const auto list = write("words.txt", "# terms\n软件\t軟體\r\n\n头发\t头髮\n");
+    auto outcome = run({"--phrases", "--words=" + list.string(), "-e", "utf-8"}, "软件的头发长");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "軟體的头髮長");
+    outcome = run({"--phrases", "--words", list.string(), "-t", "simplified", "-e", "utf-8"}, "軟體");
+    EXPECT_EQ(outcome.out, "软件");
+    const auto bad = write("bad.txt", "软件 軟體\n");
+    outcome = run({"--phrases", "--words=" + bad.string(), "-e", "utf-8"}, "软件");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Line 1 of the word list"), std::string::npos) << outcome.err;
+    EXPECT_EQ(run({"--words=" + list.string(), "-e", "utf-8"}, "软件").status, 2) << "only with --phrases";
+}
+
+TEST_F(WordsCommand, InvalidTextWritesNothing) {
+    const auto outcome = run({"--phrases", "-e", "utf-8"}, "系统\xFF");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("byte offset 6"), std::string::npos) << outcome.err;
+    const auto file = write("old.txt", "old");
+    EXPECT_EQ(run({"--phrases", "-e", "utf-8", "-o", file.string()}, "系统\xFF").status, 1);
+    EXPECT_EQ(read(file), "old");
+}
+
+TEST_F(WordsCommand, ManyFilesIntoAFolderOrInPlace) {
+    std::filesystem::create_directory(path("out"));
+    const auto a = write("a.txt", "操作系统的头发和历史\n");
+    const auto b = write("b.txt", G("因此系统"));
+    auto outcome = run({"--phrases", "-e", "gbk", "-D", path("out").string(), b.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read(path("out/b.txt")), G("因此系統"));
+    outcome = run({"--phrases", "-i", a.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read(a), "操作系統的頭髮和歷史\n");
+}
+
+}  // namespace
+}  // namespace tesmadil

@@ -1,0 +1,101 @@
+// A text converted by words in pieces of any size, in each encoding, as it is whole.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/encoding/TextCodec.h"
+#include "core/words/UncertainText.h"
+#include "core/words/WordStream.h"
+
+namespace tesmadil::words {
+namespace {
+
+std::string encode(TextEncoding encoding, std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) encodeChar(encoding, c, out);
+    return out;
+}
+
+std::string run(TextEncoding in, TextEncoding out, std::string_view bytes, std::size_t piece) {
+    WordStream stream(WordConverter::shared(Direction::JTF, false), in, out);
+    std::string result;
+    for (std::size_t at = 0; at < bytes.size() || at == 0; at += piece) {
+        const std::string_view p = bytes.substr(std::min(at, bytes.size()), piece);
+        stream.convert(p, at + piece >= bytes.size(), result);
+        if (at + piece >= bytes.size()) break;
+    }
+    return result;
+}
+
+struct Case {
+    TextEncoding in, out;
+};
+
+class WordStreamPieces : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WordStreamPieces, AnyPiecesGiveTheWholeTextsResult) {
+    const std::u32string text = U"我们需要重新制作这个节目，因此系统会自动更新。\n头发很长，只有一只猫";
+    const std::u32string expected = U"我們需要重新製作這個節目，因此系統會自動更新。\n頭髮很長，只有一隻貓";
+    const std::string bytes = encode(GetParam().in, text);
+    std::string want(byteOrderMark(GetParam().out));
+    if (GetParam().out != TextEncoding::Utf16Le && GetParam().out != TextEncoding::Utf16Be) want.clear();
+    want += encode(GetParam().out, expected);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, bytes.size()})
+        EXPECT_EQ(run(GetParam().in, GetParam().out, bytes, piece), want) << "pieces of " << piece;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, WordStreamPieces, ::testing::Values(
+    Case{TextEncoding::Utf8, TextEncoding::Utf8}, Case{TextEncoding::Gbk, TextEncoding::Gbk},
+    Case{TextEncoding::Gb18030, TextEncoding::Utf8}, Case{TextEncoding::Utf16Le, TextEncoding::Utf16Be},
+    Case{TextEncoding::Utf8, TextEncoding::Big5}, Case{TextEncoding::Utf16Be, TextEncoding::Gb18030}));
+
+TEST(WordStream, AMarkedUtf8TextKeepsItsMark) {
+    EXPECT_EQ(run(TextEncoding::Utf8, TextEncoding::Utf8, "\xEF\xBB\xBF系统", 2),
+              "\xEF\xBB\xBF系統");
+}
+
+TEST(WordStream, RefusesATextNotValidInItsEncoding) {
+    WordStream stream(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                      TextEncoding::Utf8);
+    std::string out;
+    try {
+        stream.convert("系统\xFF", true, out);
+        FAIL() << "no error";
+    } catch (const EncodingError& e) {
+        EXPECT_EQ(e.offset(), 6u);
+    }
+}
+
+TEST(WordStream, RefusesACharacterTheOutputCannotHold) {
+    WordStream stream(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                      TextEncoding::Big5);
+    std::string out;
+    EXPECT_THROW(stream.convert("😀", true, out), Error);
+}
+
+// A run of Han characters longer than any piece held is converted as it comes, and the same.
+TEST(WordStream, AnEndlessRunOfHanCharactersIsHeldOnlyInPart) {
+    std::u32string text, expected;
+    for (int i = 0; i < 6000; ++i) {
+        text += U"系统头发";
+        expected += U"系統頭髮";
+    }
+    WordStream stream(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                      TextEncoding::Utf8);
+    const std::string bytes = encode(TextEncoding::Utf8, text);
+    std::string out;
+    std::size_t most = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 3000) {
+        const std::size_t before = out.size();
+        stream.convert(std::string_view(bytes).substr(at, 3000), false, out);
+        most = std::max(most, bytes.size() - at > 3000 ? at + 3000 - out.size() : 0);
+        (void)before;
+    }
+    stream.convert("", true, out);
+    EXPECT_EQ(out, encode(TextEncoding::Utf8, expected));
+    // What is held back stays within the longest run's bytes.
+    EXPECT_LE(most, 3 * WordStream::kLongestRun + 3000);
+}
+
+}  // namespace
+}  // namespace tesmadil::words
