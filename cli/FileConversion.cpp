@@ -187,8 +187,15 @@ class OutputSink {
   public:
     explicit OutputSink(const std::optional<std::string>& path) {
         if (!path) return;
-        file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
-        slot_ = registerOutput(*path, file_->undoable());
+        // Registered before its temporary file exists, so that a stop from then on is told.
+        slot_ = registerOutput(*path, true);
+        try {
+            file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
+        } catch (...) {
+            unregisterOutput(slot_);
+            throw;
+        }
+        setOutputWhole(slot_, file_->undoable());
     }
     ~OutputSink() { unregisterOutput(slot_); }
     OutputSink(const OutputSink&) = delete;

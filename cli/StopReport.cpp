@@ -16,7 +16,7 @@ struct Slot {
     std::atomic<bool> used{false};
     std::atomic<bool> ready{false};
     std::atomic<OutputState> state{OutputState::Converting};
-    bool whole = true;
+    std::atomic<bool> whole{true};
     char name[4096]{};
 };
 
@@ -64,13 +64,17 @@ int registerOutput(const std::string& shown, bool whole) {
         bool expected = false;
         if (slots[i].used.compare_exchange_strong(expected, true)) {
             std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
-            slots[i].whole = whole;
+            slots[i].whole.store(whole);
             slots[i].state.store(OutputState::Converting);
             slots[i].ready.store(true);
             return i;
         }
     }
     return -1;
+}
+
+void setOutputWhole(int slot, bool whole) {
+    if (slot >= 0) slots[slot].whole.store(whole);
 }
 
 void unregisterOutput(int& slot) {
@@ -112,7 +116,7 @@ void writeStopReport(int signal) noexcept {
         say(": \"");
         say(slot.name);
         say(slot.state.load() == OutputState::Replaced ? "\" was replaced by its conversion\n"
-            : slot.whole ? "\" is left as it was\n"
+            : slot.whole.load() ? "\" is left as it was\n"
                          : "\" got a part of its conversion\n");
     }
     if (before > 0) {

@@ -17,6 +17,8 @@ namespace tesmadil::cli {
 // `whole`: false for a device or a pipe, which gets the text as it is written.
 int registerOutput(const std::string& shown, bool whole);
 void unregisterOutput(int& slot);
+// Once the output is open: whether it is a file that gets the whole text at once.
+void setOutputWhole(int slot, bool whole);
 
 // Around putting an output in place. beginCommit() false: the program is stopping, and the
 // output must not be put in place; the caller waits to be ended.

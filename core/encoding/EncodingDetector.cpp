@@ -185,6 +185,14 @@ bool european(std::uint32_t cp) {
 // row one time in a thousand, and those readings mix the scripts of UTF-8's two-byte blocks.
 constexpr std::uint64_t kUtf8Characters = 4;
 
+// NUL and the control bytes that text does not hold (as ByteEvidence counts them: tab, line
+// breaks, form feed, escape and ISO-2022's shifts are text's).
+bool oddByte(unsigned char b) {
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1B && b != 0x0E &&
+            b != 0x0F) ||
+           b == 0x7F;
+}
+
 // Which script a character beyond ASCII is of, as far as telling a text in one from bytes that
 // only happen to be valid UTF-8 goes (those fall all over the two-byte blocks); punctuation and
 // signs belong to none.
@@ -350,12 +358,14 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
     std::string joined;
     piece = withPending(candidate, piece, joined);
     std::uint64_t counts[kClassCount] = {};
+    std::uint64_t odd = 0;
     const bool ascii = asciiCompatible(candidate.encoding);
     std::size_t at = 0;
     while (at < piece.size()) {
         const auto b = static_cast<unsigned char>(piece[at]);
         if (ascii && b < 0x80) {
             ++counts[classes[b]];
+            odd += oddByte(b);
             ++at;
             continue;
         }
@@ -376,6 +386,7 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
         }
         at += c.length;
     }
+    candidate.oddBytes += odd;
     for (int k = 0; k < kClassCount; ++k) {
         if (counts[k] == 0) continue;
         candidate.simplified += kWeights.simplified[k] * static_cast<double>(counts[k]);
@@ -503,8 +514,7 @@ std::optional<ForeignText> EncodingDetector::foreignText() const {
     if ((!won || asciiCompatible(won->encoding)) && evidence_.binary()) return ForeignText::Binary;
     if (won && won->encoding == TextEncoding::Utf8) {
         // Plain UTF-8 is decided before its bytes' evidence is counted: its own NULs and controls.
-        const std::uint64_t odd = won->classes[kNul] + won->classes[kControl];
-        if (odd >= 4 && odd * 100 > won->chars) return ForeignText::Binary;
+        if (won->oddBytes >= 4 && won->oddBytes * 100 > won->chars) return ForeignText::Binary;
     }
     // The other East Asian encodings, whatever reading won but plain UTF-8.
     const bool utf8 = won && won->encoding == TextEncoding::Utf8;

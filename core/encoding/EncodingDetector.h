@@ -110,6 +110,7 @@ class EncodingDetector {
         std::uint64_t classes[kClasses] = {};  // characters of each class
         std::uint64_t european = 0;  // beyond ASCII, in the Latin, Greek, Cyrillic and punctuation blocks
         std::uint64_t scripts[kScripts] = {};  // UTF-8's letters beyond ASCII, by script
+        std::uint64_t oddBytes = 0;  // NUL and control bytes that text does not hold
         double score() const;
     };
     Candidate& candidate(TextEncoding encoding);
