@@ -770,7 +770,7 @@ TEST_F(ConvertCommand, TextsThatAreNotChineseAreNeverRewritten) {
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, russian);
 
-    const std::string french = "Les syst\xC3\xA8mes de fichiers \xC2\xABext4\xC2\xBB sont pris en charge.\n";
+    const std::string french = "Les syst\xC3\xA8mes de fichiers \xC2\xAB" "ext4\xC2\xBB sont pris en charge.\n";
     const std::string korean = "16\xC1\xF8\xBC\xF6 \xC0\xCE\xC4\xDA\xB5\xF9 \xB9\xE6\xBD\xC4\xC0\xD4\xB4\xCF\xB4\xD9\n";
     const std::string latin1 = "Die Gr\xF6\xDF" "en\xE4nderung des Kastens k\xF6nnen Sie sp\xE4ter \xE4ndern.\n";
     const auto frenchFile = write("fr.1", french);
