@@ -392,6 +392,10 @@ int TForm1::run(int show) {
     ::UpdateWindow(hwnd_);
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == kDeferredClick && msg.hwnd == hwnd_ && handlers_ > 0) {
+            ++heldClicks_;
+            continue;
+        }
         if (handleKey(hwnd_, msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -518,9 +522,12 @@ void TForm1::showTab(int index) {
 void TForm1::runHandler(const std::function<void()>& handler) {
     ++handlers_;
     tesmadil::runInDefaultHandler(handler, [this](std::string_view message) { reportFailure(message); });
-    if (--handlers_ == 0 && quitNoted_) {
-        quitNoted_ = false;
-        ::PostQuitMessage(0);
+    if (--handlers_ == 0) {
+        for (; heldClicks_ > 0; --heldClicks_) ::PostMessageW(hwnd_, kDeferredClick, 0, 0);
+        if (quitNoted_) {
+            quitNoted_ = false;
+            ::PostQuitMessage(0);
+        }
     }
 }
 
@@ -539,6 +546,10 @@ bool TForm1::dispatchWaiting() {
         if (msg.message == WM_QUIT) {
             quitNoted_ = true;  // the loop gets it again once the handlers are done
             return false;
+        }
+        if (msg.message == kDeferredClick && msg.hwnd == hwnd_ && handlers_ > 0) {
+            ++heldClicks_;
+            continue;
         }
         if (handleKey(hwnd_, msg)) continue;
         ::TranslateMessage(&msg);

@@ -163,6 +163,9 @@ class TForm1 : private tesmadil::FormWindow {
     int handlers_ = 0;        // handlers running, nested through pumped messages
     bool quitNoted_ = false;  // a quit came while a handler pumped messages
     std::vector<std::function<void()>> deferred_;
+    // Deferred clicks that came up while a handler pumped messages: they wait for it to return,
+    // since one run inside it would find it still running and defer itself again, for ever.
+    int heldClicks_ = 0;
     std::wstring lastOpen_, lastSave_;
     int lastSaveType_ = 1;
 
