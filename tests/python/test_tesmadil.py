@@ -279,17 +279,21 @@ class Converters(unittest.TestCase):
             converter.convert_many(["国", 3])
 
     def test_convert_many_names_the_index_past_the_first_chunk(self):
-        # The texts go a chunk at a time: the index counts from the first text, not the chunk.
+        # The texts go a round at a time (so many texts, or so many bytes): the index counts
+        # from the first text, not from the round's.
         converter = tesmadil.Converter()
-        for bad in (256, 290, 600):
-            texts = ["国"] * 700
-            texts[bad] = b"\xff\xfe\x00\xd8"
-            with self.subTest(index=bad):
-                with self.assertRaises(tesmadil.ConversionError) as caught:
-                    converter.convert_many(texts)
-                self.assertEqual(caught.exception.index, bad)
-                self.assertTrue(str(caught.exception).startswith("text %d: " % bad),
-                                str(caught.exception))
+        long = "国" * 100000  # 300,000 bytes: a round of its own
+        for count, bad, text in [(700, 290, "国"), (9000, 4096, "国"), (9000, 8500, "国"),
+                                 (5, 3, long)]:
+            texts = [text] * count
+            texts[bad] = "a\ud800"  # a lone surrogate, at offset 1
+            for threads in (1, 2):
+                with self.subTest(count=count, index=bad, threads=threads):
+                    with self.assertRaises(tesmadil.ConversionError) as caught:
+                        converter.convert_many(texts, threads=threads)
+                    self.assertEqual((caught.exception.index, caught.exception.offset), (bad, 1))
+                    self.assertTrue(str(caught.exception).startswith("text %d: " % bad),
+                                    str(caught.exception))
 
     def test_pickles(self):
         converter = tesmadil.Converter(to="simplified", annotate=True, encoding="utf-8")
