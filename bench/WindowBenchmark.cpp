@@ -117,8 +117,9 @@ void coreWholeText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// 2,600,000 characters are 5 MB.
-BENCHMARK(windowImmediatePass)->Arg(1000)->Arg(100000)->Arg(2600000)->Unit(benchmark::kMillisecond);
+// 2,600,000 characters are 5 MB; 582,542 are 1 MiB, the Windows window's benchmark's text
+// (bench/window_benchmark.sh runs both).
+BENCHMARK(windowImmediatePass)->Arg(1000)->Arg(100000)->Arg(582542)->Arg(2600000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coreWholeText)->Arg(1000)->Arg(100000)->Arg(2600000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coreImmediatePass)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(windowBatchStep)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

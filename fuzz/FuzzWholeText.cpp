@@ -1,5 +1,7 @@
 // The one-pass conversion against the entry-by-entry rule, on the shipped table or on a small
-// dictionary spelled out by the input.
+// dictionary spelled out by the input. The shipped table's one-pass forms are made once per
+// process for each way the strings it asks about occur (as the library keeps them), so that an
+// input costs a walk over it, not the making of the table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "core/engine/CharDictionary.h"
+#include "core/engine/ExpansionCache.h"
 #include "core/Errors.h"
 #include "core/engine/TextConversion.h"
 #include "data/EmbeddedResources.h"
@@ -20,6 +23,29 @@ const CharDictionary& shipped() {
         CharDictionary::fromListBytes(tesmadil::embeddedResources().load("Jdic", "txt"),
                                       tesmadil::embeddedResources().load("Fdic", "txt"));
     return table;
+}
+
+// The shipped table's forms, one cache for each direction and annotation.
+const tesmadil::ExpansionCache& cacheFor(tesmadil::Direction direction, bool annotate) {
+    static const tesmadil::ExpansionCache caches[2][2] = {
+        {tesmadil::ExpansionCache(shipped(), tesmadil::Direction::JTF, false),
+         tesmadil::ExpansionCache(shipped(), tesmadil::Direction::JTF, true)},
+        {tesmadil::ExpansionCache(shipped(), tesmadil::Direction::FTJ, false),
+         tesmadil::ExpansionCache(shipped(), tesmadil::Direction::FTJ, true)}};
+    return caches[direction == tesmadil::Direction::FTJ][annotate];
+}
+
+// The one pass through the cache; convertWholeText's own making of the table when the cache
+// keeps no form for the way this text holds the strings.
+std::string cachedWholeText(const CharDictionary& dictionary, std::string_view text,
+                            tesmadil::Direction direction, bool annotate) {
+    const tesmadil::ExpansionCache& cache = cacheFor(direction, annotate);
+    if (!cache.tracksPresence()) return tesmadil::convertWholeText(dictionary, text, direction, annotate);
+    const auto* forms = cache.forms(cache.presenceIn(text));
+    if (!forms) return tesmadil::convertWholeText(dictionary, text, direction, annotate);
+    std::string out;
+    forms->expansion().convert(text, true, out);
+    return out;
 }
 
 std::string outcome(std::string (*convert)(const CharDictionary&, std::string_view,
@@ -65,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest = rest.substr(0, 512);
     }
 
-    if (outcome(tesmadil::convertWholeText, *dictionary, rest, direction, annotate) !=
+    const auto wholeText = dictionary == &shipped() ? cachedWholeText : tesmadil::convertWholeText;
+    if (outcome(wholeText, *dictionary, rest, direction, annotate) !=
         outcome(tesmadil::convertEntryByEntry, *dictionary, rest, direction, annotate)) {
         std::abort();
     }

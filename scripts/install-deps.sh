@@ -30,7 +30,12 @@ if ((${#missing[@]} > 0)); then
         exit 1
     fi
     echo "Installing: ${missing[*]}"
-    # Other installs may hold apt's lock: wait for it rather than fail.
-    apt-get -o DPkg::Lock::Timeout=900 update
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y "${missing[@]}"
+    # A fresh machine often runs its own updates at first: apt waits for them to let go of its
+    # lock instead of failing at once.
+    wait=(-o DPkg::Lock::Timeout=1800)
+    if command -v fuser >/dev/null && fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock >/dev/null 2>&1; then
+        echo "Another program is installing packages (it holds apt's lock); waiting up to 30 minutes for it to finish"
+    fi
+    apt-get "${wait[@]}" update
+    DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y "${missing[@]}"
 fi

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 fonts-wqy-microhei xvfb xdotool xclip imagemagick
-cmake --preset windows-cross
+[[ -x build/cli/tesmadil-convert ]] || scripts/build.sh
+cmake --preset windows-cross -DTESMADIL_REFERENCE_CONVERTER="$PWD/build/cli/tesmadil-convert"
 cmake --build build-windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 

@@ -130,23 +130,32 @@ void GbkBox::setBytes(std::string_view bytes) {
     known_ = true;
     if (paced) {
         ++revision_;
-        if (!unshown_) paced();
+        if (!unshown_) {
+            paced();
+            // Ten times a second at most, as the Qt window shows a long pass's progress.
+            if (costly) due_ = std::max(due_, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        }
         unshown_ = true;
         return;
     }
-    const std::uint64_t before = revision_;
     writing_ = true;
     ::SetWindowTextW(hwnd, wideFromGbk(bytes).c_str());
     writing_ = false;
-    if (revision_ == before) ++revision_;
+    ++revision_;
 }
 
-void GbkBox::flush() {
-    if (!unshown_) return;
+bool GbkBox::flush(bool now) {
+    if (!unshown_) return true;
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    if (costly && !now && started < due_) return false;
     unshown_ = false;
     writing_ = true;
     ::SetWindowTextW(hwnd, wideFromGbk(bytes_).c_str());
     writing_ = false;
+    const auto ended = Clock::now();
+    due_ = ended + 9 * (ended - started);
+    return true;
 }
 
 TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
@@ -369,8 +378,9 @@ void TForm1::buildControls() {
     // Label3 lies under the tab control, which covers nearly all of it.
     ::SetWindowPos(Label3, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    for (GbkBox* field : {&EditJT, &EditFT})
+    for (GbkBox* field : {&EditJT, &EditFT, &MemoEND})
         field->paced = [this] { ::SetTimer(hwnd_, kFrameTimerId, 15, nullptr); };
+    MemoEND.costly = true;
 
     // Set after the change events can reach the window.
     MemoHZ.setBytes("Pellumo\r\n");
@@ -382,6 +392,10 @@ int TForm1::run(int show) {
     ::UpdateWindow(hwnd_);
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == kDeferredClick && msg.hwnd == hwnd_ && handlers_ > 0) {
+            ++heldClicks_;
+            continue;
+        }
         if (handleKey(hwnd_, msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -412,7 +426,7 @@ LRESULT TForm1::handle(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_TIMER:
         if (w == kTimerId) runHandler([this] { form_.TimerTimer(); });
-        if (w == kFrameTimerId) flushFields();
+        if (w == kFrameTimerId) flushFields(false);
         return 0;
     case kDeferredClick:
         if (!deferred_.empty()) {
@@ -508,9 +522,12 @@ void TForm1::showTab(int index) {
 void TForm1::runHandler(const std::function<void()>& handler) {
     ++handlers_;
     tesmadil::runInDefaultHandler(handler, [this](std::string_view message) { reportFailure(message); });
-    if (--handlers_ == 0 && quitNoted_) {
-        quitNoted_ = false;
-        ::PostQuitMessage(0);
+    if (--handlers_ == 0) {
+        for (; heldClicks_ > 0; --heldClicks_) ::PostMessageW(hwnd_, kDeferredClick, 0, 0);
+        if (quitNoted_) {
+            quitNoted_ = false;
+            ::PostQuitMessage(0);
+        }
     }
 }
 
@@ -530,6 +547,10 @@ bool TForm1::dispatchWaiting() {
             quitNoted_ = true;  // the loop gets it again once the handlers are done
             return false;
         }
+        if (msg.message == kDeferredClick && msg.hwnd == hwnd_ && handlers_ > 0) {
+            ++heldClicks_;
+            continue;
+        }
         if (handleKey(hwnd_, msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
@@ -541,10 +562,11 @@ void TForm1::pumpMessages() {
     dispatchWaiting();
 }
 
-void TForm1::flushFields() {
+void TForm1::flushFields(bool now) {
     ::KillTimer(hwnd_, kFrameTimerId);
     EditJT.flush();
     EditFT.flush();
+    if (!MemoEND.flush(now)) ::SetTimer(hwnd_, kFrameTimerId, 15, nullptr);
 }
 
 void TForm1::passFinished() {

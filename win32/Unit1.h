@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,14 +29,22 @@ class GbkBox {
     // drawing each would take longer than the conversion. Set by the window, with the call that
     // asks it for a flush().
     std::function<void()> paced;
+    // A box whose text may be long (the result box) is shown less often still: at most once in
+    // nine times what showing it took last, so that showing a megabyte (seconds under Wine)
+    // takes at most a tenth of a long pass; the pass's end shows it at once.
+    bool costly = false;
     const std::string& bytes();
     void setBytes(std::string_view bytes);
-    // Shows what was written last, if the control does not show it yet.
-    void flush();
-    // The control said its text changed (EN_CHANGE).
+    // Shows what was written last, if the control does not show it yet; for a costly box only
+    // once it is due, unless `now`. False when something is left to show.
+    bool flush(bool now = true);
+    // The control said its text changed (EN_CHANGE): typed or pasted (a write of ours counts
+    // itself). What the user typed is what the box holds; a write not yet shown is dropped.
     void changed() {
+        if (writing_) return;
         ++revision_;
-        if (!writing_) known_ = false;
+        known_ = false;
+        unshown_ = false;
     }
     std::uint64_t revision() const { return revision_; }
 
@@ -45,6 +54,7 @@ class GbkBox {
     bool writing_ = false;
     bool unshown_ = false;
     std::uint64_t revision_ = 0;
+    std::chrono::steady_clock::time_point due_{};  // of a costly box's next showing
 };
 
 // The main window on Windows' own controls: every control at the place the program gives it,
@@ -110,7 +120,8 @@ class TForm1 : private tesmadil::FormWindow {
     void passFinished() override;
 
     void updateTimer();
-    void flushFields();
+    // Shows what the boxes were written; the result box only once it is due, unless `now`.
+    void flushFields(bool now = true);
     // Designed pixels at the scale of the window's monitor.
     int scaled(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
     HFONT songti(int pixels) const;
@@ -152,6 +163,9 @@ class TForm1 : private tesmadil::FormWindow {
     int handlers_ = 0;        // handlers running, nested through pumped messages
     bool quitNoted_ = false;  // a quit came while a handler pumped messages
     std::vector<std::function<void()>> deferred_;
+    // Deferred clicks that came up while a handler pumped messages: they wait for it to return,
+    // since one run inside it would find it still running and defer itself again, for ever.
+    int heldClicks_ = 0;
     std::wstring lastOpen_, lastSave_;
     int lastSaveType_ = 1;
 

@@ -492,6 +492,29 @@ int shell(const std::string& line) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Standard input that a program before it has read partway (a header line, here) is converted
+// from where it stands, also when it is read twice (its encoding found from the text, UTF-8).
+TEST_F(ConvertCommand, StandardInputReadPartwayIsConvertedFromWhereItStands) {
+    std::string body;
+    while (body.size() < (1u << 18))
+        body += "简体中文转换测试，国家。\n";
+    const auto input = write("with-header.txt", "header line\n" + body);
+    const auto& dictionary = test::shippedDictionary();
+    const std::string expected =
+        gbk::toUtf8(convertWholeText(dictionary, gbk::fromUtf8(body), Direction::JTF, false));
+    for (const std::string options : {"", "-e utf-8", "-e utf-8 -E utf-8", "-E gbk"}) {
+        const std::string out = path("rest.txt").string(), err = path("rest-err.txt").string();
+        EXPECT_EQ(shell("{ read header; \"$CONVERT\" " + options + "; } <'" + input.string() +
+                        "' >'" + out + "' 2>'" + err + "'"),
+                  0)
+            << options << ": " << read(err);
+        const std::string got = read(out);
+        const std::string want = options == "-E gbk" ? gbk::fromUtf8(expected) : expected;
+        EXPECT_TRUE(got == want) << options << ": " << got.size() << " bytes, starting "
+                                 << got.substr(0, 20);
+    }
+}
+
 // Closed or full standard streams are errors, named as such; no file the program opens may
 // stand in for a closed standard output.
 // A pipe that must be read twice is kept for the second reading only up to a limit the user
@@ -507,6 +530,12 @@ TEST_F(ConvertCommand, PipesAreKeptOnlyUpToTheSpoolLimit) {
     EXPECT_EQ(shell("head -c 900000 /dev/zero | \"$CONVERT\" -e utf-8 --spool-limit=1M >'" + out + "'"), 0);
     EXPECT_EQ(read(out).size(), 900000u);
     EXPECT_EQ(shell("head -c 3000000 /dev/zero | \"$CONVERT\" -e gbk --spool-limit=1K >'" + out + "'"), 0);
+    EXPECT_EQ(read(out).size(), 3000000u);
+    // 0: no limit.
+    EXPECT_EQ(shell("head -c 3000000 /dev/zero | \"$CONVERT\" -e utf-8 --spool-limit=0 >'" + out +
+                    "' 2>'" + err + "'"),
+              0)
+        << read(err);
     EXPECT_EQ(read(out).size(), 3000000u);
     EXPECT_EQ(run({"--spool-limit=lots"}).status, 2);
 }
@@ -610,6 +639,29 @@ TEST_F(ConvertCommand, InterruptedOutputLeavesNothingBehind) {
         << read(err);
     EXPECT_EQ(hidden(), 0);
     EXPECT_EQ(read(target), "old output");
+}
+
+// The file size limit is where writing fails: a file of exactly that size is written, one byte
+// more is refused as too large.
+TEST_F(ConvertCommand, OutputOfExactlyTheFileSizeLimitIsWritten) {
+    // Set in bytes (the shells' ulimit -f counts blocks of 512 or of 1024 bytes).
+    constexpr std::size_t kLimit = 64 * 1024;
+    const std::string err = path("err").string();
+    for (const std::size_t size : {kLimit, kLimit + 1}) {
+        const auto input = write("in.txt", std::string(size, 'a'));
+        const auto target = path("out.txt");
+        std::filesystem::remove(target);
+        const int status = shell("prlimit --fsize=" + std::to_string(kLimit) + " \"$CONVERT\" -e gbk '" +
+                                 input.string() + "' -o '" + target.string() + "' 2>'" + err + "'");
+        if (size == kLimit) {
+            EXPECT_EQ(status, 0) << read(err);
+            EXPECT_EQ(read(target).size(), kLimit);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(read(err).find("File too large"), std::string::npos) << read(err);
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
+    }
 }
 
 // A real text that no one here wrote (Debian's fortunes-zh, UTF-8 Chinese poems), made into each

@@ -106,6 +106,18 @@ TEST_P(ImmediatePassTest, ReadsWindowAfreshAtEveryEntry) {
     EXPECT_EQ(window.result, "Ab(B) c");
 }
 
+// A write to the result box during the pass (the user typing, a batch step) comes first; every
+// entry not yet shown in the box is applied after it, not only those still to come.
+TEST_P(ImmediatePassTest, ResultWrittenDuringThePassGetsEveryEntryAfterTheWrite) {
+    window.lists = CharDictionary({"a", "b", "c"}, {"A", "B", "C"});
+    window.source = "abc";
+    window.onPump = [&] {
+        if (window.pumps == 3) window.result += "x", ++window.resultChanges;
+    };
+    pass.JTOF();
+    EXPECT_EQ(window.result, "ABCx");
+}
+
 // A second click while the pass pumps messages (a double click) asks for the pass already
 // running: a nested pass would annotate the half-done result again.
 TEST_P(ImmediatePassTest, ClickDuringThePassStartsNoNestedPass) {

@@ -102,6 +102,16 @@ TEST(Library, NamesTheCharacterThatCannotBeWrittenInUtf8) {
         EXPECT_STREQ(error.what(), "The character U+56FD (国) at byte offset 1 cannot be written in Big5");
     }
     EXPECT_EQ(out, "before");
+
+    // Also a text long enough to go through the engine's walks, failing far into it.
+    const std::string longText = std::string(300000, 'a') + "\xB0\xEA";
+    try {
+        converter.convert(longText, out);
+        FAIL();
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_EQ(error.offset(), 300000u);
+    }
+    EXPECT_TRUE(out == "before") << out.size() << " bytes";
 }
 
 // A stream used out of turn says so: its result would be unknown.

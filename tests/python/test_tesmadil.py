@@ -5,6 +5,10 @@ import codecs
 import concurrent.futures
 import pathlib
 import pickle
+import subprocess
+import sys
+import threading
+import time
 import unittest
 
 import tesmadil
@@ -274,6 +278,23 @@ class Converters(unittest.TestCase):
         with self.assertRaises(TypeError):
             converter.convert_many(["国", 3])
 
+    def test_convert_many_names_the_index_past_the_first_chunk(self):
+        # The texts go a round at a time (so many texts, or so many bytes): the index counts
+        # from the first text, not from the round's.
+        converter = tesmadil.Converter()
+        long = "国" * 100000  # 300,000 bytes: a round of its own
+        for count, bad, text in [(700, 290, "国"), (9000, 4096, "国"), (9000, 8500, "国"),
+                                 (5, 3, long)]:
+            texts = [text] * count
+            texts[bad] = "a\ud800"  # a lone surrogate, at offset 1
+            for threads in (1, 2):
+                with self.subTest(count=count, index=bad, threads=threads):
+                    with self.assertRaises(tesmadil.ConversionError) as caught:
+                        converter.convert_many(texts, threads=threads)
+                    self.assertEqual((caught.exception.index, caught.exception.offset), (bad, 1))
+                    self.assertTrue(str(caught.exception).startswith("text %d: " % bad),
+                                    str(caught.exception))
+
     def test_pickles(self):
         converter = tesmadil.Converter(to="simplified", annotate=True, encoding="utf-8")
         for protocol in range(pickle.HIGHEST_PROTOCOL + 1):  # 0 and 1 once aborted the interpreter
@@ -350,6 +371,78 @@ class Converters(unittest.TestCase):
         self.assertEqual(tesmadil.Converter().convert_many([memoryview(text), text]),
                          ["國".encode("gbk") * 1000] * 2)
         text.append(0)  # released again: it may be resized
+
+    def test_other_threads_run_during_a_long_conversion(self):
+        # A text long enough to take a good part of a second, by the clock of this machine.
+        text = "简体中文转换测试，乾隆皇帝。abc\n" * 20000
+        while True:
+            started = time.monotonic()
+            tesmadil.to_traditional(text)
+            if time.monotonic() - started >= 0.3 or len(text) > 1 << 28:
+                break
+            text *= 2
+        data = text.encode()
+        ticks = []
+        stop = threading.Event()
+
+        def tick():
+            while not stop.is_set():
+                time.sleep(0.001)
+                ticks.append(time.monotonic())
+
+        ticker = threading.Thread(target=tick)
+        ticker.start()
+        try:
+            converter = tesmadil.Converter()
+            for name, call in [("str", lambda: tesmadil.to_traditional(text)),
+                               ("bytes", lambda: tesmadil.to_traditional(data, encoding="utf-8")),
+                               ("convert_many", lambda: converter.convert_many([data]))]:
+                with self.subTest(call=name):
+                    time.sleep(0.05)  # the ticker is running
+                    started = time.monotonic()
+                    call()
+                    ended = time.monotonic()
+                    during = [t for t in ticks if started <= t <= ended]
+                    # With the lock held the ticker stops for the whole call: one long gap.
+                    gaps = [b - a for a, b in zip([started] + during, during + [ended])]
+                    self.assertLess(max(gaps), (ended - started) / 2,
+                                    "%s: %d ticks in %.3f s" % (name, len(during), ended - started))
+        finally:
+            stop.set()
+            ticker.join()
+
+    def test_bytearray_resized_by_another_thread_is_never_read_stale(self):
+        # Another thread resizes the bytearray while conversions of it run with the lock
+        # released: each result must be that of one of its two contents, and nothing may read
+        # memory the bytearray has given back (in a child, so that a crash is a failure here).
+        program = """
+import threading, tesmadil
+a = ("简体中文转换测试，" * 100000).encode()
+b = ("国家" * 300000).encode()
+expected = {tesmadil.to_traditional(x, encoding="utf-8") for x in (a, b)}
+shared = bytearray(a)
+stop = False
+def resize():
+    while not stop:
+        for x in (b, a):
+            try:
+                shared[:] = x
+            except BufferError:
+                pass
+resizer = threading.Thread(target=resize)
+resizer.start()
+try:
+    for _ in range(150):
+        result = tesmadil.to_traditional(shared, encoding="utf-8")
+        assert result in expected, (len(result), result[:30])
+finally:
+    stop = True
+    resizer.join()
+print("ok")
+"""
+        done = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
+                              timeout=600)
+        self.assertEqual((done.returncode, done.stdout.strip()), (0, "ok"), done.stderr[-2000:])
 
     def test_threads_share_a_converter(self):
         converter = tesmadil.Converter(encoding="auto")

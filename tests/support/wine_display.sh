@@ -11,7 +11,9 @@ start_wine_display() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb=$!
-    for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+    # Up to a minute for the server to name its display: a busy machine is slow to start it.
+    local deadline=$((SECONDS + 60))
+    until [[ -s $work/display ]] || ((SECONDS >= deadline)); do sleep 0.05; done
     exec 3>&-
     export DISPLAY=:$(head -n1 "$work/display") WINEDEBUG=-all
     server=$(dirname "$(command -v "$wine")")/wineserver

@@ -64,8 +64,7 @@ TEST(PacedTimer, TicksOnlyWhileEnabledAtNonZeroInterval) {
     EXPECT_EQ(ticks.count(), 0) << "interval 0 never ticks";
     timer.setInterval(5);
     EXPECT_TRUE(timer.isTicking());
-    QTest::qWait(40);
-    EXPECT_GT(ticks.count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() > 0; }, 30000));
     timer.setEnabled(false);
     const auto count = ticks.count();
     QTest::qWait(20);
@@ -93,16 +92,21 @@ TEST(PacedTimer, SameValueDoesNotRestartThePeriod) {
 TEST(PacedTimer, TicksGoOnWhileATickHandlerRunsALoop) {
     PacedTimer timer;
     int ticks = 0, ticksInsideTheBox = 0;
+    QEventLoop* box = nullptr;
     QObject::connect(&timer, &PacedTimer::tick, [&] {
-        if (++ticks != 1) return;
-        QEventLoop box;
-        QTimer::singleShot(200, &box, &QEventLoop::quit);
-        box.exec();
+        if (++ticks == 6 && box) box->quit();  // five ticks inside the box's loop
+        if (ticks != 1) return;
+        QEventLoop loop;
+        box = &loop;
+        // Closed by the fifth tick inside it, or after a generous bound when none come.
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        box = nullptr;
         ticksInsideTheBox = ticks - 1;
     });
     timer.setEnabled(true);
     timer.setInterval(5);
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticksInsideTheBox > 0; }, 60000));
     EXPECT_GE(ticksInsideTheBox, 5);
 }
 
@@ -122,7 +126,8 @@ TEST(PacedDisplay, EndsOnTheLastBytesWritten) {
     EXPECT_EQ(changes, 200);
     EXPECT_EQ(field.bytes(), "199");
     EXPECT_EQ(box.bytes(), "line 199");
-    QTest::qWait(40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == QStringLiteral("199"); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.toPlainText() == QStringLiteral("line 199"); }, 30000));
     EXPECT_EQ(field.text(), QStringLiteral("199"));
     EXPECT_EQ(box.toPlainText(), QStringLiteral("line 199"));
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -91,6 +92,22 @@ TEST_F(FormTest, InstalledFilesAreTheEmbeddedBytesEvenOverOtherFiles) {
     EXPECT_EQ(read(folder() / "Jdic.txt"), tesmadil::embeddedResources().load("Jdic", "txt"));
     EXPECT_EQ(read(folder() / "Fdic.txt"), tesmadil::embeddedResources().load("Fdic", "txt"));
     EXPECT_EQ(form->ListBoxjdic->count(), 2553);
+}
+
+// The installed files are made as the user's other files are: 0666 less the user's umask.
+TEST_F(FormTest, InstalledFilesGetTheModeTheUmaskAllows) {
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{002}}) {
+        std::filesystem::remove_all(folder());
+        const mode_t old = ::umask(mask);
+        form.reset();
+        create();
+        ::umask(old);
+        for (const char* name : {"Jdic.txt", "Fdic.txt"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat((folder() / name).c_str(), &info), 0) << name;
+            EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << name << " under umask 0" << std::oct << mask;
+        }
+    }
 }
 
 TEST_F(FormTest, UntouchedSampleCarriesItsLineBreakIntoTheResult) {

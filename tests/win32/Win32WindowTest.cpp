@@ -7,7 +7,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "win32/Unit1.h"
@@ -158,6 +161,54 @@ TEST_F(Win32Window, TabGoesThroughTheConversionTabInItsOrder) {
         at = ::GetNextDlgTabItem(window, at, FALSE);
         ASSERT_EQ(::GetDlgCtrlID(at), order[i]) << "step " << i;
     }
+}
+
+// Replaces a box's text as typing or a paste does, with the change event a write lacks.
+void typeInto(HWND box, const wchar_t* text) {
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    ::SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+}
+
+void dispatchFor(DWORD milliseconds) {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < milliseconds) {
+        for (MSG msg; ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    }
+}
+
+// A start clicked while a batch step handles the waiting messages waits for that step and runs
+// after it: run inside it, it would find the step still running and wait again, for ever, and
+// the window would answer nothing more.
+TEST_F(Win32Window, StartClickedDuringABatchStepRunsAfterTheStep) {
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1200 && !done; ++i) ::Sleep(100);
+        if (done) return;
+        std::fprintf(stderr, "FAILED: the window stopped answering after a start clicked during a step\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+    dispatchFor(200);  // what the window posted itself at its start
+    const HWND start = descendant(window, IdStart);
+    typeInto(descendant(window, IdTzhouqi), L"100000");
+    typeInto(descendant(window, IdMemoHZ), L"万伪");
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+    dispatchFor(300);  // the result box shown
+    EXPECT_EQ(textOf(descendant(window, IdMemoEND)), L"萬伪") << "the start applies the first entry";
+    // A tick, and a second start that the tick's step finds waiting as it handles messages.
+    ::PostMessageW(window, WM_TIMER, 1, 0);
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+    typeInto(descendant(window, IdMemoHZ), L"万兽");  // the second start converts this
+    dispatchFor(500);
+    EXPECT_EQ(textOf(descendant(window, IdMemoEND)), L"萬兽") << "the second start ran after the step";
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IdButtonstup, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(descendant(window, IdButtonstup)));
+    done = true;
+    watchdog.join();
 }
 
 }  // namespace
