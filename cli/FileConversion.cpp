@@ -319,8 +319,9 @@ void convertByWords(const ConvertOptions& options, TextEncoding input, bool chec
         source.rewind(0);
     }
     words::WordStream stream(converter, input, output);
+    // Lives as long as the stream that reports with it.
+    const std::string name = options.input && *options.input != "-" ? *options.input : "-";
     if (options.reportUncertain) {
-        const std::string name = options.input && *options.input != "-" ? *options.input : "-";
         stream.onUncertain([&name](const words::WordStream::Place& p) {
             writeStandardError(words::uncertainText(name, p));
         });
