@@ -105,13 +105,17 @@ ConversionError::ConversionError(const std::string& message, std::uint64_t offse
 struct Converter::Tables {
     ExpansionCache cache;
 
-    static const Tables& of(Target target, bool annotate) {
-        static const Tables tables[2][2] = {
-            {{{builtInTable(), Direction::JTF, false}}, {{builtInTable(), Direction::JTF, true}}},
-            {{{builtInTable(), Direction::FTJ, false}}, {{builtInTable(), Direction::FTJ, true}}}};
-        return tables[target == Target::Simplified][annotate];
-    }
+    [[gnu::visibility("hidden")]] static const Tables& of(Target target, bool annotate);
 };
+
+// Defined out of the class and hidden: a static of an inline function would be a unique global
+// object, exported with the class's names; this one stays the library's own.
+const Converter::Tables& Converter::Tables::of(Target target, bool annotate) {
+    static const Tables tables[2][2] = {
+        {{{builtInTable(), Direction::JTF, false}}, {{builtInTable(), Direction::JTF, true}}},
+        {{{builtInTable(), Direction::FTJ, false}}, {{builtInTable(), Direction::FTJ, true}}}};
+    return tables[target == Target::Simplified][annotate];
+}
 
 Converter::Converter(Target target, const Options& options)
     : tables_(&Tables::of(target, options.annotate)), target_(target), options_(options) {}

@@ -9,6 +9,13 @@ if [[ -n $others ]]; then
     echo "$others"
     exit 1
 fi
+# Nor anything private to it: a function's own static object or a type the header only names.
+private=$(nm -DC --defined-only "$library" | grep -E '\)::|::(Tables|State)\b' || true)
+if [[ -n $private ]]; then
+    echo "exported, though private to the library:"
+    echo "$private"
+    exit 1
+fi
 count=$(nm -DC --defined-only "$library" | grep -c 'tesmadil::')
 echo "$count public names, nothing else"
 readelf -d "$library" | grep -q 'SONAME.*libtesmadil.so.1' || { echo "no versioned SONAME"; exit 1; }
