@@ -9,9 +9,10 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     qt6-base-dev libjpeg62-turbo-dev librsvg2-bin
-    python3-dev pybind11-dev
+    python3-dev python3-all-dev pybind11-dev
     python3-distributed python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-mypy
     dpkg-dev debhelper dh-python lintian desktop-file-utils appstream file man-db
+    autopkgtest xvfb xauth xdotool imagemagick
     fonts-wqy-microhei fortunes-zh manpages-zh manpages-de manpages-fr manpages-ru uchardet libuchardet-dev zlib1g-dev locales libc-l10n
     opencc libopencc1.1 python3-jieba
     "$@"
