@@ -15,6 +15,7 @@
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
 #include "support/SmallFileSystem.h"
+#include "support/ConverterCommand.h"
 #include "support/TempDir.h"
 #include "support/Utf16.h"
 
@@ -41,42 +42,9 @@ const std::string kPrivateUse =
     "\uE78D\uE78E\uE78F\uE790\uE791\uE792\uE793\uE794\uE795\uE796\uE816\uE817\uE818\uE81E"
     "\uE826\uE82B\uE82C\uE831\uE832\uE83B\uE843\uE854\uE855\uE864";
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using test::Outcome;
 
-class ConvertCommand : public test::TempDirTest {
-  protected:
-    // Runs the converter with `input` on standard input.
-    Outcome run(std::vector<std::string> arguments, std::string_view input = "") {
-        const auto in = write("stdin", input);
-        const auto out = path("stdout"), err = path("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        arguments.insert(arguments.begin(), TESMADIL_CONVERT_PATH);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome outcome;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = read(out);
-        outcome.err = read(err);
-        return outcome;
-    }
-};
+class ConvertCommand : public test::ConverterCommandTest {};
 
 struct Conversion {
     const char* name;

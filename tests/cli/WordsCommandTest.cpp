@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/Gbk.h"
+#include "support/ConverterCommand.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -18,38 +19,9 @@ namespace {
 
 using test::G;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using test::Outcome;
 
-class WordsCommand : public test::TempDirTest {
-  protected:
-    Outcome run(std::vector<std::string> arguments, std::string_view input = "") {
-        const auto in = write("stdin", input);
-        const auto out = path("stdout"), err = path("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        arguments.insert(arguments.begin(), TESMADIL_CONVERT_PATH);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome outcome;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = read(out);
-        outcome.err = read(err);
-        return outcome;
-    }
-};
+class WordsCommand : public test::ConverterCommandTest {};
 
 struct Conversion {
     const char* name;
