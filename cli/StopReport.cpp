@@ -24,6 +24,12 @@ constexpr int kSlots = 64;
 Slot slots[kSlots];
 std::atomic<long> replacedBefore{0};
 
+// The name of the last output replaced and no longer registered, so that a stop just after
+// a one-file run still names its file. `lastSeq` is odd while the name is being written: a
+// reader that sees it change copies nothing it can trust and falls back on the count.
+char lastName[sizeof(Slot::name)]{};
+std::atomic<unsigned> lastSeq{0};
+
 std::atomic<int> committing{0};
 std::atomic<bool> stopping{false};
 std::atomic<bool> stopped{false};
@@ -79,10 +85,19 @@ void setOutputWhole(int slot, bool whole) {
 
 void unregisterOutput(int& slot) {
     if (slot < 0) return;
-    if (slots[slot].state.load() == OutputState::Replaced) ++replacedBefore;
+    // Held as a commit, so that a stop meanwhile waits: the report never names the file
+    // twice, or not at all.
+    ++committing;
+    if (slots[slot].state.load() == OutputState::Replaced) {
+        lastSeq.fetch_add(1);
+        std::memcpy(lastName, slots[slot].name, sizeof lastName);
+        lastSeq.fetch_add(1);
+        ++replacedBefore;
+    }
     slots[slot].ready.store(false);
     slots[slot].used.store(false);
     slot = -1;
+    endCommit(-1, false);
 }
 
 bool beginCommit() {
@@ -118,6 +133,20 @@ void writeStopReport(int signal) noexcept {
         say(slot.state.load() == OutputState::Replaced ? "\" was replaced by its conversion\n"
             : slot.whole.load() ? "\" is left as it was\n"
                          : "\" got a part of its conversion\n");
+    }
+    if (before == 1) {
+        char name[sizeof lastName];
+        const unsigned seq = lastSeq.load();
+        std::memcpy(name, lastName, sizeof name);
+        name[sizeof name - 1] = '\0';
+        if (seq % 2 == 0 && lastSeq.load() == seq && name[0] != '\0') {
+            say("tesmadil-convert: stopped by ");
+            say(signalName(signal));
+            say(": \"");
+            say(name);
+            say("\" was replaced by its conversion\n");
+            return;
+        }
     }
     if (before > 0) {
         say("tesmadil-convert: stopped by ");
