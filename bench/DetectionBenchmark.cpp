@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ void printOtherTexts(std::size_t perSource, std::uint32_t seed) {
                                                                  : 2;
         ++groups[otherGroup(text.kind)][v];
         ++all[v];
+        // The damaged texts themselves, to look at: TESMADIL_KEEP_DAMAGED=folder.
+        if (const char* keep = std::getenv("TESMADIL_KEEP_DAMAGED"); keep && v == 0) {
+            std::ofstream(std::string(keep) + "/" + std::to_string(all[0]) + ".txt", std::ios::binary)
+                << text.bytes;
+        }
         if (v == 0 && ++examplesOf[otherGroup(text.kind)] <= 3) {
             std::string start;
             for (const char c : text.bytes.substr(0, 60))
@@ -105,6 +111,11 @@ void printOtherTexts(std::size_t perSource, std::uint32_t seed) {
 int main(int argc, char** argv) {
     const std::size_t perSource = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 40;
     const std::uint32_t seed = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2026;
+    // "other": only the texts that are not Chinese.
+    if (argc > 3 && std::string_view(argv[3]) == "other") {
+        printOtherTexts(perSource, seed);
+        return 0;
+    }
     const auto sources = realTextSources();
     if (sources.empty()) {
         std::fprintf(stderr, "No text: install manpages-zh and fortunes-zh\n");

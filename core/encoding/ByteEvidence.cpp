@@ -101,6 +101,7 @@ void ByteEvidence::count(std::string_view piece) {
         ++bytes_;
         high_ += high;
         letters_ += (f & kLetterByte) != 0;
+        spaces_ += b == ' ' || b == '\n';
         printable_ += (f & kPrintableByte) != 0;
         if (bytes_ % 2 == 0 && (f & kPrintableByte) && (kByteFlags.of[previous_] & kPrintableByte))
             ++printableUnits_;
@@ -148,6 +149,7 @@ void ByteEvidence::count(std::string_view piece) {
             if (f & kEucByte) {
                 ++eucPairs_;
                 if (eucLead_ == 0xA4 || eucLead_ == 0xA5) ++eucKana_;
+                if (eucLead_ >= 0xA9 && eucLead_ <= 0xAF) ++eucJpEmpty_;
                 if (eucLead_ >= 0xB0 && eucLead_ <= 0xC8) ++eucHangul_;
                 else if (eucLead_ >= 0xC9) ++eucOther_;
                 eucCommonHangul_ += commonHangul(eucLead_, b);
@@ -204,7 +206,11 @@ void ByteEvidence::count(std::string_view piece) {
             // Two bytes inside a word that are no GB2312 character: two accented letters
             // (plošče), not a Chinese character in an English word.
             const bool gb2312 = runStart_ >= 0xA1 && runStart_ <= 0xF7 && previous_ >= 0xA1 && previous_ <= 0xFE;
+            // One byte at a word's start before small letters (útil, être): a GBK lead
+            // with a letter for its trail is a character outside GB2312.
+            const bool wordStart = runAfterWord_ && (runAfter_ == ' ' || runAfter_ == '\n') && lowerLetter(b);
             if (inWord && (highRun_ == 1 || (highRun_ == 2 && !gb2312))) ++loneHigh_;
+            else if (wordStart && highRun_ == 1) ++loneAtStart_;
             highRun_ = 0;
         }
         beforePrevious_ = previous_;
@@ -228,15 +234,21 @@ bool ByteEvidence::eightBit(bool big5) const {
     // a lead with a letter for its trail after a character with one, not often the case of
     // many of a text's runs; in Latin-1 it is an accented letter in a word (können).
     // Big5 has many more letters for trails, so such runs must be more of its runs.
-    if (loneHigh_ >= 1 && loneHigh_ * (big5 ? 2 : 3) >= highRuns_) return true;
+    if (loneHigh_ >= (big5 ? 2 : 1) && loneHigh_ * (big5 ? 2 : 3) >= highRuns_) return true;
+    // Every run such a byte, or one at a word's start (sea útil), among many ASCII letters: a
+    // Chinese character with a letter for its trail would be a rare one, alone among words.
+    if (loneAtStart_ >= 1 && loneHigh_ + loneAtStart_ >= highRuns_ && letters_ >= 12 * highRuns_) return true;
     // A few letters here and there, one or two bytes each, beside ASCII ones (Slovenian's
     // "eže"): Chinese text has its characters in runs, beside ASCII letters now and then.
     if (!big5 && sparseHigh() && maxRun_ <= 2 && touchingRuns_ * 2 >= highRuns_ && highRuns_ >= 2)
         return true;
     // Cyrillic, Greek, Hebrew and Arabic letters of the 8-bit encodings fall in C0-FF; a GBK
     // character's two bytes both fall there about one time in three.
-    return alphabetPairs_ >= 2 && alphabetPairs_ * 10 >= highPairs_ * 9 &&
-           (spacedPairs_ >= 1 || alphabetPairs_ >= 8);
+    // Words set apart by spaces make a capital or a sign outside C0-FF (ISO-8859-5's, KOI8-U's
+    // є) matter less.
+    return (alphabetPairs_ >= 2 && alphabetPairs_ * 10 >= highPairs_ * 9 &&
+            (spacedPairs_ >= 1 || alphabetPairs_ >= 8)) ||
+           (spacedPairs_ >= 2 && alphabetPairs_ >= 5 && alphabetPairs_ * 10 >= highPairs_ * 8);
 }
 
 }  // namespace tesmadil

@@ -80,6 +80,8 @@ constexpr double kLeastMean = -13;
 // A reading that is the only valid one needs only to be more than noise: such bytes mostly are
 // in that encoding (private-use characters, say, are no reason to refuse them).
 constexpr double kLeastMeanAlone = -20;
+// Below this a reading is a poor one: Chinese text's short pieces score above it.
+constexpr double kPoorMean = -11;
 
 // Scored: at least this many bytes, and past ASCII until this many bytes that only some
 // encodings read alike (beyond ASCII, or NUL).
@@ -173,11 +175,21 @@ const std::uint8_t* bmpClasses() {
     return classes.get();
 }
 
-// Letters and signs of European text beyond ASCII, as a word or two of it holds them: Latin-1's
-// and Latin Extended-A's letters and signs, Greek, Cyrillic, dashes and quotes, the euro.
+// Letters and signs of text in Latin, Greek or Cyrillic letters beyond ASCII, as a word or two
+// of it holds them: Latin-1's signs, the Latin letters with accents and the modifiers beside
+// them (Azerbaijani's ə, Hawaiian's ʻokina, Vietnamese), Greek, Cyrillic, Armenian, Hebrew
+// and Arabic, dashes and quotes, the euro.
 bool european(std::uint32_t cp) {
-    return (cp >= 0xA0 && cp < 0x180 && cp != 0xD7 && cp != 0xF7) || (cp >= 0x370 && cp < 0x500) ||
-           (cp >= 0x2010 && cp < 0x2028) || (cp >= 0x2030 && cp < 0x203B) || cp == 0x20AC;
+    return (cp >= 0xA0 && cp < 0x300 && cp != 0xD7 && cp != 0xF7) || (cp >= 0x370 && cp < 0x500) ||
+           (cp >= 0x531 && cp < 0x700) ||
+           (cp >= 0x1E00 && cp < 0x1F00) || (cp >= 0x2010 && cp < 0x2028) ||
+           (cp >= 0x2030 && cp < 0x203B) || cp == 0x20AC;
+}
+
+// Hiragana and katakana, which Chinese text has no use for (but the katakana middle dot and
+// the prolonged sound mark, which it borrows).
+bool japaneseKana(std::uint32_t cp) {
+    return (cp >= 0x3041 && cp < 0x30FB) || (cp >= 0x31F0 && cp < 0x3200) || (cp >= 0xFF66 && cp < 0xFF9E);
 }
 
 // A UTF-8 text with this many characters beyond ASCII, all valid and mostly of one script, is
@@ -380,6 +392,7 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
                                        : static_cast<std::uint8_t>(classOutsideHan(c.codePoint))];
         candidate.nonAscii = candidate.nonAscii || c.codePoint >= 0x80;
         candidate.european += european(c.codePoint);
+        candidate.kana += japaneseKana(c.codePoint);
         if (candidate.encoding == TextEncoding::Utf8 && c.codePoint >= 0x80) {
             const int script = scriptOf(c.codePoint);
             if (script >= 0) ++candidate.scripts[std::min(script, kScripts - 1)];
@@ -493,14 +506,16 @@ std::uint64_t EncodingDetector::beyondAscii(const Candidate& c) {
 }
 
 // Valid UTF-8 beyond ASCII: a few characters of it, or letters and signs of European text
-// among ASCII words.
+// among ASCII words (eight letters at least for one such letter, or for letters of several
+// scripts: a GBK character now and then reads as one).
 bool EncodingDetector::plainUtf8() const {
     const Candidate& utf8 = candidate(TextEncoding::Utf8);
     if (!utf8.valid || !utf8.nonAscii) return false;
     const std::uint64_t beyond = beyondAscii(utf8);
     if (beyond >= kUtf8Characters && (oneScript(utf8) || beyond >= kUtf8AnyScripts)) return true;
     return beyond > 0 && utf8.european == beyond && utf8.classes[kControl] == 0 &&
-           utf8.classes[kNul] == 0 && evidence_.asciiLetters() >= 3 * beyond;
+           utf8.classes[kNul] == 0 &&
+           evidence_.asciiLetters() >= (beyond >= 2 && oneScript(utf8) ? 3 * beyond : std::max<std::uint64_t>(8, 3 * beyond));
 }
 
 // What the text plainly is, when it is no Chinese text in the encoding found (or in none).
@@ -519,27 +534,56 @@ std::optional<ForeignText> EncodingDetector::foreignText() const {
     // The other East Asian encodings, whatever reading won but plain UTF-8.
     const bool utf8 = won && won->encoding == TextEncoding::Utf8;
     if (!utf8 && evidence_.eucJp()) return ForeignText::EucJp;
-    if (!utf8 && evidence_.eucKr()) return ForeignText::EucKr;
+    if (!utf8 && (evidence_.eucKr() || evidence_.eucKrWords())) return ForeignText::EucKr;
     if (!utf8 && evidence_.shiftJis()) return ForeignText::ShiftJis;
     // Japanese or Korean in the encodings read here, whose Han characters a conversion would
     // rewrite: by the characters read.
+    // Kana throughout, or a kana for every six Han characters or fewer (現在の値, 内に): a
+    // Chinese text quotes a Japanese word now and then, but among far more of its own.
+    if (won) {
+        const std::uint64_t kana = won->kana, han = hanCount(won->classes);
+        if ((kana >= 3 && kana * 8 >= kana + han) || (kana >= 1 && han >= 1 && kana * 6 >= han))
+            return twoByte && won->encoding != TextEncoding::Big5 ? ForeignText::EucJp : ForeignText::Japanese;
+    }
     if (won && !twoByte) {
-        const std::uint64_t kana = won->classes[kKana], hangul = won->classes[kHangul];
-        const std::uint64_t han = hanCount(won->classes);
-        if (kana >= 3 && kana * 8 >= kana + han) return ForeignText::Japanese;
+        const std::uint64_t hangul = won->classes[kHangul], han = hanCount(won->classes);
         if (han > 0 && hangul >= 3 && hangul >= han) return ForeignText::Korean;
     }
     const bool big5 = won ? won->encoding == TextEncoding::Big5 : candidate(TextEncoding::Big5).valid;
     if (twoByte && evidence_.eightBit(big5)) return ForeignText::EightBit;
-    // ASCII words with a Han character or two among neither standard's common ones: an
-    // accented letter and the letter after it, read as one character (ús obsolet de...).
+    // UTF-16 with no mark: NUL characters are data's (big-endian numbers), and a few letters
+    // with accents inside ASCII words, with no NUL, an 8-bit text's (UTF-16's ASCII has NULs,
+    // and its Han characters make bytes beyond ASCII about half its bytes).
+    if (won && !asciiCompatible(won->encoding)) {
+        const std::uint64_t nul = won->classes[kNul];
+        if (nul >= 4 && nul * 100 > won->chars) return ForeignText::Binary;
+        if (evidence_.eightBitBytes() && evidence_.fewHigh() && evidence_.words() &&
+            won->score() < kPoorMean * static_cast<double>(won->chars) && evidence_.eightBit(false))
+            return ForeignText::EightBit;
+    }
+    // A word or two of Cyrillic, Greek or Hebrew letters, read as GBK or Big5: their bytes all
+    // among the alphabet's, and the characters read from them rare in Chinese text (GB2312's
+    // second level, seldom a character in a thousand there) or their pairs too many to be
+    // chance.
     if (won && twoByte) {
-        const std::uint64_t han = hanCount(won->classes);
-        std::uint64_t rare = won->classes[kHanExtra];
+        const std::uint64_t* k = won->classes;
+        const std::uint64_t han = hanCount(k);
+        std::uint64_t rare = k[kHanExtra], rareInBoth = k[kHanExtra];
         for (int level = 1; level < kHanLevels; ++level) {
-            rare += won->classes[kHan + level * kHanLevels + 1] + won->classes[kHan + level * kHanLevels + 2];
+            for (int other = 0; other < kHanLevels; ++other) {
+                rare += won->encoding == TextEncoding::Big5 ? k[kHan + other * kHanLevels + level]
+                                                            : k[kHan + level * kHanLevels + other];
+                if (other > 0) rareInBoth += k[kHan + level * kHanLevels + other];
+            }
         }
-        if (han > 0 && han <= 3 && rare == han && evidence_.asciiLetters() >= 8 * han)
+        if ((han >= 5 && rare * 5 >= han * 2 && evidence_.alphabetic(3, 7)) || evidence_.alphabetic(6))
+            return ForeignText::EightBit;
+        // Characters nearly all rare in both standards: no Chinese text, whatever it is.
+        if (han >= 4 && rareInBoth * 4 >= han * 3)
+            return evidence_.shiftJisValid() ? ForeignText::ShiftJis : ForeignText::EightBit;
+        // ASCII words with a Han character or two among neither standard's common ones: an
+        // accented letter and the letter after it, read as one character (ús obsolet de...).
+        if (han > 0 && han <= 3 && rareInBoth == han && evidence_.asciiLetters() >= 4 * han)
             return ForeignText::EightBit;
     }
     // Valid in none: European text in an 8-bit encoding has few bytes beyond ASCII, unless it

@@ -109,6 +109,7 @@ class EncodingDetector {
         bool nonAscii = false;
         std::uint64_t classes[kClasses] = {};  // characters of each class
         std::uint64_t european = 0;  // beyond ASCII, in the Latin, Greek, Cyrillic and punctuation blocks
+        std::uint64_t kana = 0;      // hiragana and katakana
         std::uint64_t scripts[kScripts] = {};  // UTF-8's letters beyond ASCII, by script
         std::uint64_t oddBytes = 0;  // NUL and control bytes that text does not hold
         double score() const;
