@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -42,6 +42,10 @@ using Kind = tesmadil::ControlKind;
 
 QString utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QFont songti(int pixels) {
@@ -90,7 +94,7 @@ Widget* laidOut(Widget* widget, Name name) {
         place.translate(-frame.left, -frame.top);
     }
     widget->setGeometry(place);
-    widget->setObjectName(QLatin1String(entry.id.data(), static_cast<qsizetype>(entry.id.size())));
+    widget->setObjectName(latin1(entry.id));
     if constexpr (std::is_base_of_v<QLabel, Widget>) {
         if (entry.kind != Kind::Picture) {
             widget->setText(utf8(entry.caption));
@@ -104,12 +108,13 @@ Widget* laidOut(Widget* widget, Name name) {
     }
     if constexpr (requires { widget->setBytes(std::string_view()); })
         if (!entry.startText.empty()) widget->setBytes(entry.startText);
-    if (entry.fontPixels != tesmadil::formLayout::window().fontPixels) widget->setFont(songti(entry.fontPixels));
+    if (entry.fontPixels != tesmadil::formLayout::window().fontPixels)
+        widget->setFont(songti(entry.fontPixels));
     if (!entry.shown) widget->setVisible(false);
     if (entry.textColour) {
         QPalette colour = widget->palette();
-        colour.setColor(QPalette::WindowText,
-                        QColor(entry.textColour->red, entry.textColour->green, entry.textColour->blue));
+        colour.setColor(QPalette::WindowText, QColor(entry.textColour->red, entry.textColour->green,
+                                                     entry.textColour->blue));
         widget->setPalette(colour);
     }
     if (entry.cursor == tesmadil::ControlCursor::Help) widget->setCursor(Qt::WhatsThisCursor);
@@ -262,33 +267,41 @@ void TForm1::buildFoot() {
 }
 
 void TForm1::nameForScreenReaders() {
-    // What a screen reader says for the controls whose captions stand beside them.
-    MemoHZ->setAccessibleName(QStringLiteral("请输入简体或繁体"));
-    MemoEND->setAccessibleName(QStringLiteral("转换结果"));
-    EditJT->setAccessibleName(QStringLiteral("简体"));
-    EditFT->setAccessibleName(QStringLiteral("繁体"));
-    Tzhouqi->setAccessibleName(QStringLiteral("替换速度(针对大量替换)"));
+    // What a screen reader says for a box: the caption beside it, which the table puts just
+    // ahead of the box (a list's is its group box's), without its colon.
+    const auto named = [](const tesmadil::ControlLayout& caption) {
+        QString name = utf8(caption.caption);
+        if (name.endsWith(QStringLiteral("："))) name.chop(1);
+        return name;
+    };
+    const auto controls = tesmadil::formLayout::controls();
+    for (std::size_t i = 0; i + 1 < controls.size(); ++i) {
+        if (controls[i].kind != Kind::Label || controls[i].area == tesmadil::ControlArea::Window)
+            continue;
+        auto* const caption = findChild<QLabel*>(latin1(controls[i].id));
+        QWidget* const box = findChild<QWidget*>(latin1(controls[i + 1].id));
+        box->setAccessibleName(named(controls[i]));
+        caption->setBuddy(box);
+    }
+    for (const auto& entry : controls)
+        if (entry.group)
+            findChild<QWidget*>(latin1(entry.id))
+                ->setAccessibleName(named(tesmadil::formLayout::control(*entry.group)));
     Tzhouqi->setAccessibleDescription(utf8(tesmadil::formLayout::control(Name::Tzhouqi).hint));
-    ListBoxjdic->setAccessibleName(QStringLiteral("汉字简体库"));
-    ListBoxFdic->setAccessibleName(QStringLiteral("汉字繁体库"));
     Image1->setAccessibleName(QStringLiteral("Tesmadil"));
     Image1->setAccessibleDescription(QStringLiteral("打开Pellumo主页"));
-    Label1->setBuddy(MemoHZ);
-    Label2->setBuddy(MemoEND);
-    Label4->setBuddy(EditJT);
-    Label5->setBuddy(EditFT);
-    Label6->setBuddy(Tzhouqi);
 }
 
 void TForm1::orderTabs() {
     // The table's order within each tab, captions apart: they take no focus. Then the window's
     // buttons after the tab control.
     const auto controlOf = [this](const tesmadil::ControlLayout& entry) {
-        return findChild<QWidget*>(QLatin1StringView(entry.id.data(), static_cast<qsizetype>(entry.id.size())));
+        return findChild<QWidget*>(latin1(entry.id));
     };
     QWidget* previous = PageControl1;
     for (const auto& entry : tesmadil::formLayout::controls()) {
-        if (entry.area != tesmadil::ControlArea::ConversionTab || entry.kind == Kind::Label) continue;
+        if (entry.area != tesmadil::ControlArea::ConversionTab || entry.kind == Kind::Label)
+            continue;
         QWidget* const widget = controlOf(entry);
         QWidget::setTabOrder(previous, widget);
         previous = widget;
@@ -316,7 +329,8 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
-    tesmadil::runInDefaultHandler(handler, [this](std::string_view message) { reportFailure(message); });
+    tesmadil::runInDefaultHandler(handler,
+                                  [this](std::string_view message) { reportFailure(message); });
 }
 
 void TForm1::reportFailure(std::string_view message) {
@@ -418,7 +432,8 @@ std::optional<tesmadil::SaveChoice> TForm1::runSaveDialog(int suggestedType) {
 }
 
 bool TForm1::openUrl(std::string_view address) {
-    return services_.urlOpener->openUrl(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size())));
+    return services_.urlOpener->openUrl(
+        QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size())));
 }
 
 void TForm1::deferClick(std::function<void()> click) {

@@ -24,8 +24,10 @@ constexpr WindowLayout kWindow{
     .versionPanel = "当前版本：V1.03 20061225",
 };
 
+// One control a line or two, the table read down as the window is laid out.
+// clang-format off
 constexpr ControlLayout kControls[] = {
-    // Made first, so the tab control covers all but its first pixels.
+    // Made first, so the tab control, made after it, covers nearly all of it.
     {.name = Label3, .id = "Label3", .kind = K::Label, .area = A::Window, .rect = {11, 398, 18, 12},
      .caption = "...", .widensToCaption = true},
     {.name = Image1, .id = "Image1", .kind = K::Picture, .area = A::Window, .rect = {0, 0, 553, 65},
@@ -89,6 +91,7 @@ constexpr ControlLayout kControls[] = {
      .caption = "关于"},
     {.name = StatusBar, .id = "StatusBar", .kind = K::StatusBar, .area = A::Window, .rect = {0, 443, 553, 19}},
 };
+// clang-format on
 
 static_assert(std::size(kControls) == kControlCount);
 

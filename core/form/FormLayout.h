@@ -10,6 +10,7 @@
 namespace tesmadil {
 
 // The window's controls, by the names the program gives them, in the order of the layout table.
+// clang-format off
 enum class ControlName : std::uint8_t {
     Label3, Image1, Label7, PageControl1,
     Label1, MemoHZ, Label2, MemoEND, Buttonhtop, Label4, EditJT, Label5, EditFT, CheckBoxallJF,
@@ -17,19 +18,20 @@ enum class ControlName : std::uint8_t {
     GroupBoxJ, ListBoxjdic, GroupBoxF, ListBoxFdic,
     Buttonclose, Buttonabout, StatusBar,
 };
+// clang-format on
 inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlName::StatusBar) + 1;
 
 enum class ControlKind : std::uint8_t {
-    Label,      // a caption
-    Picture,    // the banner
-    Link,       // a caption that opens a page when clicked
-    Tabs,       // the tab control holding the two tabs
-    Memo,       // a box of several lines
-    Field,      // a box of one line
+    Label,    // a caption
+    Picture,  // the banner
+    Link,     // a caption that opens a page when clicked
+    Tabs,     // the tab control holding the two tabs
+    Memo,     // a box of several lines
+    Field,    // a box of one line
     Button,
     Radio,
     CheckBox,
-    Group,      // a frame with a caption around other controls
+    Group,  // a frame with a caption around other controls
     List,
     StatusBar,  // the panels at the window's foot
 };

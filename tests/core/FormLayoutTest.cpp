@@ -54,11 +54,13 @@ TEST(FormLayout, EachCaptionOnATabComesJustBeforeItsBox) {
     const auto controls = formLayout::controls();
     int captions = 0;
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i].kind != ControlKind::Label || controls[i].area == ControlArea::Window) continue;
+        if (controls[i].kind != ControlKind::Label || controls[i].area == ControlArea::Window)
+            continue;
         ++captions;
         ASSERT_LT(i + 1, controls.size());
         const ControlLayout& next = controls[i + 1];
-        EXPECT_TRUE(next.kind == ControlKind::Memo || next.kind == ControlKind::Field) << controls[i].id;
+        EXPECT_TRUE(next.kind == ControlKind::Memo || next.kind == ControlKind::Field)
+            << controls[i].id;
         EXPECT_EQ(next.area, controls[i].area) << controls[i].id;
     }
     EXPECT_EQ(captions, 5);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -14,6 +15,7 @@
 
 #include "FormFixture.h"
 #include "core/form/FormLayout.h"
+#include "ui/ClickableLabel.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"
 #include "ui/GbkText.h"
@@ -38,7 +40,8 @@ QString utf8(std::string_view text) {
 }
 
 QWidget* widgetOf(TForm1& form, const ControlLayout& entry) {
-    return form.findChild<QWidget*>(QString::fromLatin1(entry.id.data(), static_cast<qsizetype>(entry.id.size())));
+    return form.findChild<QWidget*>(
+        QString::fromLatin1(entry.id.data(), static_cast<qsizetype>(entry.id.size())));
 }
 
 // The text a control shows: its caption, or a box's text as GBK bytes turned back to text.
@@ -60,7 +63,8 @@ TEST_P(WindowLayout, ControlIsAsTheTableGivesIt) {
     ASSERT_NE(widget, nullptr) << "no widget named " << entry.id;
 
     // In its area (the window or a tab's page), where the table's rects are.
-    const QWidget* const area = entry.area == tesmadil::ControlArea::Window ? static_cast<QWidget*>(&f)
+    const QWidget* const area = entry.area == tesmadil::ControlArea::Window
+                                    ? static_cast<QWidget*>(&f)
                                 : entry.area == tesmadil::ControlArea::ConversionTab ? f.TabSheet1
                                                                                      : f.TabSheet2;
     EXPECT_TRUE(area->isAncestorOf(widget));
@@ -87,18 +91,22 @@ TEST_P(WindowLayout, ControlIsAsTheTableGivesIt) {
 
     EXPECT_EQ(widget->font().pixelSize(), entry.fontPixels);
     EXPECT_EQ(widget->isHidden(), !entry.shown);
-    if (auto* choice = qobject_cast<QAbstractButton*>(widget)) EXPECT_EQ(choice->isChecked(), entry.checked);
+    if (auto* choice = qobject_cast<QAbstractButton*>(widget))
+        EXPECT_EQ(choice->isChecked(), entry.checked);
     if (entry.textColour)
         EXPECT_EQ(widget->palette().color(QPalette::WindowText),
                   QColor(entry.textColour->red, entry.textColour->green, entry.textColour->blue));
     // The others keep their kind's own (a field's is the text cursor).
-    if (entry.cursor == tesmadil::ControlCursor::Help) EXPECT_EQ(widget->cursor().shape(), Qt::WhatsThisCursor);
-    if (entry.cursor == tesmadil::ControlCursor::Hand) EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+    if (entry.cursor == tesmadil::ControlCursor::Help)
+        EXPECT_EQ(widget->cursor().shape(), Qt::WhatsThisCursor);
+    if (entry.cursor == tesmadil::ControlCursor::Hand)
+        EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(widget->property("hint").toString(), utf8(entry.hint));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WindowLayout, ::testing::ValuesIn(formLayout::controls().begin(),
-                                                                  formLayout::controls().end()),
+INSTANTIATE_TEST_SUITE_P(Table, WindowLayout,
+                         ::testing::ValuesIn(formLayout::controls().begin(),
+                                             formLayout::controls().end()),
                          [](const ::testing::TestParamInfo<ControlLayout>& info) {
                              return std::string(info.param.id);
                          });
@@ -116,6 +124,32 @@ TEST_F(FormTest, WindowTabsAndPanelsAreAsTheTableGivesThem) {
     EXPECT_EQ(f.StatusBar->panelText(2), encodeGbk(utf8(window.versionPanel)));
 }
 
+// What a screen reader says for a box: the caption beside it (the one just ahead of it in the
+// table, or its group box's), without the colon; the caption's buddy is the box.
+TEST_F(FormTest, BoxesAreNamedByTheirCaptionsForScreenReaders) {
+    auto& f = create();
+    const struct {
+        QWidget* box;
+        QLabel* caption;  // none: named by its group box
+        const char* name;
+    } named[] = {
+        {f.MemoHZ, f.Label1, "请输入简体或繁体"},
+        {f.MemoEND, f.Label2, "转换结果"},
+        {f.EditJT, f.Label4, "简体"},
+        {f.EditFT, f.Label5, "繁体"},
+        {f.Tzhouqi, f.Label6, "替换速度(针对大量替换)"},
+        {f.ListBoxjdic, nullptr, "汉字简体库"},
+        {f.ListBoxFdic, nullptr, "汉字繁体库"},
+    };
+    for (const auto& [box, caption, name] : named) {
+        EXPECT_EQ(box->accessibleName(), QString::fromUtf8(name));
+        if (caption) EXPECT_EQ(caption->buddy(), box) << name;
+    }
+    EXPECT_EQ(f.Tzhouqi->accessibleDescription(), QStringLiteral("1000等于1秒 推荐50"));
+    EXPECT_EQ(f.Image1->accessibleName(), QStringLiteral("Tesmadil"));
+    EXPECT_EQ(f.Image1->accessibleDescription(), QStringLiteral("打开Pellumo主页"));
+}
+
 // Tab goes through the conversion tab's controls in the table's order (its captions take no
 // focus), then to the window's two buttons.
 TEST_F(FormTest, TabOrderIsTheTablesOrder) {
@@ -128,7 +162,8 @@ TEST_F(FormTest, TabOrderIsTheTablesOrder) {
     expected.push_back(f.Buttonabout);
     // The focus chain holds every widget; those that take the focus come in this order.
     std::vector<QWidget*> chain;
-    for (QWidget* at = f.PageControl1->nextInFocusChain(); at != f.PageControl1; at = at->nextInFocusChain())
+    for (QWidget* at = f.PageControl1->nextInFocusChain(); at != f.PageControl1;
+         at = at->nextInFocusChain())
         if (std::find(expected.begin(), expected.end(), at) != expected.end()) chain.push_back(at);
     EXPECT_EQ(chain, expected);
 }
