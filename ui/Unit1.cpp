@@ -1,24 +1,28 @@
 #include "ui/Unit1.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <type_traits>
+
 #include "core/Errors.h"
 #include "core/form/DefaultHandler.h"
 #include "core/form/FailureText.h"
+#include "core/form/FormLayout.h"
 #include "data/EmbeddedResources.h"
 #include "ui/ClickableLabel.h"
 #include "ui/FileDialogs.h"
@@ -33,26 +37,25 @@
 
 namespace {
 
+using Name = tesmadil::ControlName;
+using Kind = tesmadil::ControlKind;
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QFont songti(int pixels) {
     QFont font;
     // 宋体 where it is installed, else a CJK face that is.
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Droid Sans Fallback")});
+    font.setFamilies({utf8(tesmadil::formLayout::window().fontFace), QStringLiteral("宋体"),
+                      QStringLiteral("NSimSun"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")});
     font.setPixelSize(pixels);
     return font;
-}
-
-template <class Widget>
-Widget* place(Widget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
-    auto* widget = place(new QLabel(caption, parent), left, top, width, height);
-    widget->setTextFormat(Qt::PlainText);
-    return widget;
 }
 
 // Enter presses the focused button, as Space does: the way of the platform this window comes
@@ -73,11 +76,52 @@ class EnterPressesButton : public QObject {
     }
 };
 
-QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width,
-                    int height) {
-    auto* made = new QPushButton(caption, parent);
+QPushButton* button(QWidget* parent) {
+    auto* made = new QPushButton(parent);
     made->installEventFilter(new EnterPressesButton(made));
-    return place(made, left, top, width, height);
+    return made;
+}
+
+// A widget given its control's place, name, caption or starting text, font, colour and cursor
+// from the window's layout.
+template <class Widget>
+Widget* laidOut(Widget* widget, Name name) {
+    const auto& entry = tesmadil::formLayout::control(name);
+    QRect place(entry.rect.left, entry.rect.top, entry.rect.width, entry.rect.height);
+    if (entry.group) {
+        // A child of its group box here, placed in the box.
+        const auto& frame = tesmadil::formLayout::control(*entry.group).rect;
+        place.translate(-frame.left, -frame.top);
+    }
+    widget->setGeometry(place);
+    widget->setObjectName(latin1(entry.id));
+    if constexpr (std::is_base_of_v<QLabel, Widget>) {
+        if (entry.kind != Kind::Picture) {
+            widget->setText(utf8(entry.caption));
+            widget->setTextFormat(Qt::PlainText);
+        }
+    } else if constexpr (std::is_base_of_v<QAbstractButton, Widget>) {
+        widget->setText(utf8(entry.caption));
+        if (entry.checked) widget->setChecked(true);
+    } else if constexpr (std::is_base_of_v<QGroupBox, Widget>) {
+        widget->setTitle(utf8(entry.caption));
+    }
+    if constexpr (requires { widget->setBytes(std::string_view()); })
+        if (!entry.startText.empty()) widget->setBytes(entry.startText);
+    if (entry.fontPixels != tesmadil::formLayout::window().fontPixels)
+        widget->setFont(songti(entry.fontPixels));
+    if (!entry.shown) widget->setVisible(false);
+    if (entry.textColour) {
+        QPalette colour = widget->palette();
+        colour.setColor(QPalette::WindowText, QColor(entry.textColour->red, entry.textColour->green,
+                                                     entry.textColour->blue));
+        widget->setPalette(colour);
+    }
+    if (entry.cursor == tesmadil::ControlCursor::Help) widget->setCursor(Qt::WhatsThisCursor);
+    if (entry.cursor == tesmadil::ControlCursor::Hand) widget->setCursor(Qt::PointingHandCursor);
+    // Kept as the field's hint; tooltips are off in this window, so it is never shown.
+    if (!entry.hint.empty()) widget->setProperty("hint", utf8(entry.hint));
+    return widget;
 }
 
 std::filesystem::path nativePath(const QString& path) {
@@ -115,14 +159,27 @@ TForm1::TForm1(TForm1Services services, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::buildControls() {
-    setWindowTitle(QStringLiteral("Tesmadil FOR：Windows XP 2000 2003"));
+    setUpWindow();
+    buildBannerAndLink();
+    buildTabs();
+    buildConversionTab();
+    buildDictionaryTab();
+    buildFoot();
+    Timer = new PacedTimer(this);
+    nameForScreenReaders();
+    orderTabs();
+}
+
+void TForm1::setUpWindow() {
+    const auto& window = tesmadil::formLayout::window();
+    setWindowTitle(utf8(window.title));
     // A fixed single border: system menu and minimise, no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(553, 462);
-    move(271, 134);
-    setFont(songti(12));
+    setFixedSize(window.clientWidth, window.clientHeight);
+    move(window.left, window.top);
+    setFont(songti(window.fontPixels));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
@@ -134,109 +191,120 @@ void TForm1::buildControls() {
     } catch (const tesmadil::Error&) {
         // The window works without its icon.
     }
+}
 
+void TForm1::buildBannerAndLink() {
     // Created first, so the tab control covers it.
-    Label3 = label(this, QStringLiteral("..."), 11, 398, 18, 12);
+    Label3 = laidOut(new QLabel(this), Name::Label3);
 
-    Image1 = place(new ClickableLabel(this), 0, 0, 553, 65);
-    Image1->setCursor(Qt::WhatsThisCursor);
+    Image1 = laidOut(new ClickableLabel(this), Name::Image1);
     runHandler([this] {
         Image1->setPixmap(
             QPixmap::fromImage(decodeJpeg(tesmadil::embeddedResources().load("Banner", "jpeg"))));
     });
 
-    Label7 = place(new ClickableLabel(QStringLiteral("捐助Pellumo(俺是穷学生一个)"), this), 8, 422,
-                   180, 12);
-    Label7->setTextFormat(Qt::PlainText);
-    QPalette maroon = Label7->palette();
-    maroon.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
-    Label7->setPalette(maroon);
-    Label7->setFont(songti(12));
-    Label7->setCursor(Qt::PointingHandCursor);
+    Label7 = laidOut(new ClickableLabel(this), Name::Label7);
+}
 
-    PageControl1 = place(new QTabWidget(this), 0, 68, 553, 341);
+void TForm1::buildTabs() {
+    PageControl1 = laidOut(new QTabWidget(this), Name::PageControl1);
     TabSheet1 = new QWidget;
     TabSheet2 = new QWidget;
-    PageControl1->addTab(TabSheet1, QStringLiteral("批量繁简互换"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("繁简汉字库库"));
+    const auto& captions = tesmadil::formLayout::window().tabCaptions;
+    PageControl1->addTab(TabSheet1, utf8(captions[0]));
+    PageControl1->addTab(TabSheet2, utf8(captions[1]));
     PageControl1->setCurrentWidget(TabSheet1);
+}
 
-    Label1 = label(TabSheet1, QStringLiteral("请输入简体或繁体："), 2, 26, 108, 12);
-    MemoHZ = place(new GbkMemo(TabSheet1), 0, 40, 545, 81);
-    MemoHZ->setBytes("Pellumo\r\n");
-    Buttonopen = button(TabSheet1, QStringLiteral("打开"), 469, 11, 75, 25);
-    Label4 = label(TabSheet1, QStringLiteral("简体："), 0, 128, 36, 12);
-    EditJT = place(new GbkEdit(TabSheet1), 38, 123, 121, 20);
-    Label5 = label(TabSheet1, QStringLiteral("繁体："), 168, 128, 36, 12);
-    EditFT = place(new GbkEdit(TabSheet1), 206, 123, 121, 20);
+void TForm1::buildConversionTab() {
+    QWidget* const tab = TabSheet1;
+    Label1 = laidOut(new QLabel(tab), Name::Label1);
+    MemoHZ = laidOut(new GbkMemo(tab), Name::MemoHZ);
+    Buttonopen = laidOut(button(tab), Name::Buttonopen);
+    Label4 = laidOut(new QLabel(tab), Name::Label4);
+    EditJT = laidOut(new GbkEdit(tab), Name::EditJT);
+    Label5 = laidOut(new QLabel(tab), Name::Label5);
+    EditFT = laidOut(new GbkEdit(tab), Name::EditFT);
     // The conversions write every entry into both fields; the screen shows them per frame.
     EditJT->setDisplayPaced(true);
     EditFT->setDisplayPaced(true);
-    Buttonsave = button(TabSheet1, QStringLiteral("保存"), 469, 131, 75, 25);
-    Label2 = label(TabSheet1, QStringLiteral("转换结果："), 0, 146, 60, 12);
-    MemoEND = place(new GbkMemo(TabSheet1), 0, 160, 545, 81);
+    Buttonsave = laidOut(button(tab), Name::Buttonsave);
+    Label2 = laidOut(new QLabel(tab), Name::Label2);
+    MemoEND = laidOut(new GbkMemo(tab), Name::MemoEND);
     MemoEND->setDisplayPaced(true);
-    MemoEND->setFont(songti(14));
-    RadioButtonJTF =
-        place(new QRadioButton(QStringLiteral("简体转换繁体"), TabSheet1), 0, 244, 113, 17);
-    RadioButtonJTF->setChecked(true);
-    RadioButtonFTJ =
-        place(new QRadioButton(QStringLiteral("繁体转换简体"), TabSheet1), 112, 244, 113, 17);
-    CheckBoxallJF = place(new QCheckBox(QStringLiteral("左右注释 如：国(國) 國(国)"), TabSheet1),
-                          232, 244, 177, 17);
-    Buttonhtop = button(TabSheet1, QStringLiteral("开始转换(少量 1000字以下)"), 0, 263, 209, 25);
-    num = place(new GbkEdit(TabSheet1), 216, 265, 57, 20);
-    num->setVisible(false);
-    start = button(TabSheet1, QStringLiteral("开始转换(大量)"), 0, 287, 105, 25);
-    Buttonstup = button(TabSheet1, QStringLiteral("停止"), 104, 287, 105, 25);
-    Label6 = label(TabSheet1, QStringLiteral("替换速度(针对大量替换)："), 216, 294, 144, 12);
-    Tzhouqi = place(new GbkEdit(TabSheet1), 360, 289, 49, 20);
-    Tzhouqi->setBytes("50");
-    // Kept as the field's hint; tooltips are off in this window, so it is never shown.
-    Tzhouqi->setProperty("hint", QStringLiteral("1000等于1秒 推荐50"));
+    RadioButtonJTF = laidOut(new QRadioButton(tab), Name::RadioButtonJTF);
+    RadioButtonFTJ = laidOut(new QRadioButton(tab), Name::RadioButtonFTJ);
+    CheckBoxallJF = laidOut(new QCheckBox(tab), Name::CheckBoxallJF);
+    Buttonhtop = laidOut(button(tab), Name::Buttonhtop);
+    num = laidOut(new GbkEdit(tab), Name::num);
+    start = laidOut(button(tab), Name::start);
+    Buttonstup = laidOut(button(tab), Name::Buttonstup);
+    Label6 = laidOut(new QLabel(tab), Name::Label6);
+    Tzhouqi = laidOut(new GbkEdit(tab), Name::Tzhouqi);
+}
 
-    GroupBoxJ = place(new QGroupBox(QStringLiteral("汉字简体库："), TabSheet2), 0, 0, 169, 289);
-    ListBoxjdic = place(new QListWidget(GroupBoxJ), 8, 16, 153, 265);
-    GroupBoxF = place(new QGroupBox(QStringLiteral("汉字繁体库："), TabSheet2), 176, 0, 169, 289);
-    ListBoxFdic = place(new QListWidget(GroupBoxF), 8, 16, 153, 265);
+void TForm1::buildDictionaryTab() {
+    GroupBoxJ = laidOut(new QGroupBox(TabSheet2), Name::GroupBoxJ);
+    ListBoxjdic = laidOut(new QListWidget(GroupBoxJ), Name::ListBoxjdic);
+    GroupBoxF = laidOut(new QGroupBox(TabSheet2), Name::GroupBoxF);
+    ListBoxFdic = laidOut(new QListWidget(GroupBoxF), Name::ListBoxFdic);
+    const int itemHeight = tesmadil::formLayout::window().listItemHeight;
     for (QListWidget* list : {ListBoxjdic, ListBoxFdic}) {
         list->setUniformItemSizes(true);
         list->setSortingEnabled(false);
-        list->setStyleSheet(QStringLiteral("QListWidget::item { height: 12px; padding: 0px; }"));
+        list->setStyleSheet(
+            QStringLiteral("QListWidget::item { height: %1px; padding: 0px; }").arg(itemHeight));
     }
+}
 
-    Buttonclose = button(this, QStringLiteral("退出"), 477, 413, 75, 25);
-    Buttonabout = button(this, QStringLiteral("关于"), 392, 413, 75, 25);
-    StatusBar = place(new StatusPanels(150, 200, this), 0, 443, 553, 19);
-    StatusBar->setPanelText(2, encodeGbk(QStringLiteral("当前版本：V1.03 20061225")));
+void TForm1::buildFoot() {
+    Buttonclose = laidOut(button(this), Name::Buttonclose);
+    Buttonabout = laidOut(button(this), Name::Buttonabout);
+    const auto& window = tesmadil::formLayout::window();
+    StatusBar = laidOut(new StatusPanels(window.panelWidths[0], window.panelWidths[1], this),
+                        Name::StatusBar);
+    StatusBar->setPanelText(2, encodeGbk(utf8(window.versionPanel)));
+}
 
-    Timer = new PacedTimer(this);
-
-    // What a screen reader says for the controls whose captions stand beside them.
-    MemoHZ->setAccessibleName(QStringLiteral("请输入简体或繁体"));
-    MemoEND->setAccessibleName(QStringLiteral("转换结果"));
-    EditJT->setAccessibleName(QStringLiteral("简体"));
-    EditFT->setAccessibleName(QStringLiteral("繁体"));
-    Tzhouqi->setAccessibleName(QStringLiteral("替换速度(针对大量替换)"));
-    Tzhouqi->setAccessibleDescription(QStringLiteral("1000等于1秒 推荐50"));
-    ListBoxjdic->setAccessibleName(QStringLiteral("汉字简体库"));
-    ListBoxFdic->setAccessibleName(QStringLiteral("汉字繁体库"));
+void TForm1::nameForScreenReaders() {
+    // What a screen reader says for a box: the caption beside it, which the table puts just
+    // ahead of the box (a list's is its group box's), without its colon.
+    const auto named = [](const tesmadil::ControlLayout& caption) {
+        QString name = utf8(caption.caption);
+        if (name.endsWith(QStringLiteral("："))) name.chop(1);
+        return name;
+    };
+    const auto controls = tesmadil::formLayout::controls();
+    for (std::size_t i = 0; i + 1 < controls.size(); ++i) {
+        if (controls[i].kind != Kind::Label || controls[i].area == tesmadil::ControlArea::Window)
+            continue;
+        auto* const caption = findChild<QLabel*>(latin1(controls[i].id));
+        QWidget* const box = findChild<QWidget*>(latin1(controls[i + 1].id));
+        box->setAccessibleName(named(controls[i]));
+        caption->setBuddy(box);
+    }
+    for (const auto& entry : controls)
+        if (entry.group)
+            findChild<QWidget*>(latin1(entry.id))
+                ->setAccessibleName(named(tesmadil::formLayout::control(*entry.group)));
+    Tzhouqi->setAccessibleDescription(utf8(tesmadil::formLayout::control(Name::Tzhouqi).hint));
     Image1->setAccessibleName(QStringLiteral("Tesmadil"));
     Image1->setAccessibleDescription(QStringLiteral("打开Pellumo主页"));
-    Label1->setBuddy(MemoHZ);
-    Label2->setBuddy(MemoEND);
-    Label4->setBuddy(EditJT);
-    Label5->setBuddy(EditFT);
-    Label6->setBuddy(Tzhouqi);
+}
 
-    // Tab order within each parent, as designed.
-    const QWidget* const tabSheetOrder[] = {
-        MemoHZ,         MemoEND, Buttonhtop, EditJT, EditFT,     CheckBoxallJF, RadioButtonJTF,
-        RadioButtonFTJ, num,     Tzhouqi,    start,  Buttonstup, Buttonopen,    Buttonsave};
+void TForm1::orderTabs() {
+    // The table's order within each tab, captions apart: they take no focus. Then the window's
+    // buttons after the tab control.
+    const auto controlOf = [this](const tesmadil::ControlLayout& entry) {
+        return findChild<QWidget*>(latin1(entry.id));
+    };
     QWidget* previous = PageControl1;
-    for (const QWidget* widget : tabSheetOrder) {
-        QWidget::setTabOrder(previous, const_cast<QWidget*>(widget));
-        previous = const_cast<QWidget*>(widget);
+    for (const auto& entry : tesmadil::formLayout::controls()) {
+        if (entry.area != tesmadil::ControlArea::ConversionTab || entry.kind == Kind::Label)
+            continue;
+        QWidget* const widget = controlOf(entry);
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
     }
     QWidget::setTabOrder(previous, Buttonclose);
     QWidget::setTabOrder(Buttonclose, Buttonabout);
@@ -261,7 +329,8 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
-    tesmadil::runInDefaultHandler(handler, [this](std::string_view message) { reportFailure(message); });
+    tesmadil::runInDefaultHandler(handler,
+                                  [this](std::string_view message) { reportFailure(message); });
 }
 
 void TForm1::reportFailure(std::string_view message) {
@@ -363,7 +432,8 @@ std::optional<tesmadil::SaveChoice> TForm1::runSaveDialog(int suggestedType) {
 }
 
 bool TForm1::openUrl(std::string_view address) {
-    return services_.urlOpener->openUrl(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size())));
+    return services_.urlOpener->openUrl(
+        QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size())));
 }
 
 void TForm1::deferClick(std::function<void()> click) {

@@ -108,6 +108,15 @@ class TForm1 : public QWidget, private tesmadil::FormWindow {
 
   private:
     void buildControls();
+    // The parts of buildControls, in the order it runs them.
+    void setUpWindow();
+    void buildBannerAndLink();
+    void buildTabs();
+    void buildConversionTab();
+    void buildDictionaryTab();
+    void buildFoot();  // the window's two buttons and its status bar
+    void nameForScreenReaders();
+    void orderTabs();
     void connectHandlers();
     // The default handler: runs a handler and shows any failure that escapes it.
     void runHandler(const std::function<void()>& handler);

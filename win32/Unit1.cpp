@@ -11,6 +11,7 @@
 #include "core/encoding/WindowsText.h"
 #include "core/form/DefaultHandler.h"
 #include "core/form/FailureText.h"
+#include "core/form/FormLayout.h"
 #include "data/EmbeddedResources.h"
 #include "win32/Banner.h"
 #include "win32/WideText.h"
@@ -22,6 +23,47 @@ const wchar_t* const kPageClass = L"TesmadilTabSheet";
 constexpr UINT kDeferredClick = WM_APP + 1;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT_PTR kFrameTimerId = 2;
+
+using tesmadil::ControlName;
+using tesmadil::LayoutRect;
+namespace formLayout = tesmadil::formLayout;
+
+// The controls' styles, by kind.
+constexpr DWORD kShown = WS_VISIBLE;
+constexpr DWORD kLabel = kShown | SS_LEFT | SS_NOPREFIX;
+constexpr DWORD kPushButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kLine = kShown | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kMemo = kShown | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+constexpr DWORD kList = kShown | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
+
+// The window class of each kind of control.
+const wchar_t* windowClassOf(tesmadil::ControlKind kind) {
+    switch (kind) {
+    case tesmadil::ControlKind::Label:
+    case tesmadil::ControlKind::Picture:
+    case tesmadil::ControlKind::Link:
+        return L"Static";
+    case tesmadil::ControlKind::Tabs:
+        return WC_TABCONTROLW;
+    case tesmadil::ControlKind::Memo:
+    case tesmadil::ControlKind::Field:
+        return L"Edit";
+    case tesmadil::ControlKind::Button:
+    case tesmadil::ControlKind::Radio:
+    case tesmadil::ControlKind::CheckBox:
+    case tesmadil::ControlKind::Group:
+        return L"Button";
+    case tesmadil::ControlKind::List:
+        return L"ListBox";
+    case tesmadil::ControlKind::StatusBar:
+        return STATUSCLASSNAMEW;
+    }
+    return L"Static";
+}
+
+std::wstring wide(std::string_view utf8) {
+    return tesmadil::windows::wideFromUtf8(utf8);
+}
 
 // The tab sheets: containers inside the tab control, which hand their controls' notifications
 // to the main window.
@@ -184,16 +226,17 @@ TForm1::TForm1(HINSTANCE instance) : instance_(instance) {
 
     // A fixed single border: the system menu and minimise, no maximise, no resizing.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"Tesmadil FOR：Windows XP 2000 2003",
-                              style, CW_USEDEFAULT, CW_USEDEFAULT, 553, 462, nullptr, nullptr, instance, this);
+    const auto& layout = formLayout::window();
+    hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, wide(layout.title).c_str(), style, CW_USEDEFAULT,
+                              CW_USEDEFAULT, layout.clientWidth, layout.clientHeight, nullptr, nullptr, instance, this);
     // The designed pixels are at 96 dots per inch: the window is drawn at its monitor's scale,
     // at start and when moved to a monitor of another (the manifest says it does so).
     dpi_ = windowDpi(hwnd_);
-    RECT frame{0, 0, scaled(553), scaled(462)};
+    RECT frame{0, 0, scaled(layout.clientWidth), scaled(layout.clientHeight)};
     adjustFrame(frame, style, WS_EX_CONTROLPARENT, dpi_);
     // At its place, moved in as far as needed to be whole on its monitor's work area.
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    POINT at{scaled(271), scaled(134)};
+    POINT at{scaled(layout.left), scaled(layout.top)};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (::GetMonitorInfoW(::MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) {
@@ -214,20 +257,32 @@ TForm1::~TForm1() {
         if (object) ::DeleteObject(object);
 }
 
-HWND TForm1::control(const wchar_t* kind, const std::wstring& caption, DWORD style, int left,
-                     int top, int width, int height, int id, HFONT font) {
-    HWND parent = parent_ ? parent_ : hwnd_;
+HWND TForm1::control(ControlName name, DWORD style, int id) {
+    const auto& entry = formLayout::control(name);
+    const wchar_t* const kind = windowClassOf(entry.kind);
+    const HWND parent = entry.area == tesmadil::ControlArea::ConversionTab   ? tab1_.front()
+                        : entry.area == tesmadil::ControlArea::DictionaryTab ? tab2_.front()
+                                                                             : hwnd_;
     DWORD extended = 0;
     if (style & WS_BORDER && ::lstrcmpiW(kind, L"Edit") == 0) {
         style &= ~WS_BORDER;
         extended = WS_EX_CLIENTEDGE;
     }
-    HWND made = ::CreateWindowExW(extended, kind, caption.c_str(), style | WS_CHILD, scaled(left),
-                                  scaled(top), scaled(width), scaled(height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  instance_, nullptr);
-    ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : font12_), FALSE);
-    placed_.push_back({made, RECT{left, top, left + width, top + height}, font != nullptr && font == font14_});
+    const LayoutRect& at = entry.rect;
+    HWND made = ::CreateWindowExW(extended, kind, wide(entry.caption).c_str(), style | WS_CHILD, scaled(at.left),
+                                  scaled(at.top), scaled(at.width), scaled(at.height), parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    const bool large = entry.fontPixels != formLayout::window().fontPixels;
+    ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(large ? font14_ : font12_), FALSE);
+    placed_.push_back({made, RECT{at.left, at.top, at.left + at.width, at.top + at.height}, large});
+    byName_[static_cast<std::size_t>(name)] = made;
     return made;
+}
+
+const tesmadil::ControlLayout* TForm1::layoutOf(HWND hwnd) const {
+    for (std::size_t i = 0; i < byName_.size(); ++i)
+        if (byName_[i] == hwnd && hwnd) return &formLayout::controls()[i];
+    return nullptr;
 }
 
 HFONT TForm1::songti(int pixels) const {
@@ -239,8 +294,7 @@ HFONT TForm1::songti(int pixels) const {
 void TForm1::applyScale(int dpi) {
     dpi_ = dpi;
     const HFONT old12 = font12_, old14 = font14_;
-    font12_ = songti(12);
-    font14_ = songti(14);
+    makeFonts();
     ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
     for (const Placed& control : placed_) {
         const RECT& at = control.designed;
@@ -249,9 +303,7 @@ void TForm1::applyScale(int dpi) {
         ::SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(control.large ? font14_ : font12_), TRUE);
     }
     placeSheets();
-    for (HWND list : {ListBoxjdic, ListBoxFdic}) ::SendMessageW(list, LB_SETITEMHEIGHT, 0, scaled(12));
-    int parts[] = {scaled(150), scaled(350), -1};
-    ::SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    scaleListsAndPanels();
     ::SendMessageW(StatusBar, WM_SIZE, 0, 0);
     fitLabel3();
     showBanner();
@@ -261,7 +313,8 @@ void TForm1::applyScale(int dpi) {
 }
 
 void TForm1::placeSheets() {
-    RECT page{0, 0, scaled(553), scaled(341)};
+    const LayoutRect& tabs = formLayout::control(ControlName::PageControl1).rect;
+    RECT page{0, 0, scaled(tabs.width), scaled(tabs.height)};
     TabCtrl_AdjustRect(PageControl1, FALSE, &page);
     for (HWND sheet : {tab1_.front(), tab2_.front()}) {
         ::SetWindowPos(sheet, nullptr, page.left, page.top, page.right - page.left, page.bottom - page.top,
@@ -273,118 +326,137 @@ void TForm1::placeSheets() {
 void TForm1::showBanner() {
     runHandler([this] {
         const HBITMAP old = banner_;
+        const LayoutRect& at = formLayout::control(ControlName::Image1).rect;
         banner_ = bannerBitmap(tesmadil::embeddedResources().load("Banner", "jpeg"),
-                               static_cast<unsigned>(scaled(553)), static_cast<unsigned>(scaled(65)));
+                               static_cast<unsigned>(scaled(at.width)), static_cast<unsigned>(scaled(at.height)));
         ::SendMessageW(Image1, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
         if (old) ::DeleteObject(old);
     });
 }
 
 void TForm1::fitLabel3() {
-    // The label is as wide as its caption.
+    // The label is as wide as its caption, and no narrower than designed.
+    const LayoutRect& designed = formLayout::control(ControlName::Label3).rect;
     const HDC dc = ::GetDC(Label3);
     const HGDIOBJ old = ::SelectObject(dc, font12_);
     SIZE size{};
     ::GetTextExtentPoint32W(dc, label3Caption_.c_str(), static_cast<int>(label3Caption_.size()), &size);
     ::SelectObject(dc, old);
     ::ReleaseDC(Label3, dc);
-    ::SetWindowPos(Label3, nullptr, 0, 0, std::max<LONG>(size.cx, scaled(18)), scaled(12),
+    ::SetWindowPos(Label3, nullptr, 0, 0, std::max<LONG>(size.cx, scaled(designed.width)), scaled(designed.height),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm1::buildControls() {
+void TForm1::makeFonts() {
     // 宋体, 12 pixels; the result box 14.
-    font12_ = songti(12);
-    font14_ = songti(14);
+    font12_ = songti(formLayout::window().fontPixels);
+    font14_ = songti(formLayout::control(ControlName::MemoEND).fontPixels);
+}
+
+void TForm1::scaleListsAndPanels() {
+    for (HWND list : {ListBoxjdic, ListBoxFdic})
+        ::SendMessageW(list, LB_SETITEMHEIGHT, 0, scaled(formLayout::window().listItemHeight));
+    const auto& widths = formLayout::window().panelWidths;
+    int parts[] = {scaled(widths[0]), scaled(widths[0] + widths[1]), -1};
+    ::SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+}
+
+void TForm1::buildControls() {
+    makeFonts();
     ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font12_), FALSE);
-    const DWORD shown = WS_VISIBLE;
-    const DWORD label = shown | SS_LEFT | SS_NOPREFIX;
-    const DWORD pushButton = shown | WS_TABSTOP | BS_PUSHBUTTON;
-    const DWORD line = shown | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-    const DWORD memo = shown | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    buildBannerAndLink();
+    buildTabs();
+    buildConversionTab();
+    buildDictionaryTab();
+    buildFoot();
+    // Label3 lies under the tab control, which covers nearly all of it.
+    ::SetWindowPos(Label3, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    paceFields();
+    // Set after the change events can reach the window.
+    for (auto [box, name] : {std::pair{&MemoHZ, ControlName::MemoHZ}, std::pair{&Tzhouqi, ControlName::Tzhouqi}})
+        box->setBytes(formLayout::control(name).startText);
+}
 
+void TForm1::buildBannerAndLink() {
     // Made first, so the tab control covers it.
-    Label3 = control(L"Static", L"...", label | WS_CLIPSIBLINGS, 11, 398, 18, 12, IdStatic);
-    Image1 = control(L"Static", L"", shown | SS_BITMAP | SS_NOTIFY, 0, 0, 553, 65, IdImage1);
+    Label3 = control(ControlName::Label3, kLabel | WS_CLIPSIBLINGS, IdStatic);
+    Image1 = control(ControlName::Image1, kShown | SS_BITMAP | SS_NOTIFY, IdImage1);
     showBanner();
-    Label7 = control(L"Static", L"捐助Pellumo(俺是穷学生一个)", label | SS_NOTIFY, 8, 422, 180, 12, IdLabel7);
+    Label7 = control(ControlName::Label7, kLabel | SS_NOTIFY, IdLabel7);
+}
 
-    PageControl1 = control(WC_TABCONTROLW, L"", shown | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                           0, 68, 553, 341, IdPageControl1);
+void TForm1::buildTabs() {
+    PageControl1 = control(ControlName::PageControl1, kShown | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                           IdPageControl1);
     ::SetWindowLongW(PageControl1, GWL_EXSTYLE,
                      ::GetWindowLongW(PageControl1, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-    TCITEMW tab{};
-    tab.mask = TCIF_TEXT;
-    tab.pszText = const_cast<wchar_t*>(L"批量繁简互换");
-    TabCtrl_InsertItem(PageControl1, 0, &tab);
-    tab.pszText = const_cast<wchar_t*>(L"繁简汉字库库");
-    TabCtrl_InsertItem(PageControl1, 1, &tab);
+    const auto& captions = formLayout::window().tabCaptions;
+    for (int index = 0; index < 2; ++index) {
+        std::wstring caption = wide(captions[static_cast<std::size_t>(index)]);
+        TCITEMW tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = caption.data();
+        TabCtrl_InsertItem(PageControl1, index, &tab);
+    }
     const auto sheet = [&](bool visible) {
         return ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"",
                                  WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0), 0, 0, 0, 0,
                                  PageControl1, nullptr, instance_, nullptr);
     };
-    const HWND sheet1 = sheet(true), sheet2 = sheet(false);
-    tab1_ = {sheet1};
-    tab2_ = {sheet2};
+    tab1_ = {sheet(true)};
+    tab2_ = {sheet(false)};
     placeSheets();
+}
 
-    // The conversion tab, its controls made in their tab order, each box's label just before it:
-    // screen readers name a box by the label ahead of it.
-    parent_ = sheet1;
-    Label1 = control(L"Static", L"请输入简体或繁体：", label, 2, 26, 108, 12, IdStatic);
-    MemoHZ.hwnd = control(L"Edit", L"", memo, 0, 40, 545, 81, IdMemoHZ);
-    Label2 = control(L"Static", L"转换结果：", label, 0, 146, 60, 12, IdStatic);
-    MemoEND.hwnd = control(L"Edit", L"", memo, 0, 160, 545, 81, IdMemoEND, font14_);
-    Buttonhtop = control(L"Button", L"开始转换(少量 1000字以下)", pushButton, 0, 263, 209, 25, IdButtonhtop);
-    Label4 = control(L"Static", L"简体：", label, 0, 128, 36, 12, IdStatic);
-    EditJT.hwnd = control(L"Edit", L"", line, 38, 123, 121, 20, IdEditJT);
-    Label5 = control(L"Static", L"繁体：", label, 168, 128, 36, 12, IdStatic);
-    EditFT.hwnd = control(L"Edit", L"", line, 206, 123, 121, 20, IdEditFT);
-    CheckBoxallJF = control(L"Button", L"左右注释 如：国(國) 國(国)", shown | WS_TABSTOP | BS_AUTOCHECKBOX,
-                            232, 244, 177, 17, IdCheckBoxallJF);
-    RadioButtonJTF = control(L"Button", L"简体转换繁体", shown | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-                             0, 244, 113, 17, IdRadioJTF);
-    RadioButtonFTJ = control(L"Button", L"繁体转换简体", shown | BS_AUTORADIOBUTTON, 112, 244, 113, 17, IdRadioFTJ);
-    num.hwnd = control(L"Edit", L"", (line & ~WS_VISIBLE) | WS_GROUP, 216, 265, 57, 20, IdNum);
-    Label6 = control(L"Static", L"替换速度(针对大量替换)：", label, 216, 294, 144, 12, IdStatic);
-    Tzhouqi.hwnd = control(L"Edit", L"", line, 360, 289, 49, 20, IdTzhouqi);
-    start = control(L"Button", L"开始转换(大量)", pushButton, 0, 287, 105, 25, IdStart);
-    Buttonstup = control(L"Button", L"停止", pushButton, 104, 287, 105, 25, IdButtonstup);
-    Buttonopen = control(L"Button", L"打开", pushButton, 469, 11, 75, 25, IdButtonopen);
-    Buttonsave = control(L"Button", L"保存", pushButton, 469, 131, 75, 25, IdButtonsave);
+void TForm1::buildConversionTab() {
+    // Made in their tab order, each box's label just before it: screen readers name a box by
+    // the label ahead of it.
+    Label1 = control(ControlName::Label1, kLabel, IdStatic);
+    MemoHZ.hwnd = control(ControlName::MemoHZ, kMemo, IdMemoHZ);
+    Label2 = control(ControlName::Label2, kLabel, IdStatic);
+    MemoEND.hwnd = control(ControlName::MemoEND, kMemo, IdMemoEND);
+    Buttonhtop = control(ControlName::Buttonhtop, kPushButton, IdButtonhtop);
+    Label4 = control(ControlName::Label4, kLabel, IdStatic);
+    EditJT.hwnd = control(ControlName::EditJT, kLine, IdEditJT);
+    Label5 = control(ControlName::Label5, kLabel, IdStatic);
+    EditFT.hwnd = control(ControlName::EditFT, kLine, IdEditFT);
+    CheckBoxallJF = control(ControlName::CheckBoxallJF, kShown | WS_TABSTOP | BS_AUTOCHECKBOX, IdCheckBoxallJF);
+    RadioButtonJTF = control(ControlName::RadioButtonJTF, kShown | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+                             IdRadioJTF);
+    RadioButtonFTJ = control(ControlName::RadioButtonFTJ, kShown | BS_AUTORADIOBUTTON, IdRadioFTJ);
+    num.hwnd = control(ControlName::num, (kLine & ~WS_VISIBLE) | WS_GROUP, IdNum);
+    Label6 = control(ControlName::Label6, kLabel, IdStatic);
+    Tzhouqi.hwnd = control(ControlName::Tzhouqi, kLine, IdTzhouqi);
+    start = control(ControlName::start, kPushButton, IdStart);
+    Buttonstup = control(ControlName::Buttonstup, kPushButton, IdButtonstup);
+    Buttonopen = control(ControlName::Buttonopen, kPushButton, IdButtonopen);
+    Buttonsave = control(ControlName::Buttonsave, kPushButton, IdButtonsave);
     // The boxes take text of any length; the fields' own limit is the control's default.
     for (HWND box : {MemoHZ.hwnd, MemoEND.hwnd}) ::SendMessageW(box, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
-    ::SendMessageW(RadioButtonJTF, BM_SETCHECK, BST_CHECKED, 0);
+    for (HWND choice : {RadioButtonJTF, RadioButtonFTJ, CheckBoxallJF})
+        if (layoutOf(choice)->checked) ::SendMessageW(choice, BM_SETCHECK, BST_CHECKED, 0);
+}
 
-    // The dictionary tab.
-    parent_ = sheet2;
-    GroupBoxJ = control(L"Button", L"汉字简体库：", shown | BS_GROUPBOX, 0, 0, 169, 289, IdStatic);
-    ListBoxjdic = control(L"ListBox", L"", shown | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
-                          8, 16, 153, 265, IdListBoxjdic);
-    GroupBoxF = control(L"Button", L"汉字繁体库：", shown | BS_GROUPBOX, 176, 0, 169, 289, IdStatic);
-    ListBoxFdic = control(L"ListBox", L"", shown | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
-                          184, 16, 153, 265, IdListBoxFdic);
-    for (HWND list : {ListBoxjdic, ListBoxFdic}) ::SendMessageW(list, LB_SETITEMHEIGHT, 0, scaled(12));
-    parent_ = nullptr;
+void TForm1::buildDictionaryTab() {
+    GroupBoxJ = control(ControlName::GroupBoxJ, kShown | BS_GROUPBOX, IdStatic);
+    ListBoxjdic = control(ControlName::ListBoxjdic, kList, IdListBoxjdic);
+    GroupBoxF = control(ControlName::GroupBoxF, kShown | BS_GROUPBOX, IdStatic);
+    ListBoxFdic = control(ControlName::ListBoxFdic, kList, IdListBoxFdic);
+}
 
-    Buttonclose = control(L"Button", L"退出", pushButton, 477, 413, 75, 25, IdButtonclose);
-    Buttonabout = control(L"Button", L"关于", pushButton, 392, 413, 75, 25, IdButtonabout);
-    StatusBar = control(STATUSCLASSNAMEW, L"", shown, 0, 443, 553, 19, IdStatusBar);
-    int parts[] = {scaled(150), scaled(350), -1};
-    ::SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
-    ::SendMessageW(StatusBar, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L"当前版本：V1.03 20061225"));
+void TForm1::buildFoot() {
+    Buttonclose = control(ControlName::Buttonclose, kPushButton, IdButtonclose);
+    Buttonabout = control(ControlName::Buttonabout, kPushButton, IdButtonabout);
+    StatusBar = control(ControlName::StatusBar, kShown, IdStatusBar);
+    scaleListsAndPanels();
+    ::SendMessageW(StatusBar, SB_SETTEXTW, 2,
+                   reinterpret_cast<LPARAM>(wide(formLayout::window().versionPanel).c_str()));
+}
 
-    // Label3 lies under the tab control, which covers nearly all of it.
-    ::SetWindowPos(Label3, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-
+void TForm1::paceFields() {
     for (GbkBox* field : {&EditJT, &EditFT, &MemoEND})
         field->paced = [this] { ::SetTimer(hwnd_, kFrameTimerId, 15, nullptr); };
     MemoEND.costly = true;
-
-    // Set after the change events can reach the window.
-    MemoHZ.setBytes("Pellumo\r\n");
-    Tzhouqi.setBytes("50");
 }
 
 int TForm1::run(int show) {
@@ -438,12 +510,14 @@ LRESULT TForm1::handle(UINT message, WPARAM w, LPARAM l) {
     case WM_CTLCOLORSTATIC: {
         const HDC dc = reinterpret_cast<HDC>(w);
         ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-        if (reinterpret_cast<HWND>(l) == Label7) ::SetTextColor(dc, RGB(0x80, 0x00, 0x00));
+        if (const auto* entry = layoutOf(reinterpret_cast<HWND>(l)); entry && entry->textColour)
+            ::SetTextColor(dc, RGB(entry->textColour->red, entry->textColour->green, entry->textColour->blue));
         return reinterpret_cast<LRESULT>(face_);
     }
     case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(w) == Image1 || reinterpret_cast<HWND>(w) == Label7) {
-            ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<HWND>(w) == Image1 ? IDC_HELP : IDC_HAND));
+        if (const auto* entry = layoutOf(reinterpret_cast<HWND>(w));
+            entry && entry->cursor != tesmadil::ControlCursor::Arrow) {
+            ::SetCursor(::LoadCursorW(nullptr, entry->cursor == tesmadil::ControlCursor::Help ? IDC_HELP : IDC_HAND));
             return TRUE;
         }
         break;

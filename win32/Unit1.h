@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <chrono>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/form/Form.h"
+#include "core/form/FormLayout.h"
 #include "core/form/FormWindow.h"
 
 // The controls' ids, by which their notifications come and tests find them.
@@ -66,13 +68,23 @@ class TForm1 : private tesmadil::FormWindow {
     HWND handle() const { return hwnd_; }
     // Shows the window and runs the message loop until the program is told to end.
     int run(int show);
+    // A control by its name in the window's layout, for tests.
+    HWND controlHandle(tesmadil::ControlName name) const { return byName_[static_cast<std::size_t>(name)]; }
 
   private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void buildControls();
-    HWND control(const wchar_t* kind, const std::wstring& caption, DWORD style, int left, int top,
-                 int width, int height, int id, HFONT font = nullptr);
+    // The parts of buildControls, in the order it runs them.
+    void buildBannerAndLink();
+    void buildTabs();
+    void buildConversionTab();
+    void buildDictionaryTab();
+    void buildFoot();  // the window's two buttons and its status bar
+    void paceFields();
+    // A control made with its caption, place, font and area from the layout, in this kind's style.
+    HWND control(tesmadil::ControlName name, DWORD style, int id);
+    const tesmadil::ControlLayout* layoutOf(HWND hwnd) const;
     void command(int id, int code);
     void showTab(int index);
     // The default handler: runs a handler and shows any failure that escapes it.
@@ -125,6 +137,8 @@ class TForm1 : private tesmadil::FormWindow {
     // Designed pixels at the scale of the window's monitor.
     int scaled(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
     HFONT songti(int pixels) const;
+    void makeFonts();
+    void scaleListsAndPanels();
     // Every control, the fonts, the banner and the tab sheets at a monitor's dots per inch.
     void applyScale(int dpi);
     void placeSheets();
@@ -133,7 +147,6 @@ class TForm1 : private tesmadil::FormWindow {
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
-    HWND parent_ = nullptr;  // of the controls being made
     int dpi_ = 96;
     // Each control with its place at 96 dots per inch, and whether it has the larger font.
     struct Placed {
@@ -156,6 +169,7 @@ class TForm1 : private tesmadil::FormWindow {
     HWND ListBoxFdic = nullptr, Buttonclose = nullptr, Buttonabout = nullptr, StatusBar = nullptr;
     GbkBox MemoHZ, EditJT, EditFT, MemoEND, num, Tzhouqi;
     std::vector<HWND> tab1_, tab2_;
+    std::array<HWND, tesmadil::kControlCount> byName_{};
 
     bool timerEnabled_ = false;
     std::uint32_t timerInterval_ = 0;

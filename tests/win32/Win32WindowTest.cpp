@@ -1,7 +1,8 @@
 // tesmadil.exe's window made in this process, on a display (scripts/windows-test.sh runs it under
 // Wine on a virtual screen): every control at its designed place at each scale, also after the
 // window is moved to a monitor of another scale and back; the fonts, the banner and the status
-// bar's panels scaled with it; each box right after its label; the tab order.
+// bar's panels scaled with it; each control as the window's layout table gives it; each box
+// right after its label; the tab order.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/encoding/WindowsText.h"
+#include "core/form/FormLayout.h"
 #include "win32/Unit1.h"
 
 namespace {
@@ -136,6 +139,69 @@ TEST_P(Win32WindowAtScale, EveryControlAtItsPlaceWithItsFontBannerAndPanels) {
     EXPECT_EQ(parts[0], at(150, dpi));
     EXPECT_EQ(parts[1], at(350, dpi));
     EXPECT_EQ(::SendMessageW(descendant(window, IdListBoxjdic), LB_GETITEMHEIGHT, 0, 0), at(12, dpi));
+}
+
+// Each control of the window's layout table made from its entry: its place at the scale, its
+// caption or starting text, its font, whether it shows and is checked.
+TEST_P(Win32WindowAtScale, EveryControlIsAsTheLayoutGivesIt) {
+    for (int dpi : GetParam()) moveToScale(dpi);
+    const int dpi = shownDpi;
+    for (const tesmadil::ControlLayout& entry : tesmadil::formLayout::controls()) {
+        SCOPED_TRACE(std::string(entry.id));
+        const HWND hwnd = form.controlHandle(entry.name);
+        ASSERT_NE(hwnd, nullptr);
+        const RECT place = placeOf(hwnd);
+        using tesmadil::ControlKind;
+        // The status bar places itself along the window's foot, at its own height.
+        if (entry.kind != ControlKind::StatusBar) {
+            EXPECT_EQ(place.left, at(entry.rect.left, dpi));
+            EXPECT_EQ(place.top, at(entry.rect.top, dpi));
+            EXPECT_EQ(place.bottom - place.top, at(entry.rect.height, dpi));
+            if (entry.widensToCaption)
+                EXPECT_GE(place.right - place.left, at(entry.rect.width, dpi));
+            else
+                EXPECT_EQ(place.right - place.left, at(entry.rect.width, dpi));
+        }
+        const std::wstring text = textOf(hwnd);
+        switch (entry.kind) {
+        case ControlKind::Memo:
+        case ControlKind::Field:
+            EXPECT_EQ(text, tesmadil::windows::wideFromUtf8(entry.startText));
+            break;
+        case ControlKind::Group:  // the form writes the count after the caption
+            EXPECT_EQ(text.rfind(tesmadil::windows::wideFromUtf8(entry.caption), 0), 0u);
+            break;
+        case ControlKind::StatusBar:  // its text is its first panel's
+            break;
+        default:
+            if (entry.name != tesmadil::ControlName::Label3)  // the form writes the dictionary's size
+                EXPECT_EQ(text, tesmadil::windows::wideFromUtf8(entry.caption));
+        }
+        if (entry.kind != ControlKind::Picture)  // a picture reports no font
+            EXPECT_EQ(fontHeight(hwnd), -at(entry.fontPixels, dpi));
+        EXPECT_EQ((::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0, entry.shown);
+        if (entry.kind == ControlKind::Radio || entry.kind == ControlKind::CheckBox)
+            EXPECT_EQ(::SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED, entry.checked);
+    }
+}
+
+TEST_F(Win32Window, WindowTabsAndPanelsAreAsTheLayoutGivesThem) {
+    const auto& layout = tesmadil::formLayout::window();
+    EXPECT_EQ(textOf(window), tesmadil::windows::wideFromUtf8(layout.title));
+    const HWND tabs = form.controlHandle(tesmadil::ControlName::PageControl1);
+    ASSERT_EQ(TabCtrl_GetItemCount(tabs), 2);
+    for (int index = 0; index < 2; ++index) {
+        wchar_t caption[64] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption;
+        item.cchTextMax = 64;
+        ASSERT_TRUE(TabCtrl_GetItem(tabs, index, &item));
+        EXPECT_EQ(std::wstring(caption), tesmadil::windows::wideFromUtf8(layout.tabCaptions[static_cast<std::size_t>(index)]));
+    }
+    wchar_t panel[64] = {};
+    ::SendMessageW(form.controlHandle(tesmadil::ControlName::StatusBar), SB_GETTEXTW, 2, reinterpret_cast<LPARAM>(panel));
+    EXPECT_EQ(std::wstring(panel), tesmadil::windows::wideFromUtf8(layout.versionPanel));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Win32WindowAtScale,
