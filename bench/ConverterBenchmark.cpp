@@ -4,10 +4,14 @@
 //   beside each, the minimal loop doing the same job in memory (MinimalLoop.h): plain,
 //   annotated, UTF-8, and the engine on a text without a single ASCII byte;
 //   opencc (s2t.json) on the same text in UTF-8, when opencc is installed;
+//   the goals: tesmadil-convert plain, annotated and UTF-8 beside the minimal converter and
+//   cat, on the sample text and on real prose (fortunes-zh), at 20 and 200 MB, and a 4 KB file;
 //   the converter's peak memory on a 1 GB file.
 // Run by hand: build/bench/tesmadil_converter_benchmark [--megabytes N] [--huge-megabytes N]
+//   [--rounds N] [--goal-megabytes 20,200]
 // With TESMADIL_BENCHMARK_KEEP set, the texts and the minimal converter's tables stay in the
 // temporary folder's tesmadil-benchmark/, for timing commands by hand.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "MinimalLoop.h"
+#include "ProseText.h"
 #include "SampleText.h"
 #include "core/engine/CharExpansion.h"
 #include "core/encoding/GbkCodec.h"
@@ -114,9 +119,15 @@ std::string withoutAscii(const std::string& text) {
     return result;
 }
 
+// The processor time (user and system) of the last command runCommand() ran, in seconds: on a
+// machine that other work loads, it moves far less than the wall time.
+double lastProcessorTime = 0;
+
 // Runs a command and returns its wall time in seconds and its peak resident memory in KiB,
 // or a negative time when it could not run or failed.
-std::pair<double, long> runCommand(std::vector<std::string> arguments) {
+// `output`: a file standard output goes to, emptied first; nothing: this program's.
+std::pair<double, long> runCommand(std::vector<std::string> arguments,
+                                   const std::string& output = std::string()) {
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -124,6 +135,11 @@ std::pair<double, long> runCommand(std::vector<std::string> arguments) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+        if (!output.empty()) {
+            const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (file < 0 || ::dup2(file, 1) < 0) ::_exit(126);
+            ::close(file);
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -133,6 +149,8 @@ std::pair<double, long> runCommand(std::vector<std::string> arguments) {
         WEXITSTATUS(status) != 0) {
         return {-1, 0};
     }
+    lastProcessorTime = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                        usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             usage.ru_maxrss};
 }
@@ -149,11 +167,159 @@ bool onPath(const char* program) {
     return false;
 }
 
+
+// A file of `text` at `path`.
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The goals, end to end, from files the page cache holds, every program writing to a file,
+// timed by the processor time it took (user and system, so that other work on the machine
+// weighs little): tesmadil-convert in each mode (plain GBK, annotated, UTF-8) beside the minimal
+// converter doing the same job and `cat` of the same input, on the sample text and on prose,
+// at each size. Rounds interleave every program and mode, so that a change in the machine's
+// load falls on all of them alike; each ratio is the median of the rounds' own ratios, with the
+// range of them beside it.
+void goals(const fs::path& converter, const fs::path& minimal, const fs::path& folder,
+           const CharDictionary& dictionary, const fs::path& plainTable, const fs::path& annotatedTable,
+           const fs::path& utf8Table, int rounds, const std::vector<std::size_t>& sizes) {
+    struct Text {
+        std::string name;
+        std::size_t megabytes;
+        fs::path gbk, utf8;
+        std::size_t bytes;  // GBK bytes
+    };
+    std::vector<Text> texts;
+    for (const std::size_t megabytes : sizes) {
+        const std::string sample = tesmadil::bench::sampleText(dictionary, megabytes * 1000000);
+        const std::string prose = tesmadil::bench::proseText(megabytes * 1000000);
+        for (const auto& [name, text] : {std::pair{"sample", &sample}, std::pair{"prose", &prose}}) {
+            if (text->empty()) {
+                std::printf("(no prose: fortunes-zh is not installed)\n");
+                continue;
+            }
+            const std::string base = std::string(name) + "-" + std::to_string(megabytes);
+            Text t{name, megabytes, folder / (base + "-gbk.txt"), folder / (base + "-utf8.txt"),
+                   text->size()};
+            writeFile(t.gbk, *text);
+            writeFile(t.utf8, tesmadil::gbk::toUtf8(*text));
+            texts.push_back(t);
+        }
+    }
+    const std::string c = converter.string(), m = minimal.string(), out = (folder / "goal-out").string();
+    struct Mode {
+        const char* name;
+        std::vector<std::string> (*tesmadil)(const std::string&, const Text&);
+        std::string table;
+        bool utf8;
+    };
+    const Mode modes[] = {
+        {"plain", [](const std::string& c, const Text& t) {
+             return std::vector<std::string>{c, "-e", "gbk", t.gbk.string()}; },
+         plainTable.string(), false},
+        {"annotated", [](const std::string& c, const Text& t) {
+             return std::vector<std::string>{c, "-e", "gbk", "-a", t.gbk.string()}; },
+         annotatedTable.string(), false},
+        {"UTF-8", [](const std::string& c, const Text& t) {
+             return std::vector<std::string>{c, "-e", "utf-8", t.utf8.string()}; },
+         utf8Table.string(), true},
+    };
+    struct Times {
+        std::vector<double> ours, least, cat;
+    };
+    std::vector<Times> times(texts.size() * std::size(modes));
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            for (std::size_t k = 0; k < std::size(modes); ++k) {
+                const Mode& mode = modes[k];
+                const std::string in = (mode.utf8 ? texts[t].utf8 : texts[t].gbk).string();
+                Times& into = times[t * std::size(modes) + k];
+                const auto timed = [&](std::vector<std::string> command, const std::string& to) {
+                    return runCommand(std::move(command), to).first > 0 ? lastProcessorTime : -1;
+                };
+                into.ours.push_back(timed(mode.tesmadil(c, texts[t]), out));
+                into.least.push_back(timed({m, mode.table, in, out}, ""));
+                into.cat.push_back(timed({"cat", in}, out));
+            }
+        }
+    }
+    std::printf("\nThe goals: tesmadil-convert against the minimal converter and cat, each writing a "
+                "file, by processor time,\nmedian (range) of %d interleaved rounds; MB/s count the "
+                "text's GBK bytes:\n"
+                "  %-8s %6s %-10s %10s %10s %10s %18s %18s\n",
+                rounds, "text", "MB", "mode", "tesmadil", "minimal", "cat", "tesmadil/minimal",
+                "tesmadil/cat");
+    bool allNear = true, plainNearCat = true, plainAt200 = false;
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+        for (std::size_t k = 0; k < std::size(modes); ++k) {
+            const Times& x = times[t * std::size(modes) + k];
+            std::vector<double> toLeast, toCat;
+            for (std::size_t r = 0; r < x.ours.size(); ++r) {
+                toLeast.push_back(x.ours[r] / x.least[r]);
+                toCat.push_back(x.ours[r] / x.cat[r]);
+            }
+            const auto range = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                char text[64];
+                std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", v[v.size() / 2], v.front(),
+                              v.back());
+                return std::string(text);
+            };
+            const double bytes = static_cast<double>(texts[t].bytes);
+            std::printf("  %-8s %6zu %-10s %10.0f %10.0f %10.0f %18s %18s\n", texts[t].name.c_str(),
+                        texts[t].megabytes, modes[k].name, bytes / 1e6 / medianOf(x.ours),
+                        bytes / 1e6 / medianOf(x.least), bytes / 1e6 / medianOf(x.cat),
+                        range(toLeast).c_str(), range(toCat).c_str());
+            allNear = allNear && medianOf(toLeast) <= 1.1;
+            if (k == 0 && texts[t].megabytes >= 200) {
+                plainAt200 = true;
+                plainNearCat = plainNearCat && medianOf(toCat) <= 1.5;
+            }
+        }
+    }
+    // A short file: the start-up, against the minimal converter's (which reads its table too).
+    const fs::path shortFile = folder / "short-4k.txt";
+    writeFile(shortFile, tesmadil::bench::sampleText(dictionary, 4096));
+    std::vector<double> ours, least;
+    for (int round = 0; round < 31; ++round) {
+        runCommand({c, "-e", "gbk", shortFile.string()}, out);
+        ours.push_back(lastProcessorTime);
+        runCommand({m, plainTable.string(), shortFile.string(), out});
+        least.push_back(lastProcessorTime);
+    }
+    const double extra = (medianOf(ours) - medianOf(least)) * 1e3;
+    std::printf("  a 4 KB file: tesmadil %.2f ms, minimal %.2f ms (median of 31): %.2f ms more\n",
+                medianOf(ours) * 1e3, medianOf(least) * 1e3, extra);
+    std::printf("Goal: every mode within 1.1 times the minimal converter: %s\n",
+                allNear ? "met" : "not met");
+    std::printf("Goal: plain GBK within 1.5 times cat at 200 MB: %s\n",
+                !plainAt200 ? "not measured" : plainNearCat ? "met" : "not met");
+    std::printf("Goal: a 4 KB file within the minimal converter's time plus 1 ms: %s\n",
+                extra <= 1.0 ? "met" : "not met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::size_t megabytes = 16, hugeMegabytes = 1024;
+    std::size_t megabytes = 20, hugeMegabytes = 1024;
+    int rounds = 5;
+    std::vector<std::size_t> goalSizes = {20, 200};
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--goal-megabytes") == 0) {
+            goalSizes.clear();
+            for (const char* at = argv[i + 1]; *at;) {
+                char* end = nullptr;
+                goalSizes.push_back(std::strtoul(at, &end, 10));
+                at = *end == ',' ? end + 1 : end;
+                if (end == at && *at) break;
+            }
+        }
         if (std::strcmp(argv[i], "--megabytes") == 0)
             megabytes = std::strtoul(argv[i + 1], nullptr, 10);
         if (std::strcmp(argv[i], "--huge-megabytes") == 0)
@@ -284,6 +450,20 @@ int main(int argc, char** argv) {
     // out), runs interleaved, the median of each; every rate counts the text's GBK bytes.
     const fs::path minimal = self.parent_path() / "tesmadil_minimal_converter";
     const fs::path hello = self.parent_path() / "tesmadil_hello";
+    // The minimal converter's tables, as files: each table's image, read with one read.
+    const auto writeTable = [&](const fs::path& file, const tesmadil::bench::MinimalTable& table) {
+        std::ofstream(file, std::ios::binary)
+            .write(table.image().data(), static_cast<std::streamsize>(table.image().size()));
+    };
+    const fs::path plainFile = folder / "plain.table", annotatedFile = folder / "annotated.table",
+                   utf8File8 = folder / "utf8.table", gbkToUtf8File = folder / "gbk-utf8.table";
+    writeTable(plainFile, plainTable);
+    writeTable(annotatedFile, annotatedTable);
+    writeTable(utf8File8, utf8Table);
+    if (fs::exists(converter) && fs::exists(minimal)) {
+        goals(converter, minimal, folder, dictionary, plainFile, annotatedFile, utf8File8, rounds,
+              goalSizes);
+    }
     if (fs::exists(converter) && fs::exists(minimal)) {
         const fs::path gbkFile = folder / "text-gbk.txt", utf8File = folder / "text-utf8-e2e.txt",
                        emptyFile = folder / "empty.txt";
@@ -292,23 +472,7 @@ int main(int argc, char** argv) {
         std::ofstream(utf8File, std::ios::binary)
             .write(utf8Text.data(), static_cast<std::streamsize>(utf8Text.size()));
         std::ofstream{emptyFile};
-        // The minimal converter's tables, as files: a length byte and the form, for each key.
-        const auto writeTable = [&](const fs::path& file, bool annotate, bool byCodePoint,
-                                    bool utf8Out) {
-            std::string bytes;
-            for (const std::string& form : minimalForms(dictionary, annotate, byCodePoint, utf8Out)) {
-                bytes += static_cast<char>(form.size());
-                bytes += form;
-            }
-            std::ofstream(file, std::ios::binary)
-                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        };
-        const fs::path plainFile = folder / "plain.table", annotatedFile = folder / "annotated.table",
-                       utf8File8 = folder / "utf8.table", gbkToUtf8File = folder / "gbk-utf8.table";
-        writeTable(plainFile, false, false, false);
-        writeTable(annotatedFile, true, false, false);
-        writeTable(utf8File8, false, true, true);
-        writeTable(gbkToUtf8File, false, false, true);
+        writeTable(gbkToUtf8File, minimalTable(dictionary, false, false, true));
 
         struct Mode {
             const char* name;
@@ -319,19 +483,19 @@ int main(int argc, char** argv) {
                           u = utf8File.string();
         std::vector<Mode> modes = {
             {"to traditional, -e gbk", {c, "-e", "gbk", g, "-o", "/dev/null"},
-             {m, "gbk", plainFile.string(), g, "/dev/null"}, {}, {}},
+             {m, plainFile.string(), g, "/dev/null"}, {}, {}},
             {"annotated, -e gbk -a", {c, "-e", "gbk", "-a", g, "-o", "/dev/null"},
-             {m, "gbk", annotatedFile.string(), g, "/dev/null"}, {}, {}},
+             {m, annotatedFile.string(), g, "/dev/null"}, {}, {}},
             {"-e utf-8", {c, "-e", "utf-8", u, "-o", "/dev/null"},
-             {m, "utf-8", utf8File8.string(), u, "/dev/null"}, {}, {}},
+             {m, utf8File8.string(), u, "/dev/null"}, {}, {}},
             {"UTF-8 found from the text", {c, u, "-o", "/dev/null"},
-             {m, "utf-8", utf8File8.string(), u, "/dev/null"}, {}, {}},
+             {m, utf8File8.string(), u, "/dev/null"}, {}, {}},
             {"GBK in, UTF-8 out", {c, "-e", "gbk", "-E", "utf-8", g, "-o", "/dev/null"},
-             {m, "gbk", gbkToUtf8File.string(), g, "/dev/null"}, {}, {}},
+             {m, gbkToUtf8File.string(), g, "/dev/null"}, {}, {}},
             // A real file: replaced safely, flushed to the disk before it takes the name; the
             // minimal converter only writes it.
             {"-e gbk -o FILE (flushed)", {c, "-e", "gbk", g, "-o", (folder / "out.txt").string()},
-             {m, "gbk", plainFile.string(), g, (folder / "out-minimal.txt").string()}, {}, {}},
+             {m, plainFile.string(), g, (folder / "out-minimal.txt").string()}, {}, {}},
         };
         for (int round = 0; round < 7; ++round) {
             for (Mode& mode : modes) {

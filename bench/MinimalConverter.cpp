@@ -1,39 +1,33 @@
 // The baseline a converter is measured against: the least a table-driven converter does, in
-// the fastest plain form of the job (MinimalLoop.h). It reads the input in pieces of 128 KB
-// into one reused buffer, looks each character up once in a table made beforehand and writes
-// the pieces out. No presence test, no second reading, no checks.
-// Usage: tesmadil_minimal_converter gbk|utf-8 TABLE IN OUT
-//   TABLE: for each of the 65,536 keys (a GBK code, lead << 8 | trail, or a BMP code point for
-//   utf-8), one length byte and that many bytes of output.
+// the plainest strong form of the job (MinimalLoop.h). It reads its table, made beforehand, with
+// one read, then the input in pieces of 128 KB into one reused buffer, looks each character up
+// once and writes the pieces out. No presence test, no second reading, no checks.
+// Usage: tesmadil_minimal_converter TABLE IN OUT
+//   TABLE: the table's image (MinimalTable::image()), written by the converter benchmark.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "MinimalLoop.h"
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s gbk|utf-8 TABLE IN OUT\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s TABLE IN OUT\n", argv[0]);
         return 2;
     }
-    const bool utf8 = std::strcmp(argv[1], "utf-8") == 0;
-    std::vector<std::string> forms(65536);
-    FILE* t = std::fopen(argv[2], "rb");
-    if (!t) return 1;
-    for (std::string& form : forms) {
-        const int length = std::fgetc(t);
-        if (length < 0) return 1;
-        form.resize(static_cast<std::size_t>(length));
-        if (std::fread(form.data(), 1, form.size(), t) != form.size()) return 1;
-    }
-    std::fclose(t);
-    const auto table = tesmadil::bench::MinimalTable::make(forms, utf8);
-    const int in = ::open(argv[3], O_RDONLY), out = ::open(argv[4], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int t = ::open(argv[1], O_RDONLY);
+    struct stat status {};
+    if (t < 0 || ::fstat(t, &status) != 0) return 1;
+    std::string image(static_cast<std::size_t>(status.st_size), '\0');
+    if (::read(t, image.data(), image.size()) != static_cast<ssize_t>(image.size())) return 1;
+    ::close(t);
+    const auto table = tesmadil::bench::MinimalTable::fromImage(std::move(image));
+    const int in = ::open(argv[2], O_RDONLY), out = ::open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) return 1;
     // Room for the longest form per input byte, and not cleared: memory is only touched as used.
     constexpr std::size_t kPiece = 1 << 17;

@@ -1,12 +1,16 @@
 #pragma once
 
-// The least a table-driven converter does for each character, in the fastest plain form of
+// The least a table-driven converter does for each character, in the plainest strong form of
 // each job: one lookup of its final form, keyed by GBK code (lead << 8 | trail) or by BMP code
-// point for UTF-8, and one store. No presence test and no checks. Where every form is as long
-// as its character (GBK to GBK, not annotated) the table holds two bytes a code (128 KB, which
-// stays in the caches); otherwise a slot of 4 or 8 bytes, the form with its length in the
-// last byte, copied whole and the output advanced by the length. The minimal converter runs it
-// over pieces of a file; the benchmark over a text in memory.
+// point for UTF-8, and one store, in one walk with a branch on each character's length (which
+// prose, whose ASCII is mostly line breaks, predicts well). No presence test and no checks.
+// Where every form is as long as its character (GBK to GBK, not annotated) the table holds two
+// bytes a code (128 KB, which stays in the caches) and one-byte characters are written as they
+// are; otherwise fixed slots of 4, 8 or 16 bytes, the form with its length in the last byte,
+// copied whole and the output advanced by the length, with no escape branch (a form too long
+// for a 16-byte slot, which no table here has, would go to a list of its own).
+// The table is kept as one image of bytes, so that the minimal converter starts by reading it
+// whole with one read: its start-up is the simplest program's.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,62 +23,86 @@ class MinimalTable {
   public:
     // forms: every key's final form, 65,536 of them.
     static MinimalTable make(const std::vector<std::string>& forms, bool utf8) {
-        MinimalTable table;
-        table.utf8_ = utf8;
+        Header header{};
+        header.utf8 = utf8;
+        header.sameLength = !utf8;
+        header.growth = 1;
         std::size_t longest = 0;
-        table.sameLength_ = !utf8;
         for (unsigned key = 0; key < 65536; ++key) {
             const std::size_t length = forms[key].size();
             longest = length > longest ? length : longest;
             const std::size_t own = key < 0x100 ? 1 : 2;
             if (key < 0x100 ? !(length == 1 && static_cast<unsigned char>(forms[key][0]) == key)
                             : length != own)
-                table.sameLength_ = false;
+                header.sameLength = false;
             const std::size_t keyBytes = utf8 ? (key < 0x80 ? 1 : key < 0x800 ? 2 : 3)
                                               : (key < 0x100 ? 1 : 2);
             const std::size_t g = (length + keyBytes - 1) / keyBytes;
-            table.growth_ = g > table.growth_ ? g : table.growth_;
+            header.growth = g > header.growth ? static_cast<std::uint32_t>(g) : header.growth;
         }
-        table.width_ = longest <= 3 ? 4 : 8;
-        if (table.sameLength_) {
-            table.pairs_.resize(65536);
-            for (unsigned key = 0x100; key < 65536; ++key)
-                std::memcpy(&table.pairs_[key], forms[key].data(), 2);
-        } else {
-            table.slots_.resize(65536 * table.width_);
-            for (unsigned key = 0; key < 65536; ++key) {
-                unsigned char* slot = &table.slots_[key * table.width_];
-                if (forms[key].size() < table.width_) {
-                    std::memcpy(slot, forms[key].data(), forms[key].size());
-                    slot[table.width_ - 1] = static_cast<unsigned char>(forms[key].size());
-                } else {
-                    // Longer than a slot (a few annotated chains): the slot says where it is.
-                    const auto index = static_cast<std::uint32_t>(table.long_.size());
-                    table.long_.push_back(forms[key]);
-                    std::memcpy(slot, &index, sizeof index);
-                    slot[table.width_ - 1] = kLong;
-                }
+        header.width = header.sameLength ? 2 : longest <= 3 ? 4 : longest <= 7 ? 8 : 16;
+        std::string image(sizeof header + 65536 * std::size_t{header.width}, '\0');
+        unsigned char* const slots = reinterpret_cast<unsigned char*>(image.data()) + sizeof header;
+        std::string longForms;
+        for (unsigned key = 0; key < 65536; ++key) {
+            unsigned char* slot = slots + std::size_t{key} * header.width;
+            const std::string& form = forms[key];
+            if (header.sameLength) {
+                if (key >= 0x100) std::memcpy(slot, form.data(), 2);
+            } else if (form.size() < header.width) {
+                std::memcpy(slot, form.data(), form.size());
+                slot[header.width - 1] = static_cast<unsigned char>(form.size());
+            } else {
+                // Too long for a slot: the slot says where in the list it is.
+                const auto at = static_cast<std::uint32_t>(longForms.size());
+                longForms += static_cast<char>(form.size() & 0xFF);
+                longForms += static_cast<char>(form.size() >> 8);
+                longForms += form;
+                std::memcpy(slot, &at, sizeof at);
+                slot[header.width - 1] = kLong;
+                header.hasLong = true;
             }
+            if (!header.sameLength && key < 0x80 && !(form.size() == 1 && form[0] == char(key)))
+                header.asciiChanges = true;
         }
-        return table;
+        std::memcpy(image.data(), &header, sizeof header);
+        image += longForms;
+        return fromImage(std::move(image));
     }
 
+    // The table from the bytes image() gave; the walks read it where it lies.
+    static MinimalTable fromImage(std::string image) {
+        MinimalTable table;
+        table.image_ = std::move(image);
+        std::memcpy(&table.header_, table.image_.data(), sizeof table.header_);
+        return table;
+    }
+    const std::string& image() const { return image_; }
+
     // Output bytes a piece may need, for each input byte, and slack after.
-    std::size_t growth() const { return growth_; }
-    static constexpr std::size_t kSlack = 8;
+    std::size_t growth() const { return header_.growth; }
+    static constexpr std::size_t kSlack = 16;
 
     // Converts [p, end) into `o` and returns the end of what was written; `p` is left at the
     // first character that does not fit whole before `end` unless `last`.
     char* walk(const unsigned char*& p, const unsigned char* end, char* o, bool last) const {
-        if (sameLength_) return walkSameLength(p, end, o, last);
-        if (width_ == 4) return utf8_ ? walkUtf8<4>(p, end, o, last) : walkSlots<4>(p, end, o, last);
-        return utf8_ ? walkUtf8<8>(p, end, o, last) : walkSlots<8>(p, end, o, last);
+        if (header_.sameLength) return walkSameLength(p, end, o, last);
+        switch (header_.width) {
+            case 4: return header_.utf8 ? walkUtf8<4>(p, end, o, last) : walkSlots<4>(p, end, o, last);
+            case 8: return header_.utf8 ? walkUtf8<8>(p, end, o, last) : walkSlots<8>(p, end, o, last);
+            default: return header_.utf8 ? walkUtf8<16>(p, end, o, last) : walkSlots<16>(p, end, o, last);
+        }
     }
 
   private:
+    struct Header {
+        std::uint32_t width, growth;
+        bool utf8, sameLength, hasLong, asciiChanges;
+    };
+
     char* walkSameLength(const unsigned char*& p, const unsigned char* end, char* o,
                          bool last) const {
-        const std::uint16_t* const pairs = pairs_.data();
+        const auto* const pairs = slots();
         while (p < end) {
             const unsigned c = *p;
             if (c - 0x81u < 0x7Eu) {
@@ -84,7 +112,7 @@ class MinimalTable {
                     ++p;
                     continue;
                 }
-                std::memcpy(o, &pairs[c << 8 | p[1]], 2);
+                std::memcpy(o, pairs + 2 * (c << 8 | p[1]), 2);
                 o += 2;
                 p += 2;
             } else {
@@ -99,39 +127,53 @@ class MinimalTable {
     template <std::size_t W>
     char* put(const unsigned char* slot, char* o) const {
         std::memcpy(o, slot, W);
-        if (slot[W - 1] != kLong) [[likely]]
+        if (!header_.hasLong || slot[W - 1] != kLong) [[likely]]
             return o + slot[W - 1];
-        std::uint32_t index;
-        std::memcpy(&index, slot, sizeof index);
-        std::memcpy(o, long_[index].data(), long_[index].size());
-        return o + long_[index].size();
+        std::uint32_t at;
+        std::memcpy(&at, slot, sizeof at);
+        const unsigned char* const forms = longForms();
+        const std::size_t length = forms[at] | std::size_t{forms[at + 1]} << 8;
+        std::memcpy(o, forms + at + 2, length);
+        return o + length;
     }
 
     template <std::size_t W>
     char* walkSlots(const unsigned char*& p, const unsigned char* end, char* o, bool last) const {
-        const unsigned char* const slots = slots_.data();
+        const unsigned char* const slots = this->slots();
+        const bool asciiAsIs = !header_.asciiChanges;
         while (p < end) {
-            unsigned key = *p;
-            std::size_t length = 1;
-            if (key - 0x81u < 0x7Eu) {
+            const unsigned c = *p;
+            if (c - 0x81u < 0x7Eu) {
                 if (end - p < 2) {
                     if (!last) break;
-                } else {
-                    key = key << 8 | p[1];
-                    length = 2;
+                    o = put<W>(slots + c * W, o);
+                    ++p;
+                    continue;
                 }
+                o = put<W>(slots + (c << 8 | p[1]) * W, o);
+                p += 2;
+            } else if (c < 0x80 && asciiAsIs) {
+                *o++ = static_cast<char>(c);
+                ++p;
+            } else {
+                o = put<W>(slots + c * W, o);
+                ++p;
             }
-            o = put<W>(slots + key * W, o);
-            p += length;
         }
         return o;
     }
 
     template <std::size_t W>
     char* walkUtf8(const unsigned char*& p, const unsigned char* end, char* o, bool last) const {
-        const unsigned char* const slots = slots_.data();
+        const unsigned char* const slots = this->slots();
+        const bool asciiAsIs = !header_.asciiChanges;
         while (p < end) {
             unsigned key = *p;
+            if (key < 0x80 && asciiAsIs) {
+                *o++ = static_cast<char>(key);
+                ++p;
+                continue;
+            }
             std::size_t length = 1;
             if (key >= 0x80) {
                 length = key >= 0xF0 ? 4 : key >= 0xE0 ? 3 : 2;
@@ -151,12 +193,14 @@ class MinimalTable {
         return o;
     }
 
-    bool utf8_ = false, sameLength_ = false;
-    std::size_t width_ = 0, growth_ = 1;
-    std::vector<std::uint16_t> pairs_;
-    std::vector<unsigned char> slots_;
     static constexpr unsigned char kLong = 0xFF;
-    std::vector<std::string> long_;
+    std::string image_;
+    Header header_{};
+    // Where the slots and the long forms lie in the image.
+    const unsigned char* slots() const {
+        return reinterpret_cast<const unsigned char*>(image_.data()) + sizeof(Header);
+    }
+    const unsigned char* longForms() const { return slots() + 65536 * std::size_t{header_.width}; }
 };
 
 }  // namespace tesmadil::bench
