@@ -245,7 +245,42 @@ std::size_t characterStartFrom(const unsigned char* text, std::size_t from, std:
     return size;
 }
 
+// How often the characters of a piece switch between one and two bytes, per 1,024 characters:
+// counted exactly in windows spread over the whole piece, each from a character start. Where
+// switches are rare (prose, whose ASCII is mostly line breaks), a branch on each character's
+// length is foreseen and one stream walks fastest; where they are frequent, the processor
+// mispredicts it, and walks with no branch on the length win.
+unsigned switchesPer1024(const unsigned char* text, std::size_t size) {
+    constexpr std::size_t kWindows = 32, kWindow = 96;
+    std::size_t characters = 0, switches = 0;
+    for (std::size_t w = 0; w < kWindows; ++w) {
+        std::size_t pos = characterStartFrom(text, size * w / kWindows, size);
+        const std::size_t until = std::min(size, pos + kWindow);
+        bool wasPair = pos < until && gbk::isLeadByte(text[pos]);
+        while (pos + 1 < until) {
+            const bool pair = gbk::isLeadByte(text[pos]);
+            switches += pair != wasPair;
+            wasPair = pair;
+            ++characters;
+            pos += 1 + pair;
+        }
+    }
+    return characters == 0 ? 0 : static_cast<unsigned>(switches * 1024 / characters);
+}
+
+// Above this, a piece is walked without a branch on each character's length. Measured in
+// 128 KB pieces on a shared 8-core machine: the branchy walk won on prose from fortunes-zh
+// (about 106 switches in 1,024 characters: 550-850 MB/s against 340-480) and on the
+// benchmark's sample text (about 180: 580-610 against 310-320); the walks without the branch
+// won from about 270 (400 against 310) to 635 (390 against 230).
+constexpr unsigned kBranchyMostSwitches = 224;
+
 }  // namespace
+
+bool CharExpansion::branchyWalkSuits(std::string_view piece) {
+    return switchesPer1024(reinterpret_cast<const unsigned char*>(piece.data()), piece.size()) <=
+           kBranchyMostSwitches;
+}
 
 std::size_t CharExpansion::convert(std::string_view piece, bool last, std::string& out) const {
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
@@ -255,10 +290,30 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
 
     std::size_t done = 0;  // bytes of the piece converted so far, a character start
     char* o = out.data() + start;
-    if (sameLength_ && piece.size() >= 4096) {
+    // The walk the piece's text suits: the branchy one where its characters seldom switch
+    // length. Short pieces are not worth looking at first.
+    const bool branchy = piece.size() >= 4096 && branchyWalkSuits(piece);
+    if (sameLength_ && branchy) {
+        const std::uint16_t* const table = sameLengthTable_.data();
+        const auto* in = begin;
+        const auto* const end = begin + piece.size();
+        while (in + 1 < end) {
+            const unsigned first = in[0];
+            if (first - 0x81u < 0x7Eu) {
+                std::memcpy(o, &table[first << 8 | in[1]], 2);
+                in += 2;
+                o += 2;
+            } else {
+                std::memcpy(o, &table[first], 2);
+                in += 1;
+                o += 1;
+            }
+        }
+        done = static_cast<std::size_t>(in - begin);
+    } else if (sameLength_ && piece.size() >= 4096) {
         // Every character comes out where it went in, so the piece can be cut at character
-        // starts into four streams that are converted side by side: the walk through one
-        // stream waits on each byte it reads, four walks keep the processor busy.
+        // starts into six streams that are converted side by side: the walk through one
+        // stream waits on each byte it reads, six walks keep the processor busy.
         constexpr int kStreams = 6;
         SameLengthStream streams[kStreams];
         std::size_t cut = 0;
@@ -321,6 +376,27 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
     const auto* in = begin + done;
     const auto* const end = begin + piece.size();
     const Slot* const slots = slots_.data();
+    if (!sameLength_ && branchy) {
+        // Each slot copied whole, the kind of character found by a branch the text lets the
+        // processor foresee.
+        while (in + 1 < end) {
+            const unsigned first = in[0];
+            const Slot* slot;
+            if (first - 0x81u < 0x7Eu) {
+                slot = &slots[first << 8 | in[1]];
+                in += 2;
+            } else {
+                slot = &slots[first];
+                in += 1;
+            }
+            std::memcpy(o, slot, sizeof *slot);
+            if (slot->length != kLong) [[likely]] {
+                o += slot->length;
+            } else {
+                o = appendLong(*slot, out, o, static_cast<std::size_t>(end - in));
+            }
+        }
+    }
     // Every character but a final byte.
     while (in + 1 < end) {
         const unsigned first = in[0];

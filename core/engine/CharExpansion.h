@@ -45,6 +45,11 @@ class CharExpansion {
     // piece, since it may take that piece's first byte with it.
     std::size_t convert(std::string_view piece, bool last, std::string& out) const;
 
+    // Whether a piece's characters switch between one and two bytes seldom enough for the walk
+    // with a branch on each character's length; otherwise it is walked without one. Either
+    // walk gives the same bytes.
+    static bool branchyWalkSuits(std::string_view piece);
+
     // The final form of one character: a byte below 0x80 or a lone byte as its value, a
     // two-byte character as lead << 8 | trail.
     std::string_view formOf(unsigned code) const {

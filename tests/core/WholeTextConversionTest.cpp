@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "core/engine/BytePresence.h"
@@ -196,6 +197,58 @@ TEST_F(Randomised, LongTextsGiveTheEntryByEntryResult) {
         }
     }
 }
+
+// The walk is chosen per piece from how often its characters switch length: lines of Chinese
+// ending in a line break take the branchy walk, one-byte characters at random places the walks
+// without that branch. Each kind, with and without a lone lead byte at the end, gives the entry-
+// by-entry result in every direction, plain and annotated (forms of other lengths).
+struct WalkCase {
+    const char* name;
+    bool lines;  // else one-byte characters at random places
+    bool loneLeadAtEnd;
+    bool branchy;  // the walk the text should choose
+};
+
+class WalkChoice : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkChoice, EitherWalkGivesTheEntryByEntryResult) {
+    const WalkCase& c = GetParam();
+    const auto& dictionary = test::shippedDictionary();
+    std::mt19937 random(1225);
+    std::string text;
+    while (text.size() < 24000) {
+        if (c.lines) {
+            for (std::size_t n = 20 + random() % 40; n > 0; --n)
+                text += dictionary.simplified()[random() % dictionary.size()];
+            text += random() % 2 ? "\n" : "\xA1\xA3\r\n";
+        } else if (random() % 100 < 30) {
+            text += static_cast<char>(random() % 2 ? 'a' + random() % 26 : "\r\n\x80\xFF"[random() % 4]);
+        } else {
+            text += dictionary.simplified()[random() % dictionary.size()];
+        }
+    }
+    if (c.loneLeadAtEnd) text += '\xB0';
+    EXPECT_EQ(CharExpansion::branchyWalkSuits(text), c.branchy);
+    for (Direction direction : {Direction::JTF, Direction::FTJ}) {
+        for (bool annotate : {false, true}) {
+            ASSERT_EQ(convertWholeText(dictionary, text, direction, annotate),
+                      convertEntryByEntry(dictionary, text, direction, annotate))
+                << c.name << (direction == Direction::JTF ? ", JTF" : ", FTJ")
+                << (annotate ? ", annotated" : "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WalkChoice,
+    ::testing::Values(WalkCase{"lines", true, false, true}, WalkCase{"lines, lone lead", true, true, true},
+                      WalkCase{"scattered", false, false, false},
+                      WalkCase{"scattered, lone lead", false, true, false}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
 
 // Forms longer than the inline slots, on every character of a long text: the output buffer
 // must grow while the text is converted.
