@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/engine/CharDictionary.h"
+#include "core/engine/ExpansionCache.h"
 #include "core/encoding/TextCodec.h"
-#include "core/engine/TextConversion.h"
 #include "core/engine/TwoPassConversion.h"
 #include "data/EmbeddedResources.h"
 
@@ -26,6 +26,15 @@ const tesmadil::CharDictionary& shipped() {
     return table;
 }
 
+// The table's one-pass forms for each direction and annotation, made once for every input, as
+// the library shares them: an input then costs its own conversions alone.
+const tesmadil::ExpansionCache& tables(tesmadil::Direction direction, bool annotate) {
+    static const tesmadil::ExpansionCache caches[2][2] = {
+        {{shipped(), tesmadil::Direction::JTF, false}, {shipped(), tesmadil::Direction::JTF, true}},
+        {{shipped(), tesmadil::Direction::FTJ, false}, {shipped(), tesmadil::Direction::FTJ, true}}};
+    return caches[direction == tesmadil::Direction::FTJ][annotate];
+}
+
 constexpr TextEncoding kEncodings[] = {TextEncoding::Gbk,     TextEncoding::Gb18030,
                                        TextEncoding::Utf8,    TextEncoding::Utf16Le,
                                        TextEncoding::Utf16Be, TextEncoding::Big5};
@@ -35,7 +44,7 @@ std::string convert(std::optional<TextEncoding> input, std::optional<TextEncodin
                     tesmadil::Direction direction, bool annotate, std::string_view text,
                     unsigned seed) {
     try {
-        tesmadil::TwoPassConversion conversion(shipped(), direction, annotate, input, output);
+        tesmadil::TwoPassConversion conversion(tables(direction, annotate), input, output);
         const auto feed = [&](unsigned state, auto&& call) {
             std::size_t at = 0;
             do {
@@ -69,7 +78,7 @@ std::string convertOnce(std::optional<TextEncoding> input, std::optional<TextEnc
             return std::min<std::size_t>((state >> 16) % 7, text.size() - at);
         };
         if (check) {
-            tesmadil::TwoPassConversion checker(shipped(), direction, annotate, input, output);
+            tesmadil::TwoPassConversion checker(tables(direction, annotate), input, output);
             for (std::size_t at = 0, n = 0;; at += n) {
                 n = next(at);
                 if (!checker.check(text.substr(at, n), at + n == text.size()) || at + n == text.size())
@@ -77,7 +86,7 @@ std::string convertOnce(std::optional<TextEncoding> input, std::optional<TextEnc
             }
             input = checker.inputEncoding();
         }
-        tesmadil::TwoPassConversion conversion(shipped(), direction, annotate, input, output);
+        tesmadil::TwoPassConversion conversion(tables(direction, annotate), input, output);
         if (!conversion.oneReading()) return convert(input, output, direction, annotate, text, seed);
         std::string out, piece;
         std::size_t at = 0, n = 0;
@@ -129,7 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (convertOnce(input, output, direction, annotate, text, seed, true) != whole) std::abort();
 
     if (input == TextEncoding::Gbk && output == TextEncoding::Utf8 && whole.rfind("ok: ", 0) == 0) {
-        const std::string gbk = tesmadil::convertWholeText(shipped(), text, direction, annotate);
+        const std::string byteForByte =
+            convert(TextEncoding::Gbk, TextEncoding::Gbk, direction, annotate, text, 0);
+        if (byteForByte.rfind("ok: ", 0) != 0) std::abort();
+        const std::string_view gbk = std::string_view(byteForByte).substr(4);
         std::string expected = "ok: ";
         for (std::size_t at = 0; at < gbk.size();) {
             const auto c = tesmadil::decodeChar(TextEncoding::Gbk, std::string_view(gbk).substr(at));

@@ -52,23 +52,31 @@ class Expander {
     Expander(std::vector<Applying> applying, std::vector<std::string> replacements)
         : applying_(std::move(applying)), replacements_(std::move(replacements)) {}
 
-    // The form of character `code` after entries `from` onwards.
-    const std::string& expand(unsigned code, std::size_t from, std::string_view original) {
-        const auto key = static_cast<std::uint64_t>(from) << 32 | code;
-        if (auto known = memo_.find(key); known != memo_.end()) return known->second;
+    // Appends the form of character `code` after entries `from` onwards to `result`. Most
+    // replacements are characters no later entry touches, which are appended as they are;
+    // only a form reached again in a chain is remembered, so that chains cost no more than
+    // their length (the top level, from 0, asks each character once).
+    void expand(unsigned code, std::size_t from, std::string_view original, std::string& result) {
         const auto next =
             std::lower_bound(applying_.begin(), applying_.end(), Applying{code, from});
-        std::string result;
         if (next == applying_.end() || next->code != code) {
-            result.assign(original);
-        } else {
-            const std::string& r = replacements_[next->entry];
-            for (std::size_t pos = 0; pos < r.size(); pos += gbk::charLength(r, pos)) {
-                result += expand(codeAt(r, pos), next->entry + 1,
-                                 std::string_view(r).substr(pos, gbk::charLength(r, pos)));
+            result.append(original);
+            return;
+        }
+        const auto key = static_cast<std::uint64_t>(from) << 32 | code;
+        if (from > 0) {
+            if (auto known = memo_.find(key); known != memo_.end()) {
+                result.append(known->second);
+                return;
             }
         }
-        return memo_.emplace(key, std::move(result)).first->second;
+        const std::size_t start = result.size();
+        const std::string& r = replacements_[next->entry];
+        for (std::size_t pos = 0; pos < r.size(); pos += gbk::charLength(r, pos)) {
+            expand(codeAt(r, pos), next->entry + 1,
+                   std::string_view(r).substr(pos, gbk::charLength(r, pos)), result);
+        }
+        if (from > 0) memo_.emplace(key, result.substr(start));
     }
 
   private:
@@ -119,18 +127,26 @@ std::optional<std::vector<std::string>> CharExpansion::askedStrings(
     return asked;
 }
 
-CharExpansion::CharExpansion() : slots_(kCodes) {
-    for (unsigned code = 0; code < kCodes; ++code) {
-        Slot& slot = slots_[code];
-        if (code < 256) {
-            slot.bytes[0] = static_cast<char>(code);
-            slot.length = 1;
-        } else {
-            slot.bytes[0] = static_cast<char>(code >> 8);
-            slot.bytes[1] = static_cast<char>(code & 0xFF);
-            slot.length = 2;
+CharExpansion::CharExpansion() {
+    // Every character its own form, worked out once and copied for each table after.
+    static const std::vector<Slot> identity = [] {
+        std::vector<Slot> slots(kCodes);
+        for (unsigned code = 0; code < 256; ++code) {
+            slots[code].bytes[0] = static_cast<char>(code);
+            slots[code].length = 1;
         }
-    }
+        // The two-byte ones a pair of bytes at a time, for the lead byte repeats.
+        for (unsigned lead = 1; lead < 256; ++lead) {
+            Slot* const row = &slots[lead << 8];
+            for (unsigned trail = 0; trail < 256; ++trail) {
+                row[trail].bytes[0] = static_cast<char>(lead);
+                row[trail].bytes[1] = static_cast<char>(trail);
+                row[trail].length = 2;
+            }
+        }
+        return slots;
+    }();
+    slots_ = identity;
 }
 
 std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictionary,
@@ -174,10 +190,12 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     }
     Expander expander(std::move(applying), std::move(replacements));
     CharExpansion expansion;
+    std::string form;
     for (unsigned code : codes) {
         const Slot& identity = expansion.slots_[code];
-        expansion.setSlot(
-            code, expander.expand(code, 0, std::string_view(identity.bytes, identity.length)));
+        form.clear();
+        expander.expand(code, 0, std::string_view(identity.bytes, identity.length), form);
+        expansion.setSlot(code, form);
     }
     if (expansion.sameLength_) {
         // The first two bytes of every slot, in a table a quarter the size: the hot loop's
@@ -190,7 +208,37 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     return expansion;
 }
 
+std::optional<std::vector<std::string>> CharExpansion::charactersHolding(std::string_view watched,
+                                                                         std::size_t most) const {
+    std::vector<std::string> holding;
+    // Only a changed slot can hold another character than its own.
+    for (const unsigned code : changed_) {
+        const std::string_view form = formOf(code);
+        const bool same = code < 0x100 ? form.size() == 1 && static_cast<unsigned char>(form[0]) == code
+                                       : form.size() == 2 &&
+                                             static_cast<unsigned char>(form[0]) == code >> 8 &&
+                                             static_cast<unsigned char>(form[1]) == (code & 0xFF);
+        if (same) continue;
+        bool holds = false;
+        for (std::size_t pos = 0; pos < form.size() && !holds; pos += gbk::charLength(form, pos))
+            holds = form.substr(pos, 2) == watched;
+        if (!holds) continue;
+        if (code < 0x100) return std::nullopt;
+        holding.push_back({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+        if (holding.size() > most) return std::nullopt;
+    }
+    // In the order of their codes: lead, then trail, as unsigned bytes.
+    std::sort(holding.begin(), holding.end(), [](const std::string& a, const std::string& b) {
+        const auto code = [](const std::string& c) {
+            return static_cast<unsigned char>(c[0]) << 8 | static_cast<unsigned char>(c[1]);
+        };
+        return code(a) < code(b);
+    });
+    return holding;
+}
+
 void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
+    changed_.push_back(code);
     Slot& slot = slots_[code];
     const std::size_t codeLength = code < 256 ? 1 : 2;
     if (expansion.size() <= sizeof slot.bytes) {

@@ -62,6 +62,12 @@ class CharExpansion {
         return {slot.bytes, slot.length};
     }
 
+    // The two-byte characters whose final form holds the two-byte character `watched` and is
+    // not the character itself, each as its two bytes; nothing when a one-byte character's
+    // form holds it, or when more than `most` do.
+    std::optional<std::vector<std::string>> charactersHolding(std::string_view watched,
+                                                              std::size_t most) const;
+
   private:
     // The replacement of one character, inline up to 7 bytes (an annotated form such as
     // "国(國) " is 7), so that a slot is one 8-byte copy and the table half a megabyte; length
@@ -79,6 +85,7 @@ class CharExpansion {
 
     std::vector<Slot> slots_;  // by character code: a byte, or lead << 8 | trail
     std::vector<std::string> long_;
+    std::vector<unsigned> changed_;  // the codes whose slot is not the character itself
     std::vector<std::uint16_t> sameLengthTable_;  // the slots' first two bytes, when same length
     std::size_t growth_ = 1;  // bound on bytes out per byte in, for inline slots
     bool sameLength_ = true;  // every character comes out as long as it went in

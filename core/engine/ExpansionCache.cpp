@@ -61,6 +61,12 @@ const ExpansionCache::Forms* ExpansionCache::forms(unsigned present) const {
     return built->forms ? &*built->forms : nullptr;
 }
 
+const std::optional<std::vector<std::string>>& ExpansionCache::Forms::charactersHolding(
+    std::string_view watched, std::size_t most) const {
+    std::call_once(holdingOnce_, [&] { holding_ = expansion_.charactersHolding(watched, most); });
+    return holding_;
+}
+
 const ExpansionCache::DecodedForms& ExpansionCache::Forms::decoded(TextEncoding output) const {
     const auto index = static_cast<std::size_t>(output);
     std::call_once(once_[index], [&] {

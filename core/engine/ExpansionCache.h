@@ -73,9 +73,15 @@ class ExpansionCache {
         const CharExpansion& expansion() const { return expansion_; }
         // Made the first time an encoding needs it.
         const DecodedForms& decoded(TextEncoding output) const;
+        // expansion().charactersHolding(watched, most), worked out at the first call: every
+        // call must ask the same.
+        const std::optional<std::vector<std::string>>& charactersHolding(std::string_view watched,
+                                                                         std::size_t most) const;
 
       private:
         CharExpansion expansion_;
+        mutable std::once_flag holdingOnce_;
+        mutable std::optional<std::vector<std::string>> holding_;
         mutable std::once_flag once_[kEncodingCount];
         mutable DecodedForms decoded_[kEncodingCount];
     };

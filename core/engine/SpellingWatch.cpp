@@ -33,18 +33,19 @@ unsigned SpellingWatch::flagsOf(std::uint32_t cp) const {
 }
 
 void SpellingWatch::prepare() {
-    if (!flags_.empty()) return;
-    flags_.resize(0x10000);
+    if (flags_) return;
+    auto made = std::make_shared<std::vector<std::uint16_t>>(0x10000);
+    std::vector<std::uint16_t>& flags = *made;
     const std::uint32_t* spellings = gb18030BmpSpellings();
     for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
         const std::uint32_t s = spellings[cp];
         if (s == 0xFFFFFFFF) continue;  // a surrogate, never a character
         if (s < 0x80) {
             const char byte = static_cast<char>(s);
-            flags_[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(&byte, 1)));
+            flags[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(&byte, 1)));
         } else if (s <= 0xFFFF) {
             const char pair[2] = {static_cast<char>(s >> 8), static_cast<char>(s & 0xFF)};
-            flags_[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(pair, 2)));
+            flags[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(pair, 2)));
         } else {
             // Four bytes, from their linear index, without going through the encoder.
             const std::uint32_t index = s & 0x7FFFFFFF;
@@ -52,9 +53,10 @@ void SpellingWatch::prepare() {
                                   static_cast<char>(0x30 + index / 1260 % 10),
                                   static_cast<char>(0x81 + index / 10 % 126),
                                   static_cast<char>(0x30 + index % 10)};
-            flags_[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(four, 4)));
+            flags[cp] = static_cast<std::uint16_t>(flagsOf(std::string_view(four, 4)));
         }
     }
+    flags_ = std::move(made);
 }
 
 }  // namespace tesmadil

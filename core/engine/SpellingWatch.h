@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,15 +21,18 @@ class SpellingWatch {
 
     explicit SpellingWatch(std::vector<std::string> watched) : watched_(std::move(watched)) {}
 
-    // Makes the table, at the first character, so that an empty text costs nothing.
+    // Makes the table, at the first character, so that an empty text costs nothing. A copy
+    // shares the table made (it never changes) and starts with nothing seen.
     void prepare();
+    SpellingWatch(const SpellingWatch& other) : watched_(other.watched_), flags_(other.flags_) {}
+    SpellingWatch& operator=(const SpellingWatch&) = delete;
     void visit(std::uint32_t cp) { step(partOf(cp), previous_, seen_); }
     bool seen(std::size_t index) const { return (seen_ >> index & 1) != 0; }
 
     // The same for a walk that keeps the state in its own variables: the table (after
     // prepare()), a character's part, one step, and the state taken out and put back.
-    const std::uint16_t* table() const { return flags_.data(); }
-    unsigned partOf(std::uint32_t cp) const { return cp < 0x10000 ? flags_[cp] : flagsOf(cp); }
+    const std::uint16_t* table() const { return flags_ ? flags_->data() : nullptr; }
+    unsigned partOf(std::uint32_t cp) const { return cp < 0x10000 ? (*flags_)[cp] : flagsOf(cp); }
     static void step(unsigned part, unsigned& previous, unsigned& seen) {
         seen |= ((part >> 10) | (previous & (part >> 5))) & 0x1F;
         previous = part & 0x1F;
@@ -49,7 +53,7 @@ class SpellingWatch {
     unsigned flagsOf(std::uint32_t cp) const;
 
     std::vector<std::string> watched_;
-    std::vector<std::uint16_t> flags_;
+    std::shared_ptr<const std::vector<std::uint16_t>> flags_;
     unsigned previous_ = 0, seen_ = 0;
 };
 

@@ -64,11 +64,19 @@ bool hasByteOrderMark(TextEncoding encoding) {
 // What the first reading must learn of the text: the presence of the few strings the table's
 // one pass can ask about (with the built-in table, one or two), or of every pair when they are
 // many.
-BytePresence presenceFor(const CharDictionary& dictionary, Direction direction, bool annotate) {
-    constexpr std::size_t kMostWatched = 16;
-    auto asked = CharExpansion::askedStrings(dictionary, direction, annotate, kMostWatched);
+BytePresence presenceFor(const CharDictionary& dictionary, Direction direction, bool annotate,
+                         const ExpansionCache* tables) {
+    if (tables) {
+        return tables->tracksPresence() ? BytePresence(tables->asked()) : BytePresence();
+    }
+    auto asked = CharExpansion::askedStrings(dictionary, direction, annotate,
+                                             ExpansionCache::kMostAsked);
     return asked ? BytePresence(std::move(*asked)) : BytePresence();
 }
+
+// A one reading watches the text for the characters whose form hangs on the watched one, a
+// search through each piece for each; past this many, two readings cost less.
+constexpr std::size_t kMostHanging = 8;
 
 
 }  // namespace
@@ -82,10 +90,56 @@ TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction
       input_(input),
       output_(output),
       detecting_(!input),
-      presence_(presenceFor(dictionary, direction, annotate)),
+      presence_(presenceFor(dictionary, direction, annotate, nullptr)),
       rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {
     if (!presence_.watched().empty() && SpellingWatch::suits(presence_.watched()))
         spellingWatch_.emplace(presence_.watched());
+}
+
+TwoPassConversion::TwoPassConversion(const ExpansionCache& tables,
+                                     std::optional<TextEncoding> input,
+                                     std::optional<TextEncoding> output)
+    : dictionary_(tables.dictionary()),
+      tables_(&tables),
+      direction_(tables.direction()),
+      annotate_(tables.annotate()),
+      input_(input),
+      output_(output),
+      detecting_(!input),
+      presence_(presenceFor(dictionary_, direction_, annotate_, tables_)),
+      rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {
+    newSpellingWatch();
+}
+
+void TwoPassConversion::newSpellingWatch() {
+    spellingWatch_.reset();
+    if (presence_.watched().empty() || !SpellingWatch::suits(presence_.watched())) return;
+    // The shared tables' watch, prepared once: a copy shares its table.
+    const SpellingWatch* shared = tables_ ? tables_->spellingWatch() : nullptr;
+    if (shared) {
+        spellingWatch_.emplace(*shared);
+    } else {
+        spellingWatch_.emplace(presence_.watched());
+    }
+}
+
+const CharExpansion* TwoPassConversion::expansionWhere(const CharExpansion::Occurs& occurs) {
+    if (tables_ && tables_->tracksPresence()) {
+        unsigned present = 0;
+        bool known = true;
+        for (std::size_t k = 0; k < tables_->asked().size() && known; ++k) {
+            const std::optional<bool> occurring = occurs(tables_->asked()[k]);
+            known = occurring.has_value();
+            if (occurring == true) present |= 1u << k;
+        }
+        if (known) {
+            if (const ExpansionCache::Forms* forms = tables_->forms(present))
+                return &forms->expansion();
+        }
+    }
+    ownExpansion_.reset();  // first, so that the new table takes the old one's memory
+    ownExpansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+    return ownExpansion_ ? &*ownExpansion_ : nullptr;
 }
 
 bool TwoPassConversion::byteForByte() const {
@@ -240,11 +294,11 @@ void TwoPassConversion::startConverting() {
         }
     }
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
-    useExpansion(CharExpansion::build(dictionary_, direction_, annotate_, occurs));
+    useExpansion(expansionWhere(occurs));
 }
 
-void TwoPassConversion::useExpansion(std::optional<CharExpansion> expansion) {
-    expansion_ = std::move(expansion);
+void TwoPassConversion::useExpansion(const CharExpansion* expansion) {
+    expansion_ = expansion;
     // The tables of final forms are made again at the first character that needs them. ASCII
     // that the table leaves alone is copied as it is wherever the output encoding writes ASCII so.
     formAt_.clear();
@@ -324,27 +378,17 @@ bool TwoPassConversion::prepareOneReading() {
     const std::string& watched = presence_.watched()[0];
     if (watched.size() != 2 || !gbk::isLeadByte(static_cast<unsigned char>(watched[0])))
         return false;
-    auto absent = CharExpansion::build(dictionary_, direction_, annotate_,
-                                       [](std::string_view) { return std::optional<bool>(false); });
+    const CharExpansion* absent =
+        expansionWhere([](std::string_view) { return std::optional<bool>(false); });
     if (!absent) return false;
-    const auto holdsWatched = [&](std::string_view form) {
-        for (std::size_t pos = 0; pos < form.size(); pos += gbk::charLength(form, pos)) {
-            if (form.substr(pos, 2) == watched) return true;
-        }
-        return false;
-    };
-    std::vector<std::string> hanging;
-    for (unsigned code = 0; code < 0x10000; ++code) {
-        const std::string_view form = absent->formOf(code);
-        const bool same = code < 0x100 ? form.size() == 1 && static_cast<unsigned char>(form[0]) == code
-                                       : form.size() == 2 &&
-                                             static_cast<unsigned char>(form[0]) == code >> 8 &&
-                                             static_cast<unsigned char>(form[1]) == (code & 0xFF);
-        if (same || !holdsWatched(form)) continue;
-        if (code < 0x100) return false;  // a one-byte character: rare enough to leave alone
-        hanging.push_back({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
-    }
-    if (hanging.size() > 8) return false;
+    // From the shared tables, the characters that hang on it are worked out once too.
+    const ExpansionCache::Forms* shared =
+        tables_ && tables_->tracksPresence() ? tables_->forms(0) : nullptr;
+    auto holding = shared && &shared->expansion() == absent
+                       ? shared->charactersHolding(watched, kMostHanging)
+                       : absent->charactersHolding(watched, kMostHanging);
+    if (!holding) return false;
+    std::vector<std::string> hanging = std::move(*holding);
     if (!byteForByte()) {
         // A decoded text is watched through its characters: the string's own character, and
         // the characters that hang on it. Its bytes must be a whole character's (a trail byte
@@ -363,12 +407,12 @@ bool TwoPassConversion::prepareOneReading() {
             stops_.push_back(c.codePoint);
         }
         converting_ = true;
-        useExpansion(std::move(absent));
+        useExpansion(absent);
         hanging_.emplace(std::move(hanging));
         return true;
     }
     hanging_.emplace(std::move(hanging));
-    expansion_ = std::move(absent);
+    expansion_ = absent;
     return true;
 }
 
@@ -385,10 +429,10 @@ void TwoPassConversion::passStop(std::uint32_t cp) {
     stops_.clear();
     presence_.markSeen(0);
     const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
-    expansion_.reset();  // first, so that the new table takes the old one's memory
-    auto present = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+    expansion_ = nullptr;
+    const CharExpansion* present = expansionWhere(occurs);
     if (!present) throw std::logic_error("the table's one pass failed part-way");
-    useExpansion(std::move(present));
+    useExpansion(present);
 }
 
 bool TwoPassConversion::convertDecodedOnce(std::string_view piece, bool last, std::string& out) {
@@ -432,13 +476,13 @@ bool TwoPassConversion::convertDecodedOnce(std::string_view piece, bool last, st
         convertReader_ = std::move(saved);
         markWritten_ = markWas;
         onceMarked_ = false;
-        presence_ = presenceFor(dictionary_, direction_, annotate_);
-        if (spellingWatch_) spellingWatch_.emplace(presence_.watched());
+        presence_ = presenceFor(dictionary_, direction_, annotate_, tables_);
+        newSpellingWatch();
         scanReader_ = Reader();
         scanned_ = 0;
         converting_ = false;
         stops_.clear();
-        useExpansion(std::nullopt);
+        useExpansion(nullptr);
         return false;
     }
     return true;
@@ -449,17 +493,32 @@ bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::stri
     scanned_ += piece.size();
     presence_.feed(piece);
     // Made at the first bytes, so that an empty text costs nothing.
-    if (!hanging_ && !piece.empty() && !prepareOneReading()) {
-        restart_ = 0;
-        return false;
+    if (!hanging_ && !piece.empty()) {
+        const std::string& watched = presence_.watched()[0];
+        if (presence_.contains(watched) == true && watched.size() == 2 &&
+            gbk::isLeadByte(static_cast<unsigned char>(watched[0]))) {
+            // Seen in the first piece: every form is known from the start, and no character
+            // need be watched for. (A short text often holds it; one table is made, not two.)
+            const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
+            expansion_ = expansionWhere(occurs);
+            if (!expansion_) {
+                restart_ = 0;
+                return false;
+            }
+            watchedSeen_ = true;
+            hanging_.emplace(std::vector<std::string>());
+        } else if (!prepareOneReading()) {
+            restart_ = 0;
+            return false;
+        }
     }
     if (!watchedSeen_ && presence_.contains(presence_.watched()[0]) == true) {
         // Seen: the form of every character is known now, and none whose form hangs on it
         // has gone out yet.
         watchedSeen_ = true;
         const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
-        expansion_.reset();  // first, so that the new table takes the old one's memory
-        expansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+        expansion_ = nullptr;
+        expansion_ = expansionWhere(occurs);
         // Part of the text has gone out by the one pass: a table that takes it only while the
         // string is absent (none the converter has) must not lose the rest silently.
         if (!expansion_) throw std::logic_error("the table's one pass failed part-way");
@@ -472,7 +531,8 @@ bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::stri
                 restart_ = onceOffset_ - carry_.size();
                 restartCarry_ = std::move(carry_);
                 carry_.clear();
-                expansion_.reset();
+                expansion_ = nullptr;
+                ownExpansion_.reset();
                 return false;
             }
         }

@@ -11,6 +11,7 @@
 #include "core/engine/CharDictionary.h"
 #include "core/engine/CharExpansion.h"
 #include "core/engine/Direction.h"
+#include "core/engine/ExpansionCache.h"
 #include "core/engine/SpellingWatch.h"
 #include "core/encoding/TextCodec.h"
 #include "core/engine/ZeroedTable.h"
@@ -35,6 +36,10 @@ class TwoPassConversion {
     TwoPassConversion(const CharDictionary& dictionary, Direction direction, bool annotate,
                       std::optional<TextEncoding> input,
                       std::optional<TextEncoding> output = std::nullopt);
+    // The same, with the table's one-pass forms taken from `tables` (shared, made once for
+    // every conversion after), which must outlive this.
+    explicit TwoPassConversion(const ExpansionCache& tables, std::optional<TextEncoding> input,
+                               std::optional<TextEncoding> output = std::nullopt);
     TwoPassConversion(const TwoPassConversion&) = delete;
     TwoPassConversion& operator=(const TwoPassConversion&) = delete;
 
@@ -103,7 +108,13 @@ class TwoPassConversion {
     void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
     void convertDecoded(std::string_view piece, bool last, std::string& out);
     bool convertDecodedOnce(std::string_view piece, bool last, std::string& out);
-    void useExpansion(std::optional<CharExpansion> expansion);
+    // The one pass for a text whose asked strings occur as `occurs` says: from the shared
+    // tables where there are, else built for this text. Null when the entries need the
+    // entry-by-entry rule.
+    const CharExpansion* expansionWhere(const CharExpansion::Occurs& occurs);
+    void useExpansion(const CharExpansion* expansion);
+    // A watch of the text's spelling with nothing seen yet, where the watched strings suit one.
+    void newSpellingWatch();
     void passStop(std::uint32_t cp);
     bool isStop(std::uint32_t cp) const;
     bool inputMarked() const { return scanReader_.markSeen || onceMarked_; }
@@ -118,6 +129,7 @@ class TwoPassConversion {
     [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
 
     const CharDictionary& dictionary_;
+    const ExpansionCache* tables_ = nullptr;
     Direction direction_;
     bool annotate_;
     std::optional<TextEncoding> input_, output_;
@@ -136,7 +148,9 @@ class TwoPassConversion {
     Reader scanReader_, gbkReader_, convertReader_;
     std::string tableForm_;
 
-    std::optional<CharExpansion> expansion_;
+    // The one pass in use: the shared tables' or ownExpansion_.
+    const CharExpansion* expansion_ = nullptr;
+    std::optional<CharExpansion> ownExpansion_;
     // The one reading: the codes of the characters whose form hangs on the watched string,
     // whether that string has been seen, and where the two readings start again when the one
     // reading could not go on.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,24 +19,32 @@ class ZeroedTable {
   public:
     static constexpr std::size_t kSize = 65536;
 
-    // Makes the table, all zero, if it is not made yet.
+    // Makes the table, all zero, if it is not made yet. A block this large comes from calloc
+    // as fresh pages of zeros, which the system fills only where the table is touched: a short
+    // text touches a few of them, not all 64 or more.
     void make() {
-        if (entries_) return;
-        void* const block = ::operator new(kSize * sizeof(T), kPage);
-        std::memset(block, 0, kSize * sizeof(T));
-        entries_.reset(static_cast<T*>(block));
+        if (block_) return;
+        void* const block = std::calloc(1, kSize * sizeof(T) + kPage);
+        if (!block) throw std::bad_alloc();
+        block_.reset(block);
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        entries_ = reinterpret_cast<T*>((at + kPage - 1) / kPage * kPage);
     }
-    void clear() { entries_.reset(); }
-    T* data() { return entries_.get(); }
+    void clear() {
+        block_.reset();
+        entries_ = nullptr;
+    }
+    T* data() { return entries_; }
     T& operator[](std::size_t i) { return entries_[i]; }
     const T& operator[](std::size_t i) const { return entries_[i]; }
 
   private:
-    static constexpr std::align_val_t kPage{4096};
+    static constexpr std::size_t kPage = 4096;
     struct Free {
-        void operator()(T* p) const { ::operator delete(static_cast<void*>(p), kPage); }
+        void operator()(void* p) const { std::free(p); }
     };
-    std::unique_ptr<T[], Free> entries_;
+    std::unique_ptr<void, Free> block_;
+    T* entries_ = nullptr;  // within block_, at a page
 };
 
 }  // namespace tesmadil
