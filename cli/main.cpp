@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/encoding/GbkCodec.h"
 #include "core/files/EscapedName.h"
+#include "tesmadil/version.h"
 #ifdef _WIN32
 #include "core/encoding/WindowsText.h"
 #endif
@@ -49,7 +50,7 @@ int run(const std::vector<std::string>& arguments) {
             return 0;
         }
         if (options.version) {
-            tesmadil::cli::writeStandardOutput(program + " 1.03\n");
+            tesmadil::cli::writeStandardOutput(program + " " TESMADIL_VERSION_STRING "\n");
             return 0;
         }
         if (!options.inputs.empty()) {

@@ -66,7 +66,9 @@ def run_cpp(code, root, build, scratch, where):
     source, program = scratch / "example.cpp", scratch / "example"
     source.write_text(code)
     library = build / "lib"
+    # The version header is made by the build.
     compiled = subprocess.run(["c++", "-std=c++20", "-Wall", "-I", str(root / "lib" / "include"),
+                               "-I", str(build / "lib" / "include"),
                                str(source), "-o", str(program), f"-L{library}", "-ltesmadil",
                                f"-Wl,-rpath,{library}"], capture_output=True, text=True)
     if compiled.returncode != 0:
