@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 # The real-input window test drives a virtual X server.
 scripts/install-deps.sh xvfb xdotool xclip imagemagick
 scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --preset default -j"$(nproc)"
 
 # The Debian package, installed, as a user and other programs use it.
 scripts/package-test.sh
@@ -19,8 +19,6 @@ scripts/web-test.sh
 
 # The core, the converter and their tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets run for a fixed number of inputs.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DTESMADIL_FUZZ=ON -DTESMADIL_BUILD_WINDOW=OFF -DTESMADIL_BUILD_BENCHMARKS=OFF \
-    -DTESMADIL_BUILD_PYTHON=OFF
-cmake --build build-fuzz -j"$(nproc)"
-ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)"
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$(nproc)"
+ctest --preset fuzz -j"$(nproc)"

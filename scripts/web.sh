@@ -11,11 +11,9 @@ bash scripts/install-deps.sh emscripten nodejs $(command -v npm >/dev/null || ec
 export NODE_PATH=/usr/share/nodejs
 host=${TESMADIL_HOME_HOST:-www.pellumo.com}
 
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTESMADIL_BUILD_WINDOW=OFF -DTESMADIL_BUILD_PYTHON=OFF -DTESMADIL_BUILD_BENCHMARKS=OFF \
-    -DBUILD_TESTING=OFF -DTESMADIL_INSTALL=OFF -Wno-dev >build-web.log 2>&1 ||
-    { cat build-web.log; exit 1; }
-cmake --build build-web --target tesmadil_wasm >>build-web.log 2>&1 || { tail -n 40 build-web.log; exit 1; }
+# The settings are the preset's (CMakePresets.json); emcmake adds Emscripten's toolchain.
+emcmake cmake --preset web >build-web.log 2>&1 || { cat build-web.log; exit 1; }
+cmake --build --preset web >>build-web.log 2>&1 || { tail -n 40 build-web.log; exit 1; }
 mv build-web.log build-web/build.log
 
 node web/build-page.mjs build-web/web/tesmadil.wasm data/banner.jpg "$host" build-web/tesmadil.html

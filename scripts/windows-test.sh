@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 fonts-wqy-microhei xvfb xdotool xclip imagemagick
 [[ -x build/cli/tesmadil-convert ]] || scripts/build.sh
 cmake --preset windows-cross -DTESMADIL_REFERENCE_CONVERTER="$PWD/build/cli/tesmadil-convert"
-cmake --build build-windows -j"$(nproc)"
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+cmake --build --preset windows-cross -j"$(nproc)"
+ctest --preset windows-cross -j"$(nproc)"
 
 # The archive as a user gets it: unpacked anywhere, its converter runs with nothing beside it.
 (cd build-windows && cpack -G ZIP >/dev/null)
