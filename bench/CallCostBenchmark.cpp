@@ -12,7 +12,7 @@
 
 #include "SampleText.h"
 #include "core/encoding/GbkCodec.h"
-#include "core/engine/GbkWalk.h"
+#include "core/encoding/GbkWalk.h"
 #include "data/EmbeddedResources.h"
 #include "tesmadil/tesmadil.h"
 

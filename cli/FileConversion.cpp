@@ -234,11 +234,11 @@ CharDictionary builtInTable() {
     return CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
 }
 
-// A first reading that only checks the text (and finds its encoding, when not given), as far
-// as that needs; the encoding. The input is left at its start again.
-TextEncoding checkFirst(const CharDictionary& dictionary, const ConvertOptions& options,
-                        InputSource& source) {
-    TwoPassConversion checker(dictionary, options.direction, options.annotate, options.encoding,
+// A first reading that only checks the text in its named encoding, as far as that needs. The
+// input is left at its start again.
+void checkFirst(const CharDictionary& dictionary, const ConvertOptions& options, TextEncoding input,
+                InputSource& source) {
+    TwoPassConversion checker(dictionary, options.direction, options.annotate, input,
                               options.outputEncoding);
     std::string_view piece;
     bool going = true;
@@ -247,7 +247,6 @@ TextEncoding checkFirst(const CharDictionary& dictionary, const ConvertOptions& 
         going = checker.check(piece, !more);
     }
     source.rewind(0);
-    return checker.inputEncoding();
 }
 
 // The encoding found from the text itself, read whole for it (a pipe kept meanwhile) and
@@ -298,8 +297,9 @@ const words::WordConverter& wordConverter(const ConvertOptions& options) {
 }
 
 // By words, in one reading where the output can be taken back (a file, replaced at the end);
-// else read first to the end so that nothing goes out of a text that is not valid.
-void convertByWords(const ConvertOptions& options, TextEncoding input, bool checked,
+// else read first to the end so that nothing goes out of a text that is not valid, unless
+// finding its encoding (`detected`) read it so already.
+void convertByWords(const ConvertOptions& options, TextEncoding input, bool detected,
                     InputSource& source, std::optional<OutputSink>& sink) {
     const words::WordConverter& converter = wordConverter(options);
     const TextEncoding output = options.outputEncoding.value_or(input);
@@ -308,7 +308,7 @@ void convertByWords(const ConvertOptions& options, TextEncoding input, bool chec
     if (!sink) sink.emplace(options.output);
     std::string_view piece;
     std::string out;
-    if (!checked && !sink->undoable()) {
+    if (!detected && !sink->undoable()) {
         source.keepFrom("");
         words::WordStream check(converter, input, output);
         for (bool more = true; more;) {
@@ -343,23 +343,23 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
     // result, instead of reading the old text while this one writes the new.
     if (convertsOverItself(options)) sink.emplace(options.output);
     InputSource source(options.input, options.spoolLimit);
-    // A text whose encoding is not named is converted as if it had been, once found.
-    const bool checked = !options.encoding;
-    const std::optional<TextEncoding> input =
-        options.encoding ? options.encoding : detectFirst(source);
-    if (options.phrases) return convertByWords(options, *input, checked, source, sink);
+    // A text whose encoding is not named is converted as if it had been, once found; finding it
+    // reads the text to its end and checks it there in that encoding, so it is known valid.
+    const bool detected = !options.encoding;
+    const TextEncoding input = detected ? detectFirst(source) : *options.encoding;
+    if (options.phrases) return convertByWords(options, input, detected, source, sink);
     TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
                                  options.outputEncoding);
-    if (input) setStandardOutputEncoding(options.outputEncoding.value_or(*input));
+    setStandardOutputEncoding(options.outputEncoding.value_or(input));
     bool once = conversion.oneReading();
     if (once && conversion.mayProveInvalid()) {
         // A decoded text starts over from its start when a character that hangs on the rest
         // comes: only a file can be read so. Nothing goes out before the text is known valid,
         // unless it can be taken back.
         once = source.rereadable();
-        if (once && !checked) {
+        if (once && !detected) {
             if (!sink) sink.emplace(options.output);
-            if (!sink->undoable()) checkFirst(dictionary, options, source);
+            if (!sink->undoable()) checkFirst(dictionary, options, input, source);
         }
     }
     if (!once) source.keepFrom("");

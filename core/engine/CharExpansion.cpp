@@ -7,7 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/engine/RoomToWrite.h"
-#include "core/engine/GbkWalk.h"
+#include "core/encoding/GbkWalk.h"
 
 namespace tesmadil {
 namespace {

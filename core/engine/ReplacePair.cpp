@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/engine/GbkWalk.h"
+#include "core/encoding/GbkWalk.h"
 
 namespace tesmadil {
 

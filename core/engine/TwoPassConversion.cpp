@@ -8,7 +8,7 @@
 
 #include "core/encoding/EncodingTables.h"
 #include "core/engine/FinalForm.h"
-#include "core/engine/GbkWalk.h"
+#include "core/encoding/GbkWalk.h"
 #include "core/engine/RoomToWrite.h"
 #include "core/engine/SameLengthUtf8.h"
 #include "core/engine/TextConversion.h"

@@ -1,6 +1,6 @@
 #include "core/form/FailureText.h"
 
-#include "core/engine/GbkWalk.h"
+#include "core/encoding/GbkWalk.h"
 
 namespace tesmadil {
 

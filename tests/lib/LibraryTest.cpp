@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/encoding/GbkCodec.h"
-#include "core/engine/GbkWalk.h"
+#include "core/encoding/GbkWalk.h"
 #include "core/engine/TextConversion.h"
 #include "support/ShippedDictionary.h"
 

@@ -1,4 +1,4 @@
-#include "core/engine/GbkWalk.h"
+#include "core/encoding/GbkWalk.h"
 
 namespace tesmadil::gbk {
 
