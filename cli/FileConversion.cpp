@@ -25,7 +25,7 @@
 #include "core/words/UncertainText.h"
 #include "core/words/UserWords.h"
 #include "core/words/WordStream.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 
 namespace fs = std::filesystem;
 
@@ -228,11 +228,6 @@ class OutputSink {
     std::unique_ptr<FileReplacement> file_;
     int slot_ = -1;
 };
-
-CharDictionary builtInTable() {
-    const auto& resources = embeddedResources();
-    return CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
-}
 
 // A first reading that only checks the text in its named encoding, as far as that needs. The
 // input is left at its start again.
@@ -456,7 +451,7 @@ int convertFiles(const ConvertOptions& options,
     if (options.outputFolder) makeOutputFolder(pathFromArgument(*options.outputFolder));
 
     // Both cores: each worker takes the next file; a failure is reported and the rest go on.
-    const CharDictionary dictionary = builtInTable();
+    const CharDictionary& dictionary = builtInTable();
     std::atomic<std::size_t> next{0};
     std::atomic<int> failures{0};
     std::mutex reporting;

@@ -13,17 +13,14 @@
 #include "core/engine/ExpansionCache.h"
 #include "core/encoding/TextCodec.h"
 #include "core/engine/TwoPassConversion.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 
 namespace {
 
 using tesmadil::TextEncoding;
 
 const tesmadil::CharDictionary& shipped() {
-    static const tesmadil::CharDictionary table = tesmadil::CharDictionary::fromListBytes(
-        tesmadil::embeddedResources().load("Jdic", "txt"),
-        tesmadil::embeddedResources().load("Fdic", "txt"));
-    return table;
+    return tesmadil::builtInTable();
 }
 
 // The table's one-pass forms for each direction and annotation, made once for every input, as

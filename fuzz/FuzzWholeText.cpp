@@ -12,17 +12,14 @@
 #include "core/engine/ExpansionCache.h"
 #include "core/Errors.h"
 #include "core/engine/TextConversion.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 
 namespace {
 
 using tesmadil::CharDictionary;
 
 const CharDictionary& shipped() {
-    static const CharDictionary table =
-        CharDictionary::fromListBytes(tesmadil::embeddedResources().load("Jdic", "txt"),
-                                      tesmadil::embeddedResources().load("Fdic", "txt"));
-    return table;
+    return tesmadil::builtInTable();
 }
 
 // The shipped table's forms, one cache for each direction and annotation.

@@ -1,7 +1,8 @@
 #include "core/engine/FinalForm.h"
 
-#include <cstdio>
 #include <string_view>
+
+#include "core/encoding/CodePointName.h"
 
 namespace tesmadil {
 
@@ -41,11 +42,9 @@ bool appendFinalForm(const CharExpansion& expansion, std::uint32_t cp, TextEncod
 }
 
 void throwCannotWrite(std::uint32_t cp, std::uint64_t offset, TextEncoding output) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
     std::string shown;
     if (!encodeChar(TextEncoding::Gb18030, cp, shown)) shown = "?";
-    throw EncodingError::about("The character " + std::string(code) + " (" + shown +
+    throw EncodingError::about("The character " + codePointName(cp) + " (" + shown +
                                    ") at byte offset " + std::to_string(offset) +
                                    " cannot be written in " + std::string(encodingName(output)),
                                offset);

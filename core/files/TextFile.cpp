@@ -1,8 +1,8 @@
 #include "core/files/TextFile.h"
 
-#include <cstdio>
 #include <optional>
 
+#include "core/encoding/CodePointName.h"
 #include "core/encoding/EncodingDetector.h"
 
 namespace tesmadil {
@@ -28,11 +28,9 @@ void readBox(std::string_view text, Visit&& visit) {
 }
 
 std::string codeText(std::uint32_t cp) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
     std::string shown;
     if (!encodeChar(TextEncoding::Gb18030, cp, shown)) shown = "?";
-    return shown + " (" + code + ")";
+    return shown + " (" + codePointName(cp) + ")";
 }
 
 // Whether the bytes are valid GB18030 throughout and hold a character GBK does not have.

@@ -2,6 +2,7 @@
 
 #include "core/engine/CharDictionary.h"
 #include "core/Errors.h"
+#include "data/EmbeddedResources.h"
 #include "support/Gbk.h"
 #include "support/ShippedDictionary.h"
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/engine/CharDictionary.h"
+
+namespace tesmadil {
+
+// The built-in table, from the embedded lists "Jdic" and "Fdic": made once, on first use, and
+// shared by every caller and thread.
+const CharDictionary& builtInTable();
+
+}  // namespace tesmadil
