@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tesmadil/version.h"
+
 namespace tesmadil::formLayout {
 
 namespace {
@@ -21,7 +23,7 @@ constexpr WindowLayout kWindow{
     .tabCaptions = {"批量繁简互换", "繁简汉字库库"},
     .listItemHeight = 12,
     .panelWidths = {150, 200},
-    .versionPanel = "当前版本：V1.03 20061225",
+    .versionPanel = "当前版本：V" TESMADIL_VERSION_STRING " 20061225",
 };
 
 // One control a line or two, the table read down as the window is laid out.
