@@ -1,8 +1,11 @@
 // The engine as a WebAssembly module for JavaScript (web/engine.js): plain C calls over one
 // input buffer and one result, so a short call costs a copy in, the conversion and a copy out.
 //
-// Encodings cross by name ("utf-8", "gbk", ... or "auto"), written by JavaScript into one of two
-// name slots (tw_name); the module parses them, so no numbering is shared with JavaScript. Every
+// Encodings cross by name ("utf-8", "gbk", ... or "auto"), written by JavaScript into one of three
+// name slots (tw_name); the module reads them by the names every front end takes
+// (core/encoding/EncodingNames.h), so no numbering is shared with JavaScript. The rules of files
+// (how one is opened, how a save writes it, what a converted one is called) and the table's
+// captions are the core's, reached through calls here, so that the page writes none of them. Every
 // call that can fail returns a result whose `kind` says how (0 for success); its text is then the
 // message, and `offset`, `line` and `column` place the byte at fault.
 #include <algorithm>
@@ -17,8 +20,12 @@
 #include <string_view>
 
 #include "core/encoding/EncodingDetector.h"
+#include "core/encoding/EncodingNames.h"
 #include "core/encoding/TextCodec.h"
+#include "core/engine/CharDictionary.h"
+#include "core/files/ConvertedFileName.h"
 #include "core/files/TextFile.h"
+#include "core/form/DictionaryCaptions.h"
 #include "data/EmbeddedResources.h"
 #include "tesmadil/tesmadil.h"
 
@@ -37,6 +44,7 @@ enum Kind : std::uint32_t {
     kNotText = 5,      // bytes that are no text in any encoding (a program, an image)
     kBadName = 6,      // an encoding name the module does not know
     kForeign = 7,      // a text plainly not Chinese: Korean, Japanese, an 8-bit encoding, ...
+    kNotUtf8 = 8,      // a string (Unicode text) given with another encoding than UTF-8
 };
 
 // What a text that is not Chinese looks like, by a name JavaScript knows it by.
@@ -82,7 +90,7 @@ static_assert(sizeof(Result) == 48);
 Result result;
 std::string resultText;
 std::string input;
-char names[2][32];
+char names[3][32];
 
 Result* finish(std::string&& text, std::uint32_t kind = kOk, double offset = 0) {
     resultText = std::move(text);
@@ -117,33 +125,24 @@ Result* fail(std::uint32_t kind, const std::string& message, std::string_view te
     return &result;
 }
 
-// An encoding by the names users know it by, in any case, '_' for '-'; nothing for "auto".
-// False when the name is none of them.
-bool parseName(const char* name, std::optional<TextEncoding>& encoding) {
-    std::string n(name);
-    for (char& c : n) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static constexpr struct {
-        std::string_view name;
-        TextEncoding encoding;
-    } known[] = {
-        {"utf-8", TextEncoding::Utf8},        {"utf8", TextEncoding::Utf8},
-        {"gbk", TextEncoding::Gbk},           {"cp936", TextEncoding::Gbk},
-        {"gb18030", TextEncoding::Gb18030},   {"utf-16le", TextEncoding::Utf16Le},
-        {"utf16le", TextEncoding::Utf16Le},   {"utf-16be", TextEncoding::Utf16Be},
-        {"utf16be", TextEncoding::Utf16Be},   {"big5", TextEncoding::Big5},
-        {"cp950", TextEncoding::Big5},
-    };
-    if (n == "auto") {
+// An encoding by any name the converter and Python take for it ("utf-8", "UTF8", "u8", "cp936",
+// ...); nothing for "auto". "utf-16" is read by the mark at the start of `text`, and written
+// little-endian. False when the name is none of them.
+bool parseName(const char* name, std::optional<TextEncoding>& encoding, std::string_view text = {}) {
+    const tesmadil::NamedEncoding named = tesmadil::lookupEncodingName(name);
+    switch (named.kind) {
+    case tesmadil::NamedEncoding::Automatic:
         encoding.reset();
         return true;
+    case tesmadil::NamedEncoding::Text:
+        encoding = named.encoding;
+        return true;
+    case tesmadil::NamedEncoding::Utf16ByMark:
+        encoding = tesmadil::utf16OrderOfMark(text);
+        return true;
+    default:
+        return false;
     }
-    for (const auto& k : known) {
-        if (k.name == n) {
-            encoding = k.encoding;
-            return true;
-        }
-    }
-    return false;
 }
 
 // The name JavaScript knows an encoding by: "utf-8", "gbk", "utf-16le", ...
@@ -173,7 +172,7 @@ Encoding libraryEncoding(std::optional<TextEncoding> encoding) {
 }
 
 Result* badName(const char* name) {
-    return finish("Unknown encoding \"" + std::string(name) + "\"", kBadName);
+    return finish(tesmadil::refusedEncodingMessage(name, tesmadil::lookupEncodingName(name), true), kBadName);
 }
 
 // The library's errors: a character that cannot be written, or bytes that are no character.
@@ -212,6 +211,49 @@ Result* streamFailure(const tesmadil::ConversionError& error) {
                   static_cast<double>(error.offset()));
 }
 
+// The text read in one encoding and written in another, character for character: `mark` 1
+// writes the second's byte-order mark first, 2 none, and both drop a mark read at the start (0
+// keeps it as a character); `lines` 1 writes every line break as CR LF, and with it UTF-16 always
+// gets its mark.
+Result* transcoded(std::string_view text, TextEncoding from, TextEncoding to, int mark, int lines) {
+    std::string written;
+    written.reserve(text.size() + text.size() / 2);
+    const bool utf16 = to == TextEncoding::Utf16Le || to == TextEncoding::Utf16Be;
+    if (mark == 1 || (lines != 0 && mark != 2 && utf16)) written += tesmadil::byteOrderMark(to);
+    std::size_t at = 0;
+    if (mark != 0 || lines != 0) {
+        const tesmadil::DecodedChar first = tesmadil::decodeChar(from, text);
+        if (first.status == tesmadil::DecodedChar::Ok && first.codePoint == 0xFEFF) at = first.length;
+    }
+    while (at < text.size()) {
+        const tesmadil::DecodedChar c = tesmadil::decodeChar(from, text.substr(at));
+        if (c.status != tesmadil::DecodedChar::Ok) {
+            return fail(kInvalid, tesmadil::EncodingError(tesmadil::encodingName(from), at).what(),
+                        text, from, at);
+        }
+        std::uint32_t cp = c.codePoint;
+        if (lines != 0 && (cp == '\n' || cp == '\r')) {
+            // CR LF, CR and LF alike become CR LF, as a saved file has them.
+            if (cp == '\r' && at + c.length < text.size()) {
+                const tesmadil::DecodedChar next = tesmadil::decodeChar(from, text.substr(at + c.length));
+                if (next.status == tesmadil::DecodedChar::Ok && next.codePoint == '\n') at += next.length;
+            }
+            tesmadil::encodeChar(to, '\r', written);
+            cp = '\n';
+        }
+        if (!tesmadil::encodeChar(to, cp, written)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+            return fail(kUnencodable,
+                        "The character " + std::string(code) + " at byte offset " + std::to_string(at) +
+                            " cannot be written in " + std::string(tesmadil::encodingName(to)),
+                        text, from, at);
+        }
+        at += c.length;
+    }
+    return finish(std::move(written));
+}
+
 }  // namespace
 
 extern "C" {
@@ -222,16 +264,18 @@ __attribute__((export_name("tw_input"))) char* tw_input(std::uint32_t size) {
     return input.data();
 }
 
-// Name slot 0 or 1 (31 bytes and a NUL), where JavaScript writes an encoding's name.
-__attribute__((export_name("tw_name"))) char* tw_name(int slot) { return names[slot != 0]; }
+// Name slot 0, 1 or 2 (31 bytes and a NUL), where JavaScript writes an encoding's name.
+__attribute__((export_name("tw_name"))) char* tw_name(int slot) { return names[std::clamp(slot, 0, 2)]; }
 
 // The input's `size` bytes converted in their own encoding (name slot 0); `target` 0
-// traditional, 1 simplified.
+// traditional, 1 simplified. `string` 1: the bytes are a string's, which must be named UTF-8.
 __attribute__((export_name("tw_convert"))) Result* tw_convert(std::uint32_t size, int target,
-                                                              int annotate) {
-    std::optional<TextEncoding> encoding;
-    if (!parseName(names[0], encoding)) return badName(names[0]);
+                                                              int annotate, int string) {
     const std::string_view text(input.data(), size);
+    std::optional<TextEncoding> encoding;
+    if (!parseName(names[0], encoding, text)) return badName(names[0]);
+    if (string != 0 && encoding != TextEncoding::Utf8)
+        return finish("A string is converted as Unicode text; give bytes with their encoding", kNotUtf8);
     try {
         std::string out;
         converter(target, annotate, libraryEncoding(encoding)).convert(text, out);
@@ -247,55 +291,52 @@ __attribute__((export_name("tw_convert"))) Result* tw_convert(std::uint32_t size
 // writes every line break as CR LF, and with it UTF-16 always gets its mark.
 __attribute__((export_name("tw_transcode"))) Result* tw_transcode(std::uint32_t size, int mark,
                                                                   int lines) {
-    std::optional<TextEncoding> from, to;
-    if (!parseName(names[0], from) || !from) return badName(names[0]);
-    if (!parseName(names[1], to) || !to) return badName(names[1]);
     const std::string_view text(input.data(), size);
-    std::string written;
-    written.reserve(size + size / 2);
-    const bool utf16 = *to == TextEncoding::Utf16Le || *to == TextEncoding::Utf16Be;
-    if (mark == 1 || (lines != 0 && mark != 2 && utf16)) written += tesmadil::byteOrderMark(*to);
-    std::size_t at = 0;
-    if (mark != 0 || lines != 0) {
-        const tesmadil::DecodedChar first = tesmadil::decodeChar(*from, text);
-        if (first.status == tesmadil::DecodedChar::Ok && first.codePoint == 0xFEFF) at = first.length;
+    std::optional<TextEncoding> from, to;
+    if (!parseName(names[0], from, text) || !from) return badName(names[0]);
+    if (!parseName(names[1], to) || !to) return badName(names[1]);
+    return transcoded(text, *from, *to, mark, lines);
+}
+
+// A file's text saved as the window saves it (savedFileEncoding): the input, in the encoding of
+// name slot 0, written in that of slot 1. The file the text came from is named in slot 2 ("" for
+// none), `opened` 1 when it had a byte-order mark, 2 LF alone between its lines. `typed` 1: the
+// text is the page's box's (LF between lines), which goes out with the window's CR LF unless
+// the file had LF alone; 0: bytes converted from the file, whose breaks are kept.
+__attribute__((export_name("tw_save"))) Result* tw_save(std::uint32_t size, int opened, int typed) {
+    const std::string_view text(input.data(), size);
+    std::optional<TextEncoding> from, to, file;
+    if (!parseName(names[0], from, text) || !from) return badName(names[0]);
+    if (!parseName(names[1], to) || !to) return badName(names[1]);
+    std::optional<tesmadil::FileEncoding> openedFile;
+    if (names[2][0] != 0) {
+        if (!parseName(names[2], file) || !file) return badName(names[2]);
+        openedFile = tesmadil::FileEncoding{*file, (opened & 1) != 0, (opened & 2) != 0};
     }
-    while (at < text.size()) {
-        const tesmadil::DecodedChar c = tesmadil::decodeChar(*from, text.substr(at));
-        if (c.status != tesmadil::DecodedChar::Ok) {
-            return fail(kInvalid, tesmadil::EncodingError(tesmadil::encodingName(*from), at).what(),
-                        text, from, at);
-        }
-        std::uint32_t cp = c.codePoint;
-        if (lines != 0 && (cp == '\n' || cp == '\r')) {
-            // CR LF, CR and LF alike become CR LF, as a saved file has them.
-            if (cp == '\r' && at + c.length < text.size()) {
-                const tesmadil::DecodedChar next = tesmadil::decodeChar(*from, text.substr(at + c.length));
-                if (next.status == tesmadil::DecodedChar::Ok && next.codePoint == '\n') at += next.length;
-            }
-            tesmadil::encodeChar(*to, '\r', written);
-            cp = '\n';
-        }
-        if (!tesmadil::encodeChar(*to, cp, written)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-            return fail(kUnencodable,
-                        "The character " + std::string(code) + " at byte offset " + std::to_string(at) +
-                            " cannot be written in " + std::string(tesmadil::encodingName(*to)),
-                        text, from, at);
-        }
-        at += c.length;
-    }
-    return finish(std::move(written));
+    const tesmadil::FileEncoding saved = tesmadil::savedFileEncoding(*to, std::nullopt, openedFile);
+    return transcoded(text, *from, *to, saved.byteOrderMark ? 1 : 2, typed != 0 && !saved.lineFeeds);
+}
+
+// The name a converted file is offered under: the input is the file's name in UTF-8 (none for a
+// typed text); `target` as tw_convert's.
+__attribute__((export_name("tw_file_name"))) Result* tw_file_name(std::uint32_t size, int target) {
+    return finish(tesmadil::convertedFileName(std::string_view(input.data(), size), target == 0));
+}
+
+// The name a person knows an encoding by ("UTF-8", "GBK", "Big5", ...), of name slot 0.
+__attribute__((export_name("tw_encoding_label"))) Result* tw_encoding_label() {
+    std::optional<TextEncoding> encoding;
+    if (!parseName(names[0], encoding) || !encoding) return badName(names[0]);
+    return finish(std::string(tesmadil::encodingName(*encoding)));
 }
 
 // The input in the encoding of name slot 0 as a person may read it: its first `most`
 // characters as UTF-8 (a byte-order mark left out, CR LF as LF, bytes that are no character as
 // U+FFFD), and in `offset` how many characters the whole text has.
 __attribute__((export_name("tw_display"))) Result* tw_display(std::uint32_t size, double most) {
-    std::optional<TextEncoding> encoding;
-    if (!parseName(names[0], encoding) || !encoding) return badName(names[0]);
     const std::string_view text(input.data(), size);
+    std::optional<TextEncoding> encoding;
+    if (!parseName(names[0], encoding, text) || !encoding) return badName(names[0]);
     std::string shown;
     double count = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -349,7 +390,8 @@ __attribute__((export_name("tw_detect"))) Result* tw_detect(std::uint32_t size) 
 // The input as a file is opened, by the window's rule (readTextFile): the encoding found, or
 // GBK byte for byte where it cannot be told. The result is the encoding's name; `flags` 1 a
 // byte-order mark, 2 line feeds alone between the lines, 4 taken as GBK for want of a clear
-// encoding (the message then follows the name, after a line break). A text that is not
+// encoding (the message then follows the name, after a line break), 8 taken as GBK byte for
+// byte with bytes that are no GBK character. A text that is not
 // Chinese, or no text at all, is refused as the converter refuses it (unclear()).
 __attribute__((export_name("tw_open"))) Result* tw_open(std::uint32_t size) {
     const std::string_view text(input.data(), size);
@@ -359,7 +401,7 @@ __attribute__((export_name("tw_open"))) Result* tw_open(std::uint32_t size) {
         if (!opened.notice.empty()) named += "\n" + opened.notice;
         finish(std::move(named));
         result.flags = (opened.encoding.byteOrderMark ? 1 : 0) | (opened.encoding.lineFeeds ? 2 : 0) |
-                       (opened.notice.empty() ? 0 : 4);
+                       (opened.notice.empty() ? 0 : 4) | (opened.strayBytes ? 8 : 0);
         return &result;
     } catch (const tesmadil::ForeignTextError& error) {
         return unclear(error);
@@ -423,10 +465,30 @@ __attribute__((export_name("tw_place"))) Result* tw_place(std::uint32_t size, do
 
 __attribute__((export_name("tw_stream_free"))) void tw_stream_free(Stream* stream) { delete stream; }
 
-// The built-in table's list `which` (0 simplified, 1 traditional) as the GBK bytes the
-// window installs: one character a line, CR LF.
-__attribute__((export_name("tw_list"))) Result* tw_list(int which) {
-    return finish(std::string(tesmadil::embeddedResources().load(which == 0 ? "Jdic" : "Fdic", "txt")));
+// The built-in table as the window loads it, in UTF-8: `which` 0 the simplified list, 1 the
+// traditional one, an item a line; 2 the window's captions of it (DictionaryCaptions), one a line.
+__attribute__((export_name("tw_dictionary"))) Result* tw_dictionary(int which) {
+    static const tesmadil::CharDictionary dictionary = [] {
+        const auto& resources = tesmadil::embeddedResources();
+        return tesmadil::CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
+    }();
+    std::string text;
+    if (which == 2) {
+        const tesmadil::DictionaryCaptions captions =
+            tesmadil::dictionaryCaptions(dictionary.simplified().size(), dictionary.traditional().size());
+        for (const std::string* caption : {&captions.size, &captions.simplified, &captions.traditional, &captions.status})
+            text += *caption + "\n";
+        return finish(std::move(text));
+    }
+    for (const std::string& item : which == 0 ? dictionary.simplified() : dictionary.traditional()) {
+        for (std::size_t at = 0; at < item.size();) {
+            const tesmadil::DecodedChar c = tesmadil::decodeChar(TextEncoding::Gbk, std::string_view(item).substr(at));
+            tesmadil::encodeChar(TextEncoding::Utf8, c.status == tesmadil::DecodedChar::Ok ? c.codePoint : 0xFFFD, text);
+            at += c.status == tesmadil::DecodedChar::Ok ? c.length : 1;
+        }
+        text += '\n';
+    }
+    return finish(std::move(text));
 }
 
 __attribute__((export_name("tw_version"))) Result* tw_version() {

@@ -1,10 +1,10 @@
 // The Tesmadil engine (tesmadil.wasm) for JavaScript: loads the module and wraps its calls.
 // The same file serves the npm package (an ES module, and the CommonJS and <script> builds made
 // from it), the page and its worker (classic scripts: the builds drop the last line, the export).
-// Encodings go to the module by name; the module knows the names and the rules for them.
+// Encodings go to the module by name; the module knows the names and the rules for them, and
+// the rules of files and the table's captions, which the page takes from here.
 
-const ENCODINGS = ['utf-8', 'gbk', 'gb18030', 'utf-16le', 'utf-16be', 'big5', 'auto'];
-const FAILURES = ['', 'invalid', 'unencodable', 'unclear', 'other', 'not-text', 'name', 'foreign'];
+const FAILURES = ['', 'invalid', 'unencodable', 'unclear', 'other', 'not-text', 'name', 'foreign', 'string'];
 // A text this long or longer is converted in pieces of this size by convertLarge().
 const PIECE = 1 << 20;
 
@@ -97,9 +97,8 @@ class Engine {
   result(pointer) {
     const r = this.fields(pointer);
     const bytes = this.bytes.subarray(r.data, r.data + r.size);
-    if (r.kind === 6) {
-      throw new TypeError(`${this.decoder.decode(bytes)}; use one of ${ENCODINGS.join(', ')}`);
-    }
+    // A name the module does not take, or a string given with another encoding than UTF-8.
+    if (r.kind === 6 || r.kind === 8) throw new TypeError(this.decoder.decode(bytes));
     if (r.kind !== 0) {
       // After an unclear encoding's message: what a text not Chinese looks like, then the
       // likely encodings, one a line.
@@ -141,15 +140,13 @@ class Engine {
     const bytes = asBytes(input);
     if (bytes === null) {
       if (typeof input !== 'string') throw new TypeError('The text must be a string or a Uint8Array');
-      if (options.encoding !== undefined && !/^utf[-_]?8$/i.test(String(options.encoding)))
-        throw new TypeError('A string is converted as Unicode text; give bytes with their encoding');
       const size = this.putText(input);
-      this.setName(0, 'utf-8');
-      return this.decoder.decode(this.result(this.wasm.tw_convert(size, target, annotate)));
+      this.setName(0, options.encoding);
+      return this.decoder.decode(this.result(this.wasm.tw_convert(size, target, annotate, 1)));
     }
     const size = this.putBytes(bytes);
     this.setName(0, options.encoding);
-    return this.result(this.wasm.tw_convert(size, target, annotate)).slice();
+    return this.result(this.wasm.tw_convert(size, target, annotate, 0)).slice();
   }
 
   toTraditional(input, options) { return this.convert(input, 'traditional', options); }
@@ -167,6 +164,36 @@ class Engine {
     this.setName(0, from);
     this.setName(1, to);
     return this.result(this.wasm.tw_transcode(size, mark === undefined ? 0 : mark ? 1 : 2, lines ? 1 : 0)).slice();
+  }
+
+  /**
+   * A text saved as the window saves it: the bytes (or a string) in `from`, written in `to`.
+   * `opened` is the file the text came from ({ encoding, marked, lineFeeds }, or null for a typed
+   * text): a byte-order mark as that file had one in the same encoding (always in UTF-16), and
+   * LF alone between the lines as it had them (but in GBK). `typed`: the text is a box's, with
+   * LF between its lines, which goes out with CR LF unless the file had LF alone; else the
+   * bytes' own line breaks are kept.
+   */
+  save(input, from, to, { opened = null, typed = false } = {}) {
+    const bytes = typeof input === 'string' ? this.encoder.encode(input) : asBytes(input);
+    const size = this.putBytes(bytes);
+    this.setName(0, from);
+    this.setName(1, to);
+    this.setName(2, opened ? opened.encoding : '');
+    const flags = opened ? (opened.marked ? 1 : 0) | (opened.lineFeeds ? 2 : 0) : 0;
+    return this.result(this.wasm.tw_save(size, flags, typed ? 1 : 0)).slice();
+  }
+
+  /** The name a converted file is offered under (name null: a typed text's). */
+  fileName(name, to) {
+    const size = name ? this.putText(name) : 0;
+    return this.decoder.decode(this.result(this.wasm.tw_file_name(size, targetNumber(to))));
+  }
+
+  /** The name a person knows an encoding by: 'UTF-8', 'GBK', 'Big5', ... */
+  encodingLabel(encoding) {
+    this.setName(0, encoding);
+    return this.decoder.decode(this.result(this.wasm.tw_encoding_label()));
   }
 
   /** Bytes in an encoding as a string; a byte-order mark is dropped. */
@@ -209,8 +236,9 @@ class Engine {
   }
 
   /**
-   * Bytes as a file is opened: { encoding, marked, lineFeeds, unclear }, the encoding found
-   * from the text, or GBK byte for byte where it cannot be told (`unclear` then says why).
+   * Bytes as a file is opened: { encoding, marked, lineFeeds, unclear, strayBytes }, the
+   * encoding found from the text, or GBK byte for byte where it cannot be told (`unclear` then
+   * says why); `strayBytes`: taken as GBK with bytes that are no GBK character.
    * Throws a ConversionError for bytes that are no text, or not valid in their plain encoding.
    */
   open(input) {
@@ -218,7 +246,10 @@ class Engine {
     const pointer = this.wasm.tw_open(size);
     const r = this.fields(pointer);
     const [encoding, unclear] = this.decoder.decode(this.result(pointer)).split('\n');
-    return { encoding, marked: (r.flags & 1) !== 0, lineFeeds: (r.flags & 2) !== 0, unclear: unclear || null };
+    return {
+      encoding, marked: (r.flags & 1) !== 0, lineFeeds: (r.flags & 2) !== 0, unclear: unclear || null,
+      strayBytes: (r.flags & 8) !== 0,
+    };
   }
 
   /**
@@ -230,7 +261,7 @@ class Engine {
     const target = targetNumber(to);
     this.setName(0, options.encoding);
     const stream = this.wasm.tw_stream_new(target, options.annotate ? 1 : 0);
-    if (!stream) this.result(this.wasm.tw_convert(0, target, 0));
+    if (!stream) this.result(this.wasm.tw_convert(0, target, 0, 0));
     let failure;
     try {
       const count = Math.max(1, Math.ceil(bytes.length / PIECE));
@@ -253,15 +284,20 @@ class Engine {
     }
     // The place of the byte at fault, in the whole text.
     if (failure instanceof ConversionError && !failure.line && failure.kind !== 'unclear')
-      Object.assign(failure, this.place(bytes, options.encoding === 'auto' ? 'gbk' : options.encoding, failure.offset));
+      Object.assign(failure, this.place(bytes, options.encoding, failure.offset));
     throw failure;
   }
 
   /** The built-in table's two lists, entry i of each a pair. */
   lists() {
-    const list = (which) => this.decode(this.result(this.wasm.tw_list(which)).slice(), 'gbk')
-      .split('\r\n').filter((line) => line !== '');
+    const list = (which) => this.decoder.decode(this.result(this.wasm.tw_dictionary(which))).split('\n').slice(0, -1);
     return { simplified: list(0), traditional: list(1) };
+  }
+
+  /** What the window says of the table: { size, simplified, traditional, status }. */
+  captions() {
+    const [size, simplified, traditional, status] = this.decoder.decode(this.result(this.wasm.tw_dictionary(2))).split('\n');
+    return { size, simplified, traditional, status };
   }
 
   version() { return this.decoder.decode(this.result(this.wasm.tw_version())); }
@@ -357,4 +393,4 @@ function convertDocument(engine, root, { to = 'traditional', annotate = false } 
   return { restore() { while (undo.length) undo.pop()(); } };
 }
 
-export { loadEngine, makeApi, Engine, ConversionError, ENCODINGS };
+export { loadEngine, makeApi, Engine, ConversionError };

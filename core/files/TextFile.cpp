@@ -45,7 +45,25 @@ bool holdsGb18030FourByteChars(std::string_view bytes) {
     return fourByte;
 }
 
+bool validGbk(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const DecodedChar c = decodeChar(TextEncoding::Gbk, bytes.substr(at));
+        if (c.status != DecodedChar::Ok) return false;
+        at += c.length;
+    }
+    return true;
+}
+
 }  // namespace
+
+FileEncoding savedFileEncoding(TextEncoding chosen, std::optional<bool> mark,
+                               const std::optional<FileEncoding>& opened) {
+    FileEncoding saved{chosen, false, false};
+    const bool utf16 = chosen == TextEncoding::Utf16Le || chosen == TextEncoding::Utf16Be;
+    saved.byteOrderMark = utf16 || mark.value_or(opened && opened->encoding == chosen && opened->byteOrderMark);
+    saved.lineFeeds = chosen != TextEncoding::Gbk && opened && opened->lineFeeds;
+    return saved;
+}
 
 std::string fileEncodingName(FileEncoding encoding) {
     std::string name(encodingName(encoding.encoding));
@@ -75,6 +93,8 @@ OpenedText readTextFile(std::string_view bytes) {
         opened.text.assign(bytes);
         if (found != TextEncoding::Gbk && holdsGb18030FourByteChars(bytes))
             opened.encoding = {TextEncoding::Gb18030, false};
+        else
+            opened.strayBytes = !validGbk(bytes);
         return opened;
     }
     opened.encoding = {*found, detector.marked()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ struct OpenedText {
     // Why the file was taken as GBK byte for byte though that may be wrong (its encoding could
     // not be told from it); empty when it was clear.
     std::string notice;
+    // Taken as GBK byte for byte though some of its bytes are no GBK character: they are kept
+    // as they are, and shown as U+FFFD where the text is shown as Unicode.
+    bool strayBytes = false;
 };
 
 // The encoding found from the file (EncodingDetector): a byte-order mark, else the reading
@@ -38,6 +42,13 @@ struct OpenedText {
 // another encoding but not valid in it (a mark that promises what the bytes are not, UTF-8
 // with a byte lost).
 OpenedText readTextFile(std::string_view bytes);
+
+// How a text is saved in `chosen` when it came from a file opened as `opened` (none: it was
+// typed): with a byte-order mark when `mark` says so, else when the file had one in the same
+// encoding, and always in UTF-16; with LF alone between the lines as the file had them, in any
+// encoding but GBK (whose files are the box's bytes).
+FileEncoding savedFileEncoding(TextEncoding chosen, std::optional<bool> mark,
+                               const std::optional<FileEncoding>& opened);
 
 // The bytes of a box's text in the encoding; GBK is the text's own bytes, exactly. Throws Error
 // naming the first character the encoding cannot hold (for GBK, one outside GBK), or the

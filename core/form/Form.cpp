@@ -10,6 +10,7 @@
 #include "core/files/FileBytes.h"
 #include "core/files/LineBreaks.h"
 #include "core/files/ListLoader.h"
+#include "core/form/DictionaryCaptions.h"
 #include "core/form/IntegerText.h"
 #include "core/form/res.h"
 #include "data/EmbeddedResources.h"
@@ -68,12 +69,10 @@ void Form::FormCreate() {
     }
     window_.showLists(dictionary_.simplified(), dictionary_.traditional());
 
-    const std::string n = decimalText(static_cast<std::int64_t>(dictionary_.simplified().size()));
-    const std::string m = decimalText(static_cast<std::int64_t>(dictionary_.traditional().size()));
-    window_.showDictionarySize(gbk::fromUtf8("本字典可以识别" + n + "（繁简体）的汉字。"),
-                               gbk::fromUtf8("汉字简体库：共" + n + "条"),
-                               gbk::fromUtf8("汉字繁体库：共" + m + "条"),
-                               gbk::fromUtf8("繁简汉字库：共" + n + "条"));
+    const DictionaryCaptions captions =
+        dictionaryCaptions(dictionary_.simplified().size(), dictionary_.traditional().size());
+    window_.showDictionarySize(gbk::fromUtf8(captions.size), gbk::fromUtf8(captions.simplified),
+                               gbk::fromUtf8(captions.traditional), gbk::fromUtf8(captions.status));
 }
 
 // One conversion at a time: a start that arrives while a pass or a step pumps messages would
@@ -175,15 +174,13 @@ void Form::ButtonsaveClick() {
     }
     const auto choice = window_.runSaveDialog(suggested);
     if (!choice) return;
-    FileEncoding encoding = kSaveTypeEncodings[0];
+    FileEncoding type = kSaveTypeEncodings[0];
     if (choice->type >= 0 && choice->type < static_cast<int>(std::size(kSaveTypeEncodings)))
-        encoding = kSaveTypeEncodings[choice->type];
-    if (encoding.encoding == TextEncoding::Gb18030 && openedEncoding_ &&
-        openedEncoding_->encoding == TextEncoding::Gb18030)
-        encoding.byteOrderMark = openedEncoding_->byteOrderMark;
-    // A text that came with LF alone between its lines goes out so, in any encoding but GBK.
-    if (encoding.encoding != TextEncoding::Gbk && openedEncoding_)
-        encoding.lineFeeds = openedEncoding_->lineFeeds;
+        type = kSaveTypeEncodings[choice->type];
+    // UTF-8 has a type with a mark and one without; the other types leave it to the file.
+    const FileEncoding encoding = savedFileEncoding(
+        type.encoding, type.encoding == TextEncoding::Utf8 ? std::optional<bool>(type.byteOrderMark) : std::nullopt,
+        openedEncoding_);
     // GBK is the box's own bytes; a character GBK cannot hold refuses the save before anything
     // is written. Replaced as a whole: a write that fails half-way leaves the old file as it was.
     std::string bytes;

@@ -2,6 +2,8 @@
 // stands before this in the same script; the module's bytes are embedded below by the build.
 // Files and large texts are read, converted and written in the worker, so the page keeps
 // answering; the boxes show what a person can read of them, and the whole is kept for saving.
+// The rules of files (opening, saving, the names of converted files) and the table's captions
+// are the engine's, as the window's are; the page only says them in its own words.
 (async () => {
   const WASM_BASE64 = '@WASM_BASE64@';
   // The most characters a box shows: the browser's text box stalls for seconds on a million.
@@ -44,8 +46,7 @@
   }
 
   const direction = () => ($('to-simplified').checked ? 'simplified' : 'traditional');
-  const suffixed = (name, to) => name.replace(/(\.[^.]*)?$/, `-${to === 'traditional' ? '繁体' : '简体'}$1`);
-  const shownName = (encoding) => ({ big5: 'Big5' })[encoding] || encoding.toUpperCase();
+  const shownName = (encoding) => engine.encodingLabel(encoding);
   function showNotice(text, isError) {
     notice.textContent = text;
     notice.classList.toggle('error', Boolean(isError));
@@ -253,7 +254,7 @@
     saveEncoding.value = 'file';
     showResult(null);
     if (found.unclear) showNotice(`无法确定“${chosen.name}”的编码，已按 GBK 打开，可能不对。`);
-    if (reply.shown.text.includes('\ufffd') && found.encoding === 'gbk')
+    if (found.strayBytes)
       showNotice(`“${chosen.name}”中有不是 GBK 字符的字节，显示为 �；转换和保存时原样保留。`);
     if ($('live').checked) await convertNow(true);
   }
@@ -267,22 +268,22 @@
       return;
     }
     const choice = saveEncoding.value === 'file' && file ? file.encoding : saveEncoding.value;
-    const mark = choice.startsWith('utf-16') || Boolean(file && file.marked && file.encoding === choice);
     const made = converted;
+    const opened = file && { encoding: file.encoding, marked: file.marked, lineFeeds: file.lineFeeds };
     try {
       let bytes;
-      // A typed or pasted text gets the window's CR LF; a file keeps its line ends.
-      const lines = !made.name;
-      if (made.text === result.value && made.bytes && made.encoding === choice && !lines) {
+      if (made.text === result.value && made.bytes && made.encoding === choice && made.name) {
+        // A file's own result, in its own encoding: as it was made.
         bytes = made.bytes;
       } else if (made.text === result.value && made.bytes) {
-        const reply = await inWorker({ kind: 'transcode', bytes: made.bytes.slice().buffer, from: made.encoding, to: choice, mark, lines });
+        // A typed or pasted text's result, or a file's in another encoding.
+        const reply = await inWorker({ kind: 'save', bytes: made.bytes.slice().buffer, from: made.encoding, to: choice, opened, typed: !made.name });
         bytes = reply.bytes;
       } else {
-        // The box's own text: a file gets the file's line ends, else the window's CR LF.
-        bytes = engine.transcode(result.value, 'utf-8', choice, { mark, lines: !(file && file.lineFeeds && choice !== 'gbk') });
+        // The box's own text, edited.
+        bytes = engine.save(result.value, 'utf-8', choice, { opened, typed: true });
       }
-      offer(new Blob([bytes], { type: 'text/plain' }), made.name ? suffixed(made.name, made.to) : '转换结果.txt', null);
+      offer(new Blob([bytes], { type: 'text/plain' }), engine.fileName(made.name, made.to), null);
     } catch (error) {
       showNotice(`无法保存为 ${shownName(choice)}：${said(error, choice)}`, true);
     }
@@ -336,7 +337,7 @@
           item.textContent = `${dropped.name}（${shownName(reply.file.encoding)}）：${DONE}`;
           if (reply.file.unclear) item.append('（编码无法确定，按 GBK 转换）');
           if (reply.held) item.append(`（${shownName(reply.held)} 无法写出结果，存为 UTF-8）`);
-          offer(new Blob([reply.bytes], { type: 'text/plain' }), suffixed(dropped.name, to), item);
+          offer(new Blob([reply.bytes], { type: 'text/plain' }), engine.fileName(dropped.name, to), item);
         } catch (error) {
           item.textContent = `${dropped.name}：无法转换：${said(error, null)}`;
         } finally {
@@ -348,12 +349,11 @@
   }
 
   // The dictionary tab: the table's two lists, with their sizes as the window gives them.
-  const lists = engine.lists();
-  const n = lists.simplified.length, m = lists.traditional.length;
-  $('dictionary-size').textContent = `本字典可以识别${n}（繁简体）的汉字。`;
-  $('caption-j').textContent = `汉字简体库：共${n}条`;
-  $('caption-f').textContent = `汉字繁体库：共${m}条`;
-  $('status-size').textContent = `繁简汉字库：共${n}条`;
+  const lists = engine.lists(), captions = engine.captions();
+  $('dictionary-size').textContent = captions.size;
+  $('caption-j').textContent = captions.simplified;
+  $('caption-f').textContent = captions.traditional;
+  $('status-size').textContent = captions.status;
   const fill = (list, items) => {
     const fragment = document.createDocumentFragment();
     for (const item of items) fragment.append(Object.assign(document.createElement('li'), { textContent: item }));

@@ -54,9 +54,9 @@ const jobs = {
     const result = converted(engine, bytes, encoding, job, progress);
     return { ...result, shown: display(engine, result.bytes, result.encoding, job.shown), transfer: [result.bytes.buffer] };
   },
-  // Bytes written in another encoding, as a file is saved.
-  transcode(engine, job) {
-    const bytes = engine.transcode(new Uint8Array(job.bytes), job.from, job.to, { mark: job.mark, lines: job.lines });
+  // Bytes saved in an encoding, as the window saves a file (Engine.save).
+  save(engine, job) {
+    const bytes = engine.save(new Uint8Array(job.bytes), job.from, job.to, { opened: job.opened, typed: job.typed });
     return { bytes, transfer: [bytes.buffer] };
   },
   // A dropped file converted in its own encoding.

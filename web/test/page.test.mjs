@@ -340,6 +340,53 @@ describe('files, results and saving on the page', () => {
   });
 });
 
+describe('a save follows the file the text came from', () => {
+  let page, downloads;
+  before(async () => {
+    downloads = mkdtempSync(path.join(scratch, 'follows-'));
+    page = await openPage(httpUrl, downloads);
+  });
+  after(async () => {
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+  // [what, file name and bytes (null: typed), the save's encoding, edit the result first,
+  //  the name offered, the bytes expected]
+  const cases = [
+    ['a UTF-8 file with a mark, saved in UTF-8, keeps its mark', ['marked.txt', Buffer.concat([bom, Buffer.from('国家\r\n里面\r\n')])],
+      'utf-8', false, 'marked-繁体.txt', Buffer.concat([bom, Buffer.from('國家\r\n裏麵\r\n')])],
+    ['…and an edited result of it too', ['marked.txt', Buffer.concat([bom, Buffer.from('国家\r\n里面\r\n')])],
+      'utf-8', true, 'marked-繁体.txt', Buffer.concat([bom, Buffer.from('國家\r\n裏麵\r\n!')])],
+    ['…but not in GB18030', ['marked.txt', Buffer.concat([bom, Buffer.from('国家\r\n')])],
+      'gb18030', false, 'marked-繁体.txt', iconv('國家\r\n', 'GB18030')],
+    ['LF alone stays LF alone in an edited result', ['lines.md', Buffer.from('国家\n里面\n')],
+      'utf-8', true, 'lines-繁体.md', Buffer.from('國家\n裏麵\n!')],
+    ['…but GBK is saved with CR LF, as the window has it', ['lines.md', Buffer.from('国家\n里面\n')],
+      'gbk', true, 'lines-繁体.md', iconv('國家\r\n裏麵\r\n!', 'GBK')],
+    ['a typed text is saved with CR LF', [null, '国家\n里面\n'],
+      'utf-8', false, '转换结果.txt', Buffer.from('國家\r\n裏麵\r\n')],
+    ['…and with a mark in UTF-16', [null, '国家\n'],
+      'utf-16le', false, '转换结果.txt', Buffer.concat([Buffer.from([0xff, 0xfe]), iconv('國家\r\n', 'UTF-16LE')])],
+  ];
+  for (const [what, [name, content], encoding, edit, offered, expected] of cases) {
+    test(what, async () => {
+      await page.click('#clear');
+      if (name) {
+        const file = path.join(scratch, name);
+        writeFileSync(file, content);
+        await (await page.$('#open-file')).uploadFile(file);
+      } else {
+        await page.$eval('#source', (box, typed) => { box.value = typed; box.dispatchEvent(new Event('input')); }, content);
+      }
+      await page.waitForFunction(() => document.querySelector('#result').value.includes('國家'));
+      if (edit) await page.$eval('#result', (box) => { box.value += '!'; });
+      await page.select('#save-encoding', encoding);
+      assert.equal(Buffer.compare(await save(page, downloads, offered), expected), 0);
+    });
+  }
+});
+
 // The longest the page's thread stood still while `act` ran and until `done` held: the gap
 // between timer runs, and the longest animation frame where the browser reports them.
 async function longestStill(page, act, done, ...args) {
