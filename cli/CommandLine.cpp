@@ -6,6 +6,7 @@
 
 #include "core/encoding/EncodingNames.h"
 #include "core/files/EscapedName.h"
+#include "core/words/RegionName.h"
 
 namespace tesmadil::cli {
 namespace {
@@ -162,10 +163,8 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
             options.wordsFile = optarg;
             break;
         case 'R':
-            if (std::string(optarg) == "tw") {
-                options.region = words::Region::Taiwan;
-            } else if (std::string(optarg) == "hk") {
-                options.region = words::Region::HongKong;
+            if (const auto region = words::regionOfName(optarg)) {
+                options.region = *region;
             } else {
                 throw UsageError("--region takes 'tw' or 'hk', not '" + std::string(optarg) + "'");
             }

@@ -26,6 +26,8 @@ cp web/npm/package.json web/npm/index.js web/npm/lazy.js web/npm/wasm-file.js we
 cp web/npm/index.d.ts build-web/npm/index.d.cts
 cp web/npm/index.d.ts build-web/npm/lazy.d.ts
 cp LICENSE build-web/npm/LICENSE
+# The word tables the engine carries come from OpenCC (Apache-2.0) and jieba (MIT).
+cp NOTICE build-web/npm/NOTICE
 node web/npm/build-package.mjs build-web/npm
 (cd build-web && npm pack ./npm --silent >/dev/null)
 echo "build-web/tesmadil.html: $(wc -c <build-web/tesmadil.html) bytes," \

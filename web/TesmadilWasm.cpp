@@ -26,6 +26,11 @@
 #include "core/files/ConvertedFileName.h"
 #include "core/files/TextFile.h"
 #include "core/form/DictionaryCaptions.h"
+#include "core/words/HanCharacter.h"
+#include "core/words/RegionName.h"
+#include "core/words/UserWords.h"
+#include "core/words/WordConverter.h"
+#include "core/words/WordStream.h"
 #include "data/EmbeddedResources.h"
 #include "tesmadil/tesmadil.h"
 
@@ -45,6 +50,7 @@ enum Kind : std::uint32_t {
     kBadName = 6,      // an encoding name the module does not know
     kForeign = 7,      // a text plainly not Chinese: Korean, Japanese, an 8-bit encoding, ...
     kNotUtf8 = 8,      // a string (Unicode text) given with another encoding than UTF-8
+    kBadWords = 9,     // the user's words, or a region, that cannot be taken
 };
 
 // What a text that is not Chinese looks like, by a name JavaScript knows it by.
@@ -253,6 +259,64 @@ Result* transcoded(std::string_view text, TextEncoding from, TextEncoding to, in
     }
     return finish(std::move(written));
 }
+
+// Conversion by words: the converter for a direction, annotation and region (name slot 2: "",
+// "tw" or "hk"), with the user's words last given to tw_words_set.
+std::string userWords;  // as tw_words_set took them: "simplified\ttraditional" lines
+std::unique_ptr<tesmadil::words::WordConverter> ownConverters[2][2][3];
+
+std::optional<tesmadil::words::Region> regionOfSlot() {
+    if (names[2][0] == 0) return tesmadil::words::Region::Standard;
+    return tesmadil::words::regionOfName(names[2]);
+}
+
+Result* badRegion() {
+    return finish("Unknown region \"" + std::string(names[2]) + "\"; use \"tw\" or \"hk\"", kBadWords);
+}
+
+const tesmadil::words::WordConverter& wordConverter(int target, int annotate, tesmadil::words::Region region) {
+    const tesmadil::Direction direction = target != 0 ? tesmadil::Direction::FTJ : tesmadil::Direction::JTF;
+    if (userWords.empty()) return tesmadil::words::WordConverter::shared(direction, annotate != 0, region);
+    // Each a copy of the dictionary with the user's words: made when first asked for.
+    auto& own = ownConverters[target != 0][annotate != 0][static_cast<int>(region)];
+    if (!own) {
+        tesmadil::words::WordOptions options;
+        options.direction = direction;
+        options.annotate = annotate != 0;
+        options.region = region;
+        options.userWords = tesmadil::words::parseUserWords(userWords, direction);
+        own = std::make_unique<tesmadil::words::WordConverter>(options);
+    }
+    return *own;
+}
+
+// A failure of a conversion by words: bytes that are no character, or one the output cannot hold.
+Result* wordFailure(const tesmadil::EncodingError& error, std::string_view text,
+                    std::optional<TextEncoding> encoding) {
+    const std::string message = error.what();
+    const std::uint32_t kind = message.find("cannot be written") != std::string::npos ? kUnencodable : kInvalid;
+    return fail(kind, message, text, encoding, error.offset());
+}
+
+// Where a character stands, counted as JavaScript counts a string (UTF-16 code units) and as a
+// person reads it (line and column from 1, in characters; a byte-order mark at the start is not
+// counted, as the converter's report does not count it).
+struct Walk {
+    std::uint64_t units = 0, line = 1, column = 1;
+    std::size_t at = 0;  // the next character
+    void to(std::u32string_view text, std::size_t until) {
+        for (; at < until; ++at) {
+            const char32_t c = text[at];
+            units += c >= 0x10000 ? 2 : 1;
+            if (c == U'\n') {
+                ++line;
+                column = 1;
+            } else if (!(at == 0 && c == 0xFEFF)) {
+                ++column;
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -490,6 +554,136 @@ __attribute__((export_name("tw_dictionary"))) Result* tw_dictionary(int which) {
     }
     return finish(std::move(text));
 }
+
+// The user's own words for the conversions by words that follow: the input is UTF-8 lines of
+// "simplified<TAB>traditional" (none: no words of the user's). Fails (kBadWords) naming the
+// line that is not such a pair of Han words, and the words are then none.
+__attribute__((export_name("tw_words_set"))) Result* tw_words_set(std::uint32_t size) {
+    for (auto& byTarget : ownConverters)
+        for (auto& byAnnotation : byTarget)
+            for (auto& converter : byAnnotation) converter.reset();
+    userWords.assign(input.data(), size);
+    try {
+        tesmadil::words::parseUserWords(userWords, tesmadil::Direction::JTF);
+    } catch (const tesmadil::Error& error) {
+        userWords.clear();
+        return finish(error.what(), kBadWords);
+    }
+    return finish(std::string());
+}
+
+// The input's `size` bytes converted by words, in their own encoding (name slot 0; "auto" finds
+// it), as `tesmadil-convert --phrases` converts them; the region in name slot 2. `string` as
+// tw_convert's.
+__attribute__((export_name("tw_convert_words"))) Result* tw_convert_words(std::uint32_t size, int target,
+                                                                          int annotate, int string) {
+    const std::string_view text(input.data(), size);
+    std::optional<TextEncoding> encoding;
+    if (!parseName(names[0], encoding, text)) return badName(names[0]);
+    if (string != 0 && encoding != TextEncoding::Utf8)
+        return finish("A string is converted as Unicode text; give bytes with their encoding", kNotUtf8);
+    const auto region = regionOfSlot();
+    if (!region) return badRegion();
+    try {
+        if (!encoding) {
+            tesmadil::EncodingDetector detector;
+            detector.feed(text, true);
+            encoding = detector.encoding();
+        }
+        tesmadil::words::WordStream stream(wordConverter(target, annotate, *region), *encoding, *encoding);
+        std::string out;
+        stream.convert(text, true, out);
+        return finish(std::move(out));
+    } catch (const tesmadil::UnclearEncodingError& error) {
+        return unclear(error);
+    } catch (const tesmadil::EncodingError& error) {
+        return wordFailure(error, text, encoding);
+    } catch (const std::exception& error) {
+        return finish(error.what(), kOther);
+    }
+}
+
+// The characters of several forms that no word decided, in the input read in the encoding of
+// name slot 0 and converted by words (tw_convert_words' choices): one a line, as
+// "offset<TAB>line<TAB>column<TAB>result offset<TAB>result line<TAB>result column<TAB>character
+// <TAB>chosen form<TAB>other forms, space between". Offsets count UTF-16 code units, as
+// JavaScript indexes a string; lines and columns characters, from 1. Only the first `most`
+// characters are looked at, and the run of Han characters they end in.
+__attribute__((export_name("tw_uncertain"))) Result* tw_uncertain(std::uint32_t size, int target, int annotate,
+                                                                  double most) {
+    const std::string_view text(input.data(), size);
+    std::optional<TextEncoding> encoding;
+    if (!parseName(names[0], encoding, text) || !encoding) return badName(names[0]);
+    const auto region = regionOfSlot();
+    if (!region) return badRegion();
+    std::u32string source;
+    for (std::size_t at = 0; at < text.size();) {
+        const tesmadil::DecodedChar c = tesmadil::decodeChar(*encoding, text.substr(at));
+        if (c.status != tesmadil::DecodedChar::Ok) return fail(kInvalid, tesmadil::EncodingError(tesmadil::encodingName(*encoding), at).what(), text, encoding, at);
+        if (static_cast<double>(source.size()) >= most && !tesmadil::words::isHan(c.codePoint)) break;
+        source += static_cast<char32_t>(c.codePoint);
+        at += c.length;
+    }
+    const tesmadil::words::WordConverter& converter = wordConverter(target, annotate, *region);
+    std::u32string out, written;
+    std::string lines;
+    Walk from, to;
+    const auto utf8 = [&](std::u32string_view chars) {
+        for (char32_t c : chars) tesmadil::encodeChar(TextEncoding::Utf8, c, lines);
+    };
+    converter.convert(source, out, [&](const tesmadil::words::UncertainChar& u) {
+        // Its form is the last thing written: what the character alone is written as.
+        written.clear();
+        converter.convertChar(source[u.offset], written);
+        from.to(source, u.offset);
+        to.to(out, out.size() - written.size());
+        lines += std::to_string(from.units) + '\t' + std::to_string(from.line) + '\t' + std::to_string(from.column) + '\t' +
+                 std::to_string(to.units) + '\t' + std::to_string(to.line) + '\t' + std::to_string(to.column) + '\t';
+        utf8(std::u32string_view(&source[u.offset], 1));
+        lines += '\t';
+        utf8((*u.forms)[0]);
+        lines += '\t';
+        for (std::size_t i = 1; i < u.forms->size(); ++i) {
+            if (i > 1) lines += ' ';
+            utf8((*u.forms)[i]);
+        }
+        lines += '\n';
+    });
+    return finish(std::move(lines));
+}
+
+// A text converted by words in pieces, in bounded memory, in one reading: from the encoding of
+// name slot 0 to that of slot 1, the region in slot 2. Null for a name the module does not take.
+__attribute__((export_name("tw_words_new"))) tesmadil::words::WordStream* tw_words_new(int target, int annotate) {
+    std::optional<TextEncoding> from, to;
+    if (!parseName(names[0], from) || !from || !parseName(names[1], to) || !to) return nullptr;
+    const auto region = regionOfSlot();
+    if (!region) return nullptr;
+    try {
+        return new tesmadil::words::WordStream(wordConverter(target, annotate, *region), *from, *to);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+__attribute__((export_name("tw_words_convert"))) Result* tw_words_convert(tesmadil::words::WordStream* stream,
+                                                                          std::uint32_t size, int last) {
+    const std::string_view piece(input.data(), size);
+    try {
+        std::string out;
+        stream->convert(piece, last != 0, out);
+        return finish(std::move(out));
+    } catch (const tesmadil::EncodingError& error) {
+        // Placed in the whole text by tw_place, as a piece of the table's stream is.
+        const std::string message = error.what();
+        return finish(std::string(message), message.find("cannot be written") != std::string::npos ? kUnencodable : kInvalid,
+                      static_cast<double>(error.offset()));
+    } catch (const std::exception& error) {
+        return finish(error.what(), kOther);
+    }
+}
+
+__attribute__((export_name("tw_words_free"))) void tw_words_free(tesmadil::words::WordStream* stream) { delete stream; }
 
 __attribute__((export_name("tw_version"))) Result* tw_version() {
     return finish(std::string(tesmadil::version()));

@@ -20,6 +20,8 @@ const pieces = {
   '/*@PAGE_CSS@*/': read('page/page.css'),
   '/*@WORKER_JS@*/': engine + read('page/worker.js'),
   '/*@PAGE_JS@*/': engine + read('page/page.js').replace("'@WASM_BASE64@'", `'${wasm}'`),
+  // The word tables the module carries come from OpenCC and jieba: their notice, in the page.
+  '<!--@NOTICE@-->': `<!--\n${readFileSync(new URL('../NOTICE', here), 'utf8').replace(/--/g, '- -')}-->`,
   '@BANNER@': banner,
   '@HOME_URL@': `http://${host}/?Tesmadil=Tesmadil`,
   '@DONATE_URL@': `http://${host}/pellumoindex/onlinepay.asp?Tesmadil=Tesmadil`,

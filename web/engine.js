@@ -4,7 +4,7 @@
 // Encodings go to the module by name; the module knows the names and the rules for them, and
 // the rules of files and the table's captions, which the page takes from here.
 
-const FAILURES = ['', 'invalid', 'unencodable', 'unclear', 'other', 'not-text', 'name', 'foreign', 'string'];
+const FAILURES = ['', 'invalid', 'unencodable', 'unclear', 'other', 'not-text', 'name', 'foreign', 'string', 'words'];
 // A text this long or longer is converted in pieces of this size by convertLarge().
 const PIECE = 1 << 20;
 
@@ -30,6 +30,17 @@ function targetNumber(to) {
   if (to === undefined || to === 'traditional') return 0;
   if (to === 'simplified') return 1;
   throw new TypeError(`Unknown target ${JSON.stringify(to)}; use "traditional" or "simplified"`);
+}
+
+// The user's words, [[simplified, traditional], ...], as the lines the module reads.
+function wordLines(words) {
+  if (words === undefined || words === null) return '';
+  if (!Array.isArray(words)) throw new TypeError('words must be a list of [simplified, traditional] pairs');
+  return words.map((pair, i) => {
+    if (!Array.isArray(pair) || pair.length !== 2 || !pair.every((w) => typeof w === 'string' && w !== '' && !/^#|[\t\r\n]/.test(w)))
+      throw new TypeError(`words[${i}] is not a pair of words [simplified, traditional]`);
+    return `${pair[0]}\t${pair[1]}\n`;
+  }).join('');
 }
 
 function asBytes(input) {
@@ -59,6 +70,8 @@ class Engine {
     this.encoder = new TextEncoder();
     // A mark at the start of a text is a character of it, kept as the library keeps it.
     this.decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+    // The user's words the module has, as wordLines() writes them.
+    this.userWords = '';
     this.buffer = null;
     this.refresh();
   }
@@ -97,8 +110,9 @@ class Engine {
   result(pointer) {
     const r = this.fields(pointer);
     const bytes = this.bytes.subarray(r.data, r.data + r.size);
-    // A name the module does not take, or a string given with another encoding than UTF-8.
-    if (r.kind === 6 || r.kind === 8) throw new TypeError(this.decoder.decode(bytes));
+    // A name the module does not take, a string given with another encoding than UTF-8, or the
+    // user's words or a region that cannot be taken.
+    if (r.kind === 6 || r.kind === 8 || r.kind === 9) throw new TypeError(this.decoder.decode(bytes));
     if (r.kind !== 0) {
       // After an unclear encoding's message: what a text not Chinese looks like, then the
       // likely encodings, one a line.
@@ -132,21 +146,78 @@ class Engine {
 
   /**
    * A text converted. A string comes back a string; bytes (in options.encoding, default
-   * UTF-8; 'auto' finds it from the text) come back as bytes in the same encoding.
+   * UTF-8; 'auto' finds it from the text) come back as bytes in the same encoding. By the
+   * table's rule, unless options.phrases asks for words (with options.region and options.words).
    */
   convert(input, to, options = {}) {
     const target = targetNumber(to);
     const annotate = options.annotate ? 1 : 0;
+    const call = this.byWords(options) ? this.wasm.tw_convert_words : this.wasm.tw_convert;
     const bytes = asBytes(input);
     if (bytes === null) {
       if (typeof input !== 'string') throw new TypeError('The text must be a string or a Uint8Array');
       const size = this.putText(input);
       this.setName(0, options.encoding);
-      return this.decoder.decode(this.result(this.wasm.tw_convert(size, target, annotate, 1)));
+      return this.decoder.decode(this.result(call(size, target, annotate, 1)));
     }
     const size = this.putBytes(bytes);
     this.setName(0, options.encoding);
-    return this.result(this.wasm.tw_convert(size, target, annotate, 0)).slice();
+    return this.result(call(size, target, annotate, 0)).slice();
+  }
+
+  // Whether the options ask for words; if so, the region goes to the module (name slot 2) and
+  // the user's words too, when they are not those it has.
+  byWords({ phrases = false, region, words } = {}) {
+    if (!phrases) {
+      if (region !== undefined || words !== undefined)
+        throw new TypeError('The options region and words go with phrases: true');
+      return false;
+    }
+    this.setName(2, region === undefined || region === null ? '' : String(region));
+    const lines = wordLines(words);
+    if (lines !== this.userWords) {
+      this.userWords = '';
+      try {
+        this.result(this.wasm.tw_words_set(this.putText(lines)));
+      } catch (error) {
+        // The module names the line of the list it was given: the pair, as the caller counts.
+        const line = /^Line (\d+) of the word list (.*)$/.exec(error.message);
+        throw line ? new TypeError(`words[${line[1] - 1}] ${line[2]}`) : error;
+      }
+      this.userWords = lines;
+    }
+    return true;
+  }
+
+  /**
+   * The characters of several forms that no word decided when the text is converted by words
+   * (options as convert's, phrases implied): [{ offset, line, column, character, chosen, others,
+   * resultOffset, resultLine, resultColumn }], offsets as a string's indexes, of the text and of
+   * the result, lines and columns from 1 in characters. Bytes are read in options.encoding, and
+   * only their first `options.most` characters looked at.
+   */
+  uncertain(input, to, options = {}) {
+    const target = targetNumber(to);
+    this.byWords({ ...options, phrases: true });
+    const bytes = asBytes(input);
+    let size;
+    if (bytes === null) {
+      if (typeof input !== 'string') throw new TypeError('The text must be a string or a Uint8Array');
+      size = this.putText(input);
+      this.setName(0, 'utf-8');
+    } else {
+      size = this.putBytes(bytes);
+      this.setName(0, options.encoding);
+    }
+    const lines = this.decoder.decode(this.result(this.wasm.tw_uncertain(size, target, options.annotate ? 1 : 0, options.most ?? Infinity)));
+    return lines.split('\n').slice(0, -1).map((line) => {
+      const [offset, l, c, resultOffset, resultLine, resultColumn, character, chosen, others] = line.split('\t');
+      return {
+        offset: Number(offset), line: Number(l), column: Number(c), character, chosen,
+        others: others.split(' '), resultOffset: Number(resultOffset),
+        resultLine: Number(resultLine), resultColumn: Number(resultColumn),
+      };
+    });
   }
 
   toTraditional(input, options) { return this.convert(input, 'traditional', options); }
@@ -259,6 +330,7 @@ class Engine {
   convertLarge(input, to, options = {}, progress = () => {}) {
     const bytes = asBytes(input);
     const target = targetNumber(to);
+    if (this.byWords(options)) return this.convertLargeByWords(bytes, target, options, progress);
     this.setName(0, options.encoding);
     const stream = this.wasm.tw_stream_new(target, options.annotate ? 1 : 0);
     if (!stream) this.result(this.wasm.tw_convert(0, target, 0, 0));
@@ -284,6 +356,32 @@ class Engine {
     }
     // The place of the byte at fault, in the whole text.
     if (failure instanceof ConversionError && !failure.line && failure.kind !== 'unclear')
+      Object.assign(failure, this.place(bytes, options.encoding, failure.offset));
+    throw failure;
+  }
+
+  // By words, in one reading: each piece converted as it comes.
+  convertLargeByWords(bytes, target, options, progress) {
+    this.setName(0, options.encoding);
+    this.setName(1, options.encoding);
+    const stream = this.wasm.tw_words_new(target, options.annotate ? 1 : 0);
+    if (!stream) this.result(this.wasm.tw_convert_words(0, target, 0, 0));
+    let failure;
+    try {
+      const count = Math.max(1, Math.ceil(bytes.length / PIECE));
+      const out = [];
+      for (let i = 0; i < count; i++) {
+        const piece = bytes.subarray(i * PIECE, Math.min(bytes.length, (i + 1) * PIECE));
+        out.push(this.result(this.wasm.tw_words_convert(stream, this.putBytes(piece), i === count - 1 ? 1 : 0)).slice());
+        progress((i + 1) / count);
+      }
+      return out;
+    } catch (error) {
+      failure = error;
+    } finally {
+      if (stream) this.wasm.tw_words_free(stream);
+    }
+    if (failure instanceof ConversionError && !failure.line)
       Object.assign(failure, this.place(bytes, options.encoding, failure.offset));
     throw failure;
   }
@@ -322,6 +420,13 @@ function makeApi(load) {
     ConversionError,
     toTraditional: (text, options) => loaded().convert(text, 'traditional', options),
     toSimplified: (text, options) => loaded().convert(text, 'simplified', options),
+    convert: (text, options = {}) => loaded().convert(text, options.to, options),
+    uncertain: (text, options = {}) => {
+      if (typeof text !== 'string') throw new TypeError('uncertain() takes a string');
+      return loaded().uncertain(text, options.to, options)
+        .map(({ offset, line, column, character, chosen, others, resultOffset }) =>
+          ({ offset, line, column, character, chosen, others, resultOffset }));
+    },
     detectEncoding: (bytes) => loaded().detectEncoding(bytes),
     decode: (bytes, encoding) => loaded().decode(bytes, encoding),
     encode: (text, encoding) => loaded().transcode(text, 'utf-8', encoding),
@@ -353,14 +458,14 @@ function convertedLang(lang, to) {
  * A page's HTML converted in place: the text under `root` (an element or a document), the
  * attributes title, alt and placeholder, the document's title and every lang attribute.
  * Script, style, textarea, what is marked translate="no" and what is in another language than
- * Chinese (by its lang) are left alone. Returns
- * { restore() }, which puts back what was there.
+ * Chinese (by its lang) are left alone; options as convert's (annotate, phrases, region,
+ * words). Returns { restore() }, which puts back what was there.
  */
-function convertDocument(engine, root, { to = 'traditional', annotate = false } = {}) {
+function convertDocument(engine, root, { to = 'traditional', ...options } = {}) {
   const doc = root.nodeType === 9 ? root : root.ownerDocument;
   const top = root.nodeType === 9 ? root.documentElement : root;
   const undo = [];
-  const convert = (text) => engine.convert(text, to, { annotate });
+  const convert = (text) => engine.convert(text, to, options);
   const skip = (element) => /^(SCRIPT|STYLE|TEXTAREA|NOSCRIPT)$/.test(element.tagName) ||
     element.getAttribute('translate') === 'no' || /^(?!zh\b)[a-z]/i.test(element.getAttribute('lang') || 'zh');
   const visit = (element) => {

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"MarkKept", {"--phrases", "-e", "utf-8"}, "\xEF\xBB\xBF系统", "\xEF\xBB\xBF系統"},
         Conversion{"Empty", {"--phrases", "-e", "utf-8"}, "", ""},
         Conversion{"Taiwan", {"--phrases", "--region=tw", "-e", "utf-8"}, "因为里面", "因為裡面"},
+        // The region's names are one table's, which the web package shares: any case.
+        Conversion{"TaiwanInCapitals", {"--phrases", "--region=TW", "-e", "utf-8"}, "因为里面", "因為裡面"},
         Conversion{"FromHongKong", {"--phrases", "--region", "hk", "-t", "simplified", "-e", "utf-8"}, "啓動裏面", "启动里面"},
         // Without --phrases the table's rule, as ever.
         Conversion{"TableStaysTheDefault", {"-e", "utf-8"}, "因此系统头发", "因此係統頭發"}));
@@ -64,6 +66,7 @@ TEST_F(WordsCommand, ReportsCharactersNoWordDecided) {
     EXPECT_EQ(run({"--report-uncertain", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
     EXPECT_EQ(run({"--region=tw", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
     EXPECT_EQ(run({"--phrases", "--region=cn", "-e", "utf-8"}, "发").status, 2);
+    EXPECT_EQ(run({"--phrases", "--region=", "-e", "utf-8"}, "发").status, 2);
 }
 
 TEST_F(WordsCommand, UsersWordsWinBothWays) {

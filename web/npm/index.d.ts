@@ -1,11 +1,46 @@
+/** The direction of a conversion. */
+export type Target = 'traditional' | 'simplified';
+
 /** The encodings bytes may come in; 'auto' finds it from the text, as the converter does. */
 export type Encoding = 'utf-8' | 'gbk' | 'gb18030' | 'utf-16le' | 'utf-16be' | 'big5' | 'auto';
 
-export interface Options {
+/** Taiwan's or Hong Kong's forms of characters (為/爲, 裡/裏, 啟/啓), with `phrases`. */
+export type Region = 'tw' | 'hk';
+
+/** A word of the user's and its form: [simplified, traditional], as 软件, 軟體. */
+export type Word = [simplified: string, traditional: string];
+
+/** How a text is converted by words (`phrases: true`); the table's rule when it is not. */
+export interface WordOptions {
+  /** By words instead of the table's rule: each word in the form its meaning takes (头发 →
+   * 頭髮, 系统 → 系統), a character outside any word in its usual form. Off by default. */
+  phrases?: boolean;
+  /** With phrases: the region's forms of characters; to simplified, read back from them. */
+  region?: Region;
+  /** With phrases: the user's own words, which win over the dictionary's. */
+  words?: readonly Word[];
+}
+
+export interface Options extends WordOptions {
   /** Writes each converted character with its counterpart, as 国(國) followed by a space. */
   annotate?: boolean;
   /** The encoding of byte input (default 'utf-8'); the result comes back in the same one. */
   encoding?: Encoding;
+}
+
+/** A character of several forms that no word decided: a person may check just these. */
+export interface UncertainCharacter {
+  /** Where it is in the text given, as the string's index (UTF-16 code units). */
+  offset: number;
+  /** Where it stands in the text given, from 1, in characters. */
+  line: number;
+  column: number;
+  /** The character, the form written (its usual one), and its other forms. */
+  character: string;
+  chosen: string;
+  others: string[];
+  /** Where its form is in the result, as the result string's index. */
+  resultOffset: number;
 }
 
 /** A text not valid in its encoding, or whose result that encoding cannot hold. */
@@ -31,14 +66,25 @@ export class ConversionError extends Error {
 }
 
 /** The text with simplified characters made traditional: 国家 → 國家. */
-export function toTraditional(text: string, options?: Pick<Options, 'annotate'>): string;
+export function toTraditional(text: string, options?: Omit<Options, 'encoding'>): string;
 export function toTraditional(bytes: Uint8Array, options?: Options): Uint8Array;
 export function toTraditional(input: string | Uint8Array, options?: Options): string | Uint8Array;
 
 /** The text with traditional characters made simplified: 國家 → 国家. */
-export function toSimplified(text: string, options?: Pick<Options, 'annotate'>): string;
+export function toSimplified(text: string, options?: Omit<Options, 'encoding'>): string;
 export function toSimplified(bytes: Uint8Array, options?: Options): Uint8Array;
 export function toSimplified(input: string | Uint8Array, options?: Options): string | Uint8Array;
+
+/** Either direction, chosen by `to` (default 'traditional'); as toTraditional and toSimplified. */
+export function convert(text: string, options?: Omit<Options, 'encoding'> & { to?: Target }): string;
+export function convert(bytes: Uint8Array, options?: Options & { to?: Target }): Uint8Array;
+export function convert(input: string | Uint8Array, options?: Options & { to?: Target }): string | Uint8Array;
+
+/**
+ * The characters of several forms that no word decided when the text is converted by words
+ * (as convert(text, { ...options, phrases: true }) converts it), in order.
+ */
+export function uncertain(text: string, options?: Omit<WordOptions, 'phrases'> & { to?: Target; annotate?: boolean }): UncertainCharacter[];
 
 /** The encoding of bytes, found from the text; throws ConversionError when it cannot be told. */
 export function detectEncoding(bytes: Uint8Array): { encoding: Exclude<Encoding, 'auto'>; marked: boolean };
@@ -62,7 +108,7 @@ export const version: string;
  * not Chinese are left alone.
  */
 export function convertDocument(root: Document | Element,
-  options?: { to?: 'traditional' | 'simplified'; annotate?: boolean }): { restore(): void };
+  options?: { to?: Target; annotate?: boolean } & WordOptions): { restore(): void };
 
 /**
  * Loads the engine (once; later calls give the same promise). Done already when this module

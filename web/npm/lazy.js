@@ -5,7 +5,7 @@ import { wasmSource } from '#wasm';
 
 const api = makeApi(wasmSource);
 
-export const { ConversionError, toTraditional, toSimplified, detectEncoding, decode, encode, lists, convertDocument } = api;
+export const { ConversionError, toTraditional, toSimplified, convert, uncertain, detectEncoding, decode, encode, lists, convertDocument } = api;
 
 /** The engine's version, as "1.03"; '' until ready() has settled. */
 export let version = '';

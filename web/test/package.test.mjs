@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
 import { createRequire } from 'node:module';
@@ -194,4 +194,93 @@ test('a large text in pieces, as the page\'s worker converts it, gives the whole
     assert.equal(Buffer.compare(Buffer.concat(pieces), Buffer.from(whole)), 0, `${to} ${annotate}`);
     assert.ok(fractions.length >= 4 && fractions.at(-1) === 1 && fractions.every((f, i) => i === 0 || f > fractions[i - 1]));
   }
+});
+
+test('by words: the same as the converter\'s --phrases; the table\'s rule stays the default', { skip: !nativeConverter }, () => {
+  // [to, options, text, expected]: the converter gives the same with the same choices.
+  const cases = [
+    ['traditional', {}, '因此系统需要重新制作，他的头发', '因此係統需要重新製作，他的頭發'],
+    ['traditional', { phrases: true }, '因此系统需要重新制作，他的头发', '因此系統需要重新製作，他的頭髮'],
+    ['traditional', { phrases: true, region: 'tw' }, '因为里面', '因為裡面'],
+    ['traditional', { phrases: true, region: 'hk' }, '因为里面', '因為裏面'],
+    ['simplified', { phrases: true }, '我瞭解乾隆', '我了解乾隆'],
+    ['simplified', { phrases: true, region: 'tw' }, '因為裡面', '因为里面'],
+    ['traditional', { phrases: true, annotate: true }, '头发国家', '头(頭) 发(髮) 国(國) 家'],
+    ['traditional', { phrases: true, words: [['软件', '軟體']] }, '软件的头发', '軟體的頭髮'],
+    ['simplified', { phrases: true, words: [['软件', '軟體']] }, '軟體的頭髮', '软件的头发'],
+    ['traditional', { phrases: true }, '\ufeff头发\r\n😀发', '\ufeff頭髮\r\n😀發'],
+    ['traditional', { phrases: true }, '', ''],
+  ];
+  for (const [to, options, text, expected] of cases) {
+    const label = `${to} ${JSON.stringify(options)} ${text}`;
+    assert.equal(t.convert(text, { to, ...options }), expected, label);
+    assert.equal((to === 'traditional' ? t.toTraditional : t.toSimplified)(text, options), expected, label);
+    const args = ['-e', 'utf-8', '-t', to, ...(options.phrases ? ['--phrases'] : []), ...(options.annotate ? ['-a'] : []),
+      ...(options.region ? [`--region=${options.region}`] : [])];
+    if (options.words) {
+      const file = path.join(path.dirname(process.env.TESMADIL_PACKAGE), 'words.txt');
+      writeFileSync(file, options.words.map(([s, w]) => `${s}\t${w}\n`).join(''));
+      args.push(`--words=${file}`);
+    }
+    assert.equal(Buffer.from(native(args, Buffer.from(text)).out).toString(), expected, `native ${label}`);
+  }
+  // Bytes in their encoding, found or named.
+  for (const encoding of ['gbk', 'big5', 'utf-16le', 'auto']) {
+    const bytes = t.encode('系统的头发，里面。'.repeat(10), encoding === 'auto' ? 'gb18030' : encoding === 'big5' ? 'utf-8' : encoding);
+    if (encoding === 'big5') continue;
+    const got = t.toTraditional(bytes, { phrases: true, encoding });
+    assert.equal(t.decode(got, encoding === 'auto' ? 'gb18030' : encoding), '系統的頭髮，裏面。'.repeat(10), encoding);
+  }
+  // What cannot be taken is refused before anything is converted.
+  for (const [options, message] of [
+    [{ region: 'tw' }, /go with phrases/],
+    [{ words: [['软件', '軟體']] }, /go with phrases/],
+    [{ phrases: true, region: 'cn' }, /region/],
+    [{ phrases: true, words: [['软件']] }, /words\[0\]/],
+    [{ phrases: true, words: [['software', '軟體']] }, /software|Han/],
+    [{ phrases: true, words: 'x' }, /pairs/],
+  ]) {
+    assert.throws(() => t.toTraditional('软件', options), (error) => error instanceof TypeError && message.test(error.message), JSON.stringify(options));
+  }
+  // A refused list leaves none behind; a later list is taken afresh.
+  assert.equal(t.toTraditional('软件', { phrases: true }), '軟件');
+  assert.equal(t.toTraditional('软件', { phrases: true, words: [['软件', '軟體']] }), '軟體');
+});
+
+test('by words, a seeded text: the converter\'s bytes, and its --report-uncertain characters', { skip: !nativeConverter }, () => {
+  let seed = 30;
+  for (const [to, options] of [['traditional', {}], ['traditional', { region: 'tw', annotate: true }], ['simplified', { region: 'hk' }]]) {
+    const text = seededText(seed++, 256 << 10);
+    const args = ['-e', 'utf-8', '-t', to, '--phrases', '--report-uncertain', ...(options.annotate ? ['-a'] : []),
+      ...(options.region ? [`--region=${options.region}`] : [])];
+    const expected = native(args, Buffer.from(text));
+    const label = `${to} ${JSON.stringify(options)}`;
+    const got = t.convert(text, { to, phrases: true, ...options });
+    assert.equal(got, Buffer.from(expected.out).toString(), `${label}: the text differs`);
+    // "-:3:14: 发 -> 發 (also 髮)"
+    const reported = expected.err.split('\n').filter((line) => line).map((line) => {
+      const [, l, c, character, chosen, others] = /^-:(\d+):(\d+): (\S+) -> (\S+) \(also (.*)\)$/.exec(line);
+      return { line: Number(l), column: Number(c), character, chosen, others: others.split(' ') };
+    });
+    const found = t.uncertain(text, { to, ...options });
+    assert.ok(reported.length > 100, `${label}: only ${reported.length} reported`);
+    assert.deepEqual(found.map(({ line, column, character, chosen, others }) => ({ line, column, character, chosen, others })), reported, label);
+    for (const u of found) {
+      assert.equal(String.fromCodePoint(text.codePointAt(u.offset)), u.character, `${label}: offset ${u.offset}`);
+      const written = to === 'traditional' ? t.toTraditional(u.character, { phrases: true, ...options }) : t.toSimplified(u.character, { phrases: true, ...options });
+      assert.equal(got.slice(u.resultOffset, u.resultOffset + written.length), written, `${label}: result offset ${u.resultOffset}`);
+    }
+  }
+});
+
+test('by words, a large text in pieces as the page\'s worker converts it gives the whole-text result', { skip: !nativeConverter }, async () => {
+  const { loadEngine } = await import(pathToFileURL(path.join(process.env.TESMADIL_PACKAGE, 'engine.js')).href);
+  const { readFile } = await import('node:fs/promises');
+  const engine = await loadEngine(await readFile(path.join(process.env.TESMADIL_PACKAGE, 'tesmadil.wasm')));
+  const bytes = t.encode(seededText(8, 3 << 20), 'gb18030');
+  const fractions = [];
+  const pieces = engine.convertLarge(bytes, 'traditional', { encoding: 'gb18030', phrases: true, region: 'tw' }, (f) => fractions.push(f));
+  const whole = native(['-e', 'gb18030', '--phrases', '--region=tw'], bytes).out;
+  assert.equal(Buffer.compare(Buffer.concat(pieces), Buffer.from(whole)), 0);
+  assert.ok(fractions.length >= 3 && fractions.at(-1) === 1);
 });

@@ -1,5 +1,6 @@
 // A program using the package as its README shows, checked against the package's types.
-import { ConversionError, detectEncoding, encode, toSimplified, toTraditional, version } from 'tesmadil';
+import { ConversionError, convert, detectEncoding, encode, toSimplified, toTraditional, uncertain, version } from 'tesmadil';
+import type { UncertainCharacter, Word } from 'tesmadil';
 
 const traditional: string = toTraditional('国家的简体中文', { annotate: false });
 const simplified: string = toSimplified('國家');
@@ -14,4 +15,9 @@ try {
 const either = (Math.random() < 2 ? '国家' : new Uint8Array()) as string | Uint8Array;
 const back: string | Uint8Array = toSimplified(toTraditional(either));
 console.log(back === '国家' ? 'either' : 'wrong');
+// By words, with a region and words of one's own; the characters no word decided.
+const words: Word[] = [['软件', '軟體']];
+const byWords: string = convert('软件的头发', { to: 'traditional', phrases: true, region: 'tw', words });
+const unsure: UncertainCharacter[] = uncertain('发', { to: 'traditional' });
+console.log(byWords, unsure.map((u) => `${u.offset}:${u.character}>${u.chosen}/${u.others.join('')}`).join());
 console.log(traditional, simplified, gbk.length, detectEncoding(gbk).encoding, offset, version);
