@@ -46,6 +46,25 @@
   }
 
   const direction = () => ($('to-simplified').checked ? 'simplified' : 'traditional');
+  // The choices of a conversion: annotation, and by words with a region (else the table's rule).
+  const choices = () => ({
+    annotate: $('annotate').checked,
+    ...($('phrases').checked ? { phrases: true, region: $('region').value || undefined } : {}),
+  });
+  // By words or not, and the region, are remembered between visits (where the browser keeps
+  // anything for the page).
+  const remembered = (() => { try { return window.localStorage; } catch { return null; } })();
+  function remember() {
+    try {
+      remembered?.setItem('tesmadil-phrases', $('phrases').checked ? 'on' : 'off');
+      remembered?.setItem('tesmadil-region', $('region').value);
+    } catch { /* not kept: private browsing, or a full store */ }
+  }
+  try {
+    $('phrases').checked = remembered?.getItem('tesmadil-phrases') === 'on';
+    $('region').value = remembered?.getItem('tesmadil-region') || '';
+  } catch { /* nothing kept */ }
+  $('region').disabled = !$('phrases').checked;
   const shownName = (encoding) => engine.encodingLabel(encoding);
   function showNotice(text, isError) {
     notice.textContent = text;
@@ -110,6 +129,75 @@
     $('result-note').hidden = whole;
     $('result-note').textContent = whole ? '' : `共 ${next.length} 个字符，这里只显示前 ${SHOWN} 个；保存时保存全文。`;
   }
+  // The characters no word decided, marked in the result behind its text and listed below it,
+  // each a button that selects it in the result. Only those in the part the box shows.
+  const marks = $('result-marks');
+  let marked = null;
+  function showUncertain(found) {
+    marked = null;
+    marks.replaceChildren();
+    $('uncertain-list').replaceChildren();
+    $('uncertain').hidden = true;
+    if (!found || !converted) return;
+    const shown = result.value;
+    // Each one's place in the box's text, from its line and column in the result.
+    const lineStarts = [0];
+    for (let i = shown.indexOf('\n'); i !== -1; i = shown.indexOf('\n', i + 1)) lineStarts.push(i + 1);
+    const placed = [];
+    for (const u of found) {
+      if (u.resultLine > lineStarts.length) break;
+      let at = lineStarts[u.resultLine - 1];
+      for (let c = 1; c < u.resultColumn && at < shown.length; c++) at += shown.codePointAt(at) > 0xffff ? 2 : 1;
+      if (at >= shown.length) continue;
+      placed.push({ ...u, at, length: shown.codePointAt(at) > 0xffff ? 2 : 1 });
+    }
+    if (!placed.length) return;
+    marked = { text: shown, placed };
+    const fragment = document.createDocumentFragment();
+    let from = 0;
+    for (const u of placed) {
+      fragment.append(shown.slice(from, u.at), Object.assign(document.createElement('mark'), { textContent: shown.slice(u.at, u.at + u.length) }));
+      from = u.at + u.length;
+    }
+    fragment.append(shown.slice(from), '\n');
+    marks.append(fragment);
+    const list = document.createDocumentFragment();
+    for (const u of placed.slice(0, 500)) {
+      const button = Object.assign(document.createElement('button'), {
+        type: 'button',
+        textContent: `第 ${u.resultLine} 行第 ${u.resultColumn} 个字：${u.character} → ${u.chosen}（也可能是 ${u.others.join('、')}）`,
+      });
+      button.addEventListener('click', () => {
+        result.focus();
+        result.setSelectionRange(u.at, u.at + u.length);
+      });
+      const item = document.createElement('li');
+      item.append(button);
+      list.append(item);
+    }
+    $('uncertain-list').append(list);
+    const more = placed.length > 500 ? `，这里列出前 500 个` : '';
+    const part = converted.length > SHOWN ? `结果的前 ${SHOWN} 个字符中有` : '结果中有';
+    $('uncertain-note').textContent = `${part} ${placed.length} 个字有几种写法而没有词来决定，已在结果中标出（加点下划线）${more}；点一个可在结果中选中它。`;
+    $('uncertain').hidden = false;
+    fitMarks();
+  }
+  // The marks lie exactly behind the box's text: the same size inside its border, the same
+  // scroll.
+  function fitMarks() {
+    if (!marked) return;
+    const style = getComputedStyle(result);
+    Object.assign(marks.style, {
+      top: style.borderTopWidth, left: style.borderLeftWidth,
+      width: `${result.clientWidth}px`, height: `${result.clientHeight}px`,
+    });
+    marks.scrollTop = result.scrollTop;
+  }
+  result.addEventListener('scroll', () => { marks.scrollTop = result.scrollTop; });
+  new ResizeObserver(fitMarks).observe(result);
+  // An edited result is no longer what was marked.
+  result.addEventListener('input', () => { if (marked && result.value !== marked.text) showUncertain(null); });
+
   function forgetSource() {
     held = null;
     file = null;
@@ -123,40 +211,44 @@
   // keepNotice: what opening the file said stays on show.
   async function convertNow(keepNotice = false) {
     const mine = ++generation;
-    const to = direction(), annotate = $('annotate').checked, name = file ? file.name : null;
+    const to = direction(), options = choices(), name = file ? file.name : null;
     status.textContent = '';
     if (!keepNotice) showNotice('');
     try {
       let next;
       if (held || source.value.length > SHOWN) {
         showProgress(0);
-        const reply = await inWorker({ kind: 'convert', to, annotate, text: held ? undefined : source.value });
-        next = { bytes: reply.bytes, encoding: reply.encoding, text: reply.shown.text, length: reply.shown.length };
+        const reply = await inWorker({ kind: 'convert', to, options, text: held ? undefined : source.value });
+        next = { bytes: reply.bytes, encoding: reply.encoding, text: reply.shown.text, length: reply.shown.length, uncertain: reply.uncertain };
         if (reply.held) showNotice(`转换结果中有 ${shownName(reply.held)} 无法写出的字符；保存时请选 UTF-8 或 GB18030。`);
       } else if (file && file.bytes && file.text === source.value) {
         // The file's own bytes, in its own encoding: GBK byte for byte, as the window does.
         let bytes, encoding = file.encoding;
         try {
-          bytes = engine.convert(file.bytes, to, { annotate, encoding });
+          bytes = engine.convert(file.bytes, to, { ...options, encoding });
         } catch (error) {
           if (error.kind !== 'unencodable') throw error;
           // Big5 made simplified: the box still shows it; only saving in Big5 is refused.
-          bytes = engine.convert(engine.transcode(file.bytes, encoding, 'utf-8'), to, { annotate, encoding: 'utf-8' });
+          bytes = engine.convert(engine.transcode(file.bytes, encoding, 'utf-8'), to, { ...options, encoding: 'utf-8' });
           showNotice(`转换结果中有 ${shownName(encoding)} 无法写出的字符；保存时请选 UTF-8 或 GB18030。`);
           encoding = 'utf-8';
         }
         const shown = engine.display(bytes, encoding, SHOWN);
         next = { bytes, encoding, text: shown.text, length: shown.length };
+        if (options.phrases) next.uncertain = engine.uncertain(file.bytes, to, { ...options, encoding: file.encoding, most: SHOWN });
       } else {
-        const text = engine.convert(source.value, to, { annotate });
+        const text = engine.convert(source.value, to, options);
         next = { bytes: null, encoding: 'utf-8', text, length: text.length };
+        if (options.phrases) next.uncertain = engine.uncertain(source.value, to, options);
       }
       if (mine !== generation) return;
       showResult({ ...next, to, name });
+      showUncertain(next.uncertain || null);
       status.textContent = DONE;
     } catch (error) {
       if (mine !== generation) return;
       showResult(null);
+      showUncertain(null);
       showNotice(`无法转换：${said(error, held ? held.encoding : file && file.encoding)}`, true);
     } finally {
       if (mine === generation) showProgress(null);
@@ -172,8 +264,14 @@
     clearTimeout(typing);
     if ($('live').checked) typing = setTimeout(() => convertNow(), 120);
   });
-  for (const id of ['to-traditional', 'to-simplified', 'annotate']) {
-    $(id).addEventListener('change', () => { if ($('live').checked) convertNow(); });
+  for (const id of ['to-traditional', 'to-simplified', 'annotate', 'phrases', 'region']) {
+    $(id).addEventListener('change', () => {
+      if (id === 'phrases' || id === 'region') {
+        $('region').disabled = !$('phrases').checked;
+        remember();
+      }
+      if ($('live').checked) convertNow();
+    });
   }
   $('convert').addEventListener('click', () => convertNow());
   $('clear').addEventListener('click', () => {
@@ -181,6 +279,7 @@
     forgetSource();
     showSource('', 0);
     showResult(null);
+    showUncertain(null);
     showNotice('');
     status.textContent = '';
     source.focus();
@@ -323,7 +422,7 @@
   function convertFiles(files) {
     showNotice('');
     // Read now: the choice when the files were dropped holds for them all.
-    const to = direction(), annotate = $('annotate').checked;
+    const to = direction(), options = choices();
     for (const dropped of files) {
       const item = document.createElement('li');
       item.textContent = `${dropped.name}：等待转换`;
@@ -333,7 +432,7 @@
         showProgress(0);
         try {
           const bytes = new Uint8Array(await dropped.arrayBuffer());
-          const reply = await inWorker({ kind: 'drop', bytes: bytes.buffer, to, annotate }, [bytes.buffer]);
+          const reply = await inWorker({ kind: 'drop', bytes: bytes.buffer, to, options }, [bytes.buffer]);
           item.textContent = `${dropped.name}（${shownName(reply.file.encoding)}）：${DONE}`;
           if (reply.file.unclear) item.append('（编码无法确定，按 GBK 转换）');
           if (reply.held) item.append(`（${shownName(reply.held)} 无法写出结果，存为 UTF-8）`);

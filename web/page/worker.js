@@ -22,13 +22,13 @@ function joined(pieces) {
 // The text converted in its own encoding; where that encoding cannot hold the result (Big5
 // made simplified), converted as UTF-8 instead, `held` then naming the encoding that could not.
 function converted(engine, bytes, encoding, job, progress) {
-  const options = { annotate: job.annotate, encoding };
+  const options = { ...job.options, encoding };
   try {
     return { bytes: joined(engine.convertLarge(bytes, job.to, options, progress)), encoding, held: null };
   } catch (error) {
     if (error.kind !== 'unencodable' || encoding === 'utf-8') throw error;
     const utf8 = engine.transcode(bytes, encoding, 'utf-8');
-    const pieces = engine.convertLarge(utf8, job.to, { annotate: job.annotate, encoding: 'utf-8' }, progress);
+    const pieces = engine.convertLarge(utf8, job.to, { ...job.options, encoding: 'utf-8' }, progress);
     return { bytes: joined(pieces), encoding: 'utf-8', held: encoding };
   }
 }
@@ -52,7 +52,9 @@ const jobs = {
     const { bytes, encoding } = job.text !== undefined
       ? { bytes: new TextEncoder().encode(job.text), encoding: 'utf-8' } : source;
     const result = converted(engine, bytes, encoding, job, progress);
-    return { ...result, shown: display(engine, result.bytes, result.encoding, job.shown), transfer: [result.bytes.buffer] };
+    // By words: the characters no word decided in the part the page shows.
+    const uncertain = job.options.phrases ? engine.uncertain(bytes, job.to, { ...job.options, encoding, most: job.shown }) : null;
+    return { ...result, uncertain, shown: display(engine, result.bytes, result.encoding, job.shown), transfer: [result.bytes.buffer] };
   },
   // Bytes saved in an encoding, as the window saves a file (Engine.save).
   save(engine, job) {

@@ -387,6 +387,138 @@ describe('a save follows the file the text came from', () => {
   }
 });
 
+describe('by words on the page', () => {
+  let page, downloads;
+  before(async () => {
+    downloads = mkdtempSync(path.join(scratch, 'words-'));
+    page = await openPage(httpUrl, downloads);
+  });
+  after(async () => {
+    // The choice is remembered: the pages after this one start with the table's rule again.
+    if (await page.$eval('#phrases', (e) => e.checked)) await page.click('#phrases');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  const setSource = (typed) => page.$eval('#source', (box, typed) => { box.value = typed; box.dispatchEvent(new Event('input')); }, typed);
+  const resultIs = (expected) => page.waitForFunction((expected) => document.querySelector('#result').value === expected, {}, expected);
+
+  test('off at first, the table\'s rule; on, words and the region; remembered after a reload', async () => {
+    assert.deepEqual(await page.$eval('#phrases', (e) => [e.checked, document.querySelector('#region').disabled]), [false, true]);
+    await setSource('他的头发，系统里面');
+    await resultIs('他的頭發，係統裏麵');
+    await page.click('#phrases');
+    await resultIs('他的頭髮，系統裏面');
+    await page.select('#region', 'tw');
+    await resultIs('他的頭髮，系統裡面');
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.deepEqual(await page.$eval('#phrases', (e) => [e.checked, document.querySelector('#region').value]), [true, 'tw']);
+    await page.select('#region', '');
+  });
+
+  // [to, region, annotate, text]: what the converter's --report-uncertain names is marked, in the
+  // result's own places, and listed.
+  const cases = [
+    ['traditional', '', false, '发。\n他说：发，干！😀只\n'],
+    ['traditional', 'tw', true, '为了发，干\r\n里面的发'],
+    ['simplified', '', false, '發。\n乾'],
+  ];
+  for (const [to, region, annotate, typed] of cases) {
+    test(`${to}${region ? ` ${region}` : ''}${annotate ? ' annotated' : ''}: the characters no word decided are marked and listed; a click selects one`, async () => {
+      if (!(await page.$eval('#phrases', (e) => e.checked))) await page.click('#phrases');
+      await page.select('#region', region);
+      await page.click(to === 'traditional' ? '#to-traditional' : '#to-simplified');
+      if ((await page.$eval('#annotate', (e) => e.checked)) !== annotate) await page.click('#annotate');
+      await setSource(typed);
+      const args = ['-e', 'utf-8', '-t', to, '--phrases', '--report-uncertain', ...(region ? [`--region=${region}`] : []), ...(annotate ? ['-a'] : [])];
+      const run = spawnSync(nativeConverter, args, { input: Buffer.from(typed) });
+      await resultIs(run.stdout.toString().replace(/\r\n/g, '\n'));
+      const reported = run.stderr.toString().split('\n').filter((line) => line)
+        .map((line) => /^-:\d+:\d+: (\S+) -> (\S+) \(also (.*)\)$/.exec(line).slice(1));
+      assert.ok(reported.length >= 1);
+      await page.waitForSelector('#uncertain:not([hidden])');
+      const items = await page.$$eval('#uncertain-list button', (buttons) => buttons.map((b) => b.textContent));
+      assert.deepEqual(items.map((item) => /：(\S+) → (\S+)（也可能是 (.*)）$/.exec(item).slice(1)),
+        reported.map(([c, chosen, others]) => [c, chosen, others.split(' ').join('、')]));
+      // Each mark lies on the character in the result that the list names, as the box shows it.
+      const marked = await page.$eval('#result-marks', (marks) => {
+        let at = 0;
+        const found = [];
+        for (const node of marks.childNodes) {
+          if (node.nodeName === 'MARK') found.push([at, node.textContent]);
+          at += node.textContent.length;
+        }
+        return found;
+      });
+      assert.equal(marked.length, reported.length);
+      const shown = await value(page, '#result');
+      assert.equal(await page.$eval('#result-marks', (m) => m.textContent), `${shown}\n`);
+      for (const [[at, c], [character, chosen]] of marked.map((m, i) => [m, reported[i]])) {
+        assert.equal(c, annotate ? character : chosen);
+        assert.equal(shown.slice(at, at + c.length), c);
+      }
+      await page.click('#uncertain-list li:last-child button');
+      const [start, end] = await page.$eval('#result', (box) => [box.selectionStart, box.selectionEnd]);
+      assert.deepEqual([start, end], [marked.at(-1)[0], marked.at(-1)[0] + marked.at(-1)[1].length]);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'result');
+    });
+  }
+
+  test('an edited result, and the table\'s rule, mark nothing', async () => {
+    if ((await page.$eval('#annotate', (e) => e.checked))) await page.click('#annotate');
+    await page.click('#to-traditional');
+    await setSource('发');
+    await page.waitForSelector('#uncertain:not([hidden])');
+    await page.focus('#result');
+    await page.keyboard.press('End');
+    await page.keyboard.type('了');
+    assert.deepEqual(await page.$eval('#uncertain', (e) => [e.hidden, document.querySelectorAll('#result-marks mark').length]), [true, 0]);
+    await setSource('发');
+    await page.waitForSelector('#uncertain:not([hidden])');
+    await page.click('#phrases');
+    await resultIs('發');
+    assert.deepEqual(await page.$eval('#uncertain', (e) => [e.hidden, document.querySelectorAll('#result-marks mark').length]), [true, 0]);
+  });
+
+  test('a large GBK file by words, in the worker: the converter\'s --phrases bytes, its start marked; dropped files too', async () => {
+    await page.click('#phrases');
+    const big = iconv('他的头发，系统里面的发。\r\n'.repeat(4000), 'GBK');
+    const file = path.join(scratch, 'words-big.txt');
+    writeFileSync(file, big);
+    await (await page.$('#open-file')).uploadFile(file);
+    await page.waitForFunction(() => document.querySelector('#source-note').textContent.includes('共'));
+    await page.waitForFunction((done) => document.querySelector('#status').textContent === done, { timeout: 60000 }, DONE);
+    assert.ok((await value(page, '#result')).startsWith('他的頭髮，系統裏面的發。'));
+    assert.match(await text(page, '#uncertain-note'), /结果的前 20000 个字符中有 \d+ 个字/);
+    const saved = await save(page, downloads, 'words-big-繁体.txt');
+    assert.equal(Buffer.compare(saved, native(['-e', 'gbk', '--phrases'], big)), 0);
+    await page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'dropped.txt'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...iconv('他的头发，系统里面。', 'GBK')]);
+    await page.waitForFunction(() => [...document.querySelectorAll('#downloads a')].some((a) => a.download === 'dropped-繁体.txt'));
+    const dropped = await page.$$eval('#downloads a', async (links) => [...new Uint8Array(await (await fetch(links.find((a) => a.download === 'dropped-繁体.txt').href)).arrayBuffer())]);
+    assert.equal(Buffer.compare(Buffer.from(dropped), native(['-e', 'gbk', '--phrases'], iconv('他的头发，系统里面。', 'GBK'))), 0);
+  });
+
+  test('no serious accessibility violation with the marks shown, light or dark', async () => {
+    await page.click('#clear');
+    if (!(await page.$eval('#phrases', (e) => e.checked))) await page.click('#phrases');
+    await setSource('发。\n他说：发，干！');
+    await page.waitForSelector('#uncertain:not([hidden])');
+    await page.addScriptTag({ content: axeSource });
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+      const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+        .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+      assert.deepEqual(violations, [], scheme);
+    }
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+  });
+});
+
 // The longest the page's thread stood still while `act` ran and until `done` held: the gap
 // between timer runs, and the longest animation frame where the browser reports them.
 async function longestStill(page, act, done, ...args) {

@@ -1,5 +1,6 @@
 // What only a real browser window shows: 打开 through the desktop's own file dialog, driven
-// with real X input (xdotool, xclip) on a virtual screen, and 保存's download. The page's state
+// with real X input (xdotool, xclip) on a virtual screen, 保存's download, and by words the
+// characters to check, marked and selected by a real click. The page's state
 // is read through the browser's debugging protocol; every key and click is the X server's.
 // Run under xvfb-run. TESMADIL_PAGE, TESMADIL_CONVERT, CHROMIUM as for page.test.mjs.
 import { test } from 'node:test';
@@ -82,6 +83,31 @@ test('打开 through the file dialog and 保存 to a download, with real input',
     const expected = spawnSync(process.env.TESMADIL_CONVERT, ['-e', 'gbk', file]).stdout;
     assert.equal(Buffer.compare(readFileSync(path.join(downloads, '真的文件-繁体.txt')), expected), 0);
     execFileSync('import', ['-window', 'root', path.join(process.env.TESMADIL_SHOTS || scratch, 'page-real-input.png')]);
+
+    // 按词转换 by a real click; a text pasted into the source box; a real click on the first
+    // character listed to check, which selects it in the result. The last screen is kept in
+    // page-real-input-words.png.
+    const click = async (selector) => {
+      const [x, y] = await page.$eval(selector, (e) => {
+        e.scrollIntoView({ block: 'center' });
+        const box = e.getBoundingClientRect();
+        return [box.x + box.width / 2 + (window.outerWidth - window.innerWidth) / 2,
+          box.y + box.height / 2 + window.outerHeight - window.innerHeight];
+      });
+      xdotool('mousemove', '--window', window, String(Math.round(x)), String(Math.round(y)), 'click', '1');
+      await sleep(200);
+    };
+    await click('#phrases');
+    await page.waitForFunction(() => document.querySelector('#result').value.includes('裏面有漢字'));
+    await click('#source');
+    xdotool('key', 'ctrl+a');
+    paste('他说：发，干！\n头发和系统。');
+    await page.waitForFunction(() => document.querySelector('#result').value === '他說：發，幹！\n頭髮和系統。');
+    await page.waitForSelector('#uncertain:not([hidden])');
+    assert.deepEqual(await page.$$eval('#result-marks mark', (marks) => marks.map((m) => m.textContent)), ['發', '幹']);
+    await click('#uncertain-list li:first-child button');
+    assert.deepEqual(await page.$eval('#result', (e) => [document.activeElement.id, e.selectionStart, e.selectionEnd]), ['result', 3, 4]);
+    execFileSync('import', ['-window', 'root', path.join(process.env.TESMADIL_SHOTS || scratch, 'page-real-input-words.png')]);
   } catch (error) {
     // What the screen showed when it went wrong.
     execFileSync('import', ['-window', 'root', path.join(process.env.TESMADIL_SHOTS || scratch, 'page-real-input-failed.png')]);
