@@ -284,3 +284,23 @@ test('by words, a large text in pieces as the page\'s worker converts it gives t
   assert.equal(Buffer.compare(Buffer.concat(pieces), Buffer.from(whole)), 0);
   assert.ok(fractions.length >= 3 && fractions.at(-1) === 1);
 });
+
+test('encodings by every name the converter and Python take for them, and no other', () => {
+  // [name, the encoding it is]
+  const cases = [['u8', 'utf-8'], ['UTF_8', 'utf-8'], ['utf8', 'utf-8'], ['cp65001', 'utf-8'], ['ms936', 'gbk'], ['936', 'gbk'],
+    ['CP936', 'gbk'], ['GB2312', 'gbk'], ['gb18030', 'gb18030'], ['utf_16_le', 'utf-16le'], ['UTF-16BE', 'utf-16be'], ['ms950', 'big5']];
+  for (const [name, encoding] of cases) {
+    const text = encoding === 'big5' ? '國家乾隆' : '国家乾隆';
+    assert.equal(t.decode(t.toTraditional(t.encode(text, encoding), { encoding: name }), encoding), '國家乾隆', name);
+  }
+  // "utf-16" goes by the byte-order mark, little-endian without one.
+  const be = new Uint8Array([0xfe, 0xff, ...t.encode('国家', 'utf-16be')]);
+  assert.equal(t.decode(t.toTraditional(be, { encoding: 'utf-16' }), 'utf-16be'), '國家');
+  // A string may name UTF-8 by any of its names; nothing else.
+  assert.equal(t.toTraditional('国家', { encoding: 'U8' }), '國家');
+  for (const name of ['latin1', 'klingon', 'big5hkscs', 'utf-32', '']) {
+    assert.throws(() => t.toTraditional(new Uint8Array([0x41]), { encoding: name }), TypeError, name);
+  }
+  assert.throws(() => t.toTraditional('国家', { encoding: 'utf-16' }), /A string is converted as Unicode text/);
+  assert.throws(() => t.toTraditional(new Uint8Array(1), { encoding: 'big5hkscs' }), /not supported/);
+});
