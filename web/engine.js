@@ -269,8 +269,7 @@ class Engine {
 
   /** Bytes in an encoding as a string; a byte-order mark is dropped. */
   decode(bytes, encoding) {
-    const text = this.decoder.decode(this.transcode(bytes, encoding, 'utf-8'));
-    return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
+    return this.decoder.decode(this.transcode(bytes, encoding, 'utf-8', { mark: false }));
   }
 
   /**
