@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding/CodePointName.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/encoding/EncodingNames.h"
 #include "core/encoding/TextCodec.h"
@@ -248,10 +248,8 @@ Result* transcoded(std::string_view text, TextEncoding from, TextEncoding to, in
             cp = '\n';
         }
         if (!tesmadil::encodeChar(to, cp, written)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
             return fail(kUnencodable,
-                        "The character " + std::string(code) + " at byte offset " + std::to_string(at) +
+                        "The character " + tesmadil::codePointName(cp) + " at byte offset " + std::to_string(at) +
                             " cannot be written in " + std::string(tesmadil::encodingName(to)),
                         text, from, at);
         }
