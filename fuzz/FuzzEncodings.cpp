@@ -1,11 +1,12 @@
 // The conversion of texts in every encoding: read in one piece and read in pieces cut anywhere
 // (differently in each reading), the result must be the same, also when it is a refusal; the
 // same again read once where that is offered (started over as the converter does when a
-// character hangs on the rest), and after a check that finds the encoding; and GBK written out
+// character hangs on the rest), and after a check of the text; and GBK written out
 // as UTF-8 must be the byte-for-byte GBK result, decoded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,7 @@ constexpr TextEncoding kEncodings[] = {TextEncoding::Gbk,     TextEncoding::Gb18
                                        TextEncoding::Utf16Be, TextEncoding::Big5};
 
 // The whole conversion, the text given in pieces of the lengths the seed picks (0 for one piece).
-std::string convert(std::optional<TextEncoding> input, std::optional<TextEncoding> output,
+std::string convert(TextEncoding input, std::optional<TextEncoding> output,
                     tesmadil::Direction direction, bool annotate, std::string_view text,
                     unsigned seed) {
     try {
@@ -64,8 +65,9 @@ std::string convert(std::optional<TextEncoding> input, std::optional<TextEncodin
 
 // The converter's way: where a one reading is offered, the text once in pieces, and when that
 // ends early, the first reading from the start (or after the piece) and the second from the
-// place it gives. `check`: the encoding found (or the text checked) first.
-std::string convertOnce(std::optional<TextEncoding> input, std::optional<TextEncoding> output,
+// place it gives. `check`: the text checked first, as the converter does where nothing may go
+// out of a text that proves invalid.
+std::string convertOnce(TextEncoding input, std::optional<TextEncoding> output,
                         tesmadil::Direction direction, bool annotate, std::string_view text,
                         unsigned seed, bool check) {
     try {
@@ -81,7 +83,6 @@ std::string convertOnce(std::optional<TextEncoding> input, std::optional<TextEnc
                 if (!checker.check(text.substr(at, n), at + n == text.size()) || at + n == text.size())
                     break;
             }
-            input = checker.inputEncoding();
         }
         tesmadil::TwoPassConversion conversion(tables(direction, annotate), input, output);
         if (!conversion.oneReading()) return convert(input, output, direction, annotate, text, seed);
@@ -115,12 +116,11 @@ std::string convertOnce(std::optional<TextEncoding> input, std::optional<TextEnc
 
 }  // namespace
 
-// Input: the input encoding (6 and above: found from the text), the output encoding (6 and
-// above: the input's), a flags byte (direction, annotation), a seed for the cuts, then the text.
+// Input: the input encoding (modulo 6), the output encoding (6 and above, modulo 7: the
+// input's), a flags byte (direction, annotation), a seed for the cuts, then the text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
-    const std::optional<TextEncoding> input =
-        data[0] % 7 < 6 ? std::optional(kEncodings[data[0] % 7]) : std::nullopt;
+    const TextEncoding input = kEncodings[data[0] % std::size(kEncodings)];
     const std::optional<TextEncoding> output =
         data[1] % 7 < 6 ? std::optional(kEncodings[data[1] % 7]) : std::nullopt;
     const auto direction = data[2] & 1 ? tesmadil::Direction::FTJ : tesmadil::Direction::JTF;

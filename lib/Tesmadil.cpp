@@ -133,7 +133,7 @@ void Converter::convert(std::string_view text, std::string& out) const {
         if (!encoding) encoding = detectInPieces(text);
         const bool held = text.size() <= kHeldDecodedMost || encoding == TextEncoding::Gbk;
         if (!held || !convertHeldText(tables_->cache, text, encoding, out)) {
-            TwoPassConversion conversion(tables_->cache, encoding, encoding);
+            TwoPassConversion conversion(tables_->cache, *encoding, encoding);
             conversion.scan(text, true);
             conversion.convert(text, true, out);
         }

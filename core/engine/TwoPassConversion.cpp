@@ -82,22 +82,19 @@ constexpr std::size_t kMostHanging = 8;
 }  // namespace
 
 TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction direction,
-                                     bool annotate, std::optional<TextEncoding> input,
+                                     bool annotate, TextEncoding input,
                                      std::optional<TextEncoding> output)
     : dictionary_(dictionary),
       direction_(direction),
       annotate_(annotate),
       input_(input),
       output_(output),
-      detecting_(!input),
-      presence_(presenceFor(dictionary, direction, annotate, nullptr)),
-      rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {
+      presence_(presenceFor(dictionary, direction, annotate, nullptr)) {
     if (!presence_.watched().empty() && SpellingWatch::suits(presence_.watched()))
         spellingWatch_.emplace(presence_.watched());
 }
 
-TwoPassConversion::TwoPassConversion(const ExpansionCache& tables,
-                                     std::optional<TextEncoding> input,
+TwoPassConversion::TwoPassConversion(const ExpansionCache& tables, TextEncoding input,
                                      std::optional<TextEncoding> output)
     : dictionary_(tables.dictionary()),
       tables_(&tables),
@@ -105,9 +102,7 @@ TwoPassConversion::TwoPassConversion(const ExpansionCache& tables,
       annotate_(tables.annotate()),
       input_(input),
       output_(output),
-      detecting_(!input),
-      presence_(presenceFor(dictionary_, direction_, annotate_, tables_)),
-      rawPresence_(detecting_ ? presence_ : BytePresence(std::vector<std::string>())) {
+      presence_(presenceFor(dictionary_, direction_, annotate_, tables_)) {
     newSpellingWatch();
 }
 
@@ -143,8 +138,8 @@ const CharExpansion* TwoPassConversion::expansionWhere(const CharExpansion::Occu
 }
 
 bool TwoPassConversion::byteForByte() const {
-    return outputEncoding() == *input_ &&
-           (*input_ == TextEncoding::Gbk || *input_ == TextEncoding::Gb18030);
+    return outputEncoding() == input_ &&
+           (input_ == TextEncoding::Gbk || input_ == TextEncoding::Gb18030);
 }
 
 template <class Visit>
@@ -193,29 +188,8 @@ std::string_view TwoPassConversion::finishCutChar(Reader& reader, TextEncoding e
     return piece.substr(fed);
 }
 
-void TwoPassConversion::detect(std::string_view start) {
-    if (const auto marked = encodingOfMark(start)) {
-        input_ = marked;
-        detecting_ = false;
-    }
-}
-
 void TwoPassConversion::scan(std::string_view piece, bool last) {
     scanned_ += piece.size();
-    if (detecting_ && !markLookedFor_) {
-        // A byte-order mark decides; it may come cut over the first pieces.
-        detectBuffer_.append(piece);
-        if (detectBuffer_.size() < 4 && !last) return;
-        markLookedFor_ = true;
-        detect(detectBuffer_);
-        const std::string start = std::move(detectBuffer_);
-        scanPiece(start, last);
-        return;
-    }
-    scanPiece(piece, last);
-}
-
-void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
     const auto toTableForm = [this](std::uint32_t cp, std::uint64_t) {
         // GB18030 holds every character, and its bytes are the GBK bytes for GBK's characters.
         if (checking_) return;
@@ -225,69 +199,37 @@ void TwoPassConversion::scanPiece(std::string_view piece, bool last) {
             encodeChar(TextEncoding::Gb18030, cp, tableForm_);
         }
     };
-    const bool decoding = detecting_ || (*input_ != TextEncoding::Gbk && *input_ != TextEncoding::Gb18030);
+    const bool decoding = input_ != TextEncoding::Gbk && input_ != TextEncoding::Gb18030;
     if (spellingWatch_ && decoding && !piece.empty() && !checking_) spellingWatch_->prepare();
     const auto nothing = [](std::uint32_t, std::uint64_t) {};
-    if (!detecting_) {
-        if (*input_ == TextEncoding::Gbk && byteForByte()) {
-            presence_.feed(piece);
-        } else if (*input_ == TextEncoding::Gb18030 || *input_ == TextEncoding::Gbk) {
-            // The table's form is the text itself; it only has to be valid.
-            if (!checking_) presence_.feed(piece);
-            if (*input_ == TextEncoding::Gbk) piece = finishCutChar(scanReader_, *input_, piece, nothing);
-            if (*input_ == TextEncoding::Gbk && scanReader_.pending.empty()) {
-                const std::size_t valid = validGbkPrefix(piece);
-                scanReader_.offset += valid;
-                if (valid > 0) scanReader_.started = true;
-                piece.remove_prefix(valid);
-            }
-            read(scanReader_, *input_, piece, last, nothing);
-        } else {
-            tableForm_.clear();
-            if (*input_ == TextEncoding::Utf8) {
-                piece = finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
-                piece = scanUtf8(scanReader_, piece);
-            }
-            read(scanReader_, *input_, piece, last, toTableForm);
-            presence_.feed(tableForm_);
+    if (input_ == TextEncoding::Gbk && byteForByte()) {
+        presence_.feed(piece);
+    } else if (input_ == TextEncoding::Gb18030 || input_ == TextEncoding::Gbk) {
+        // The table's form is the text itself; it only has to be valid.
+        if (!checking_) presence_.feed(piece);
+        if (input_ == TextEncoding::Gbk) piece = finishCutChar(scanReader_, input_, piece, nothing);
+        if (input_ == TextEncoding::Gbk && scanReader_.pending.empty()) {
+            const std::size_t valid = validGbkPrefix(piece);
+            scanReader_.offset += valid;
+            if (valid > 0) scanReader_.started = true;
+            piece.remove_prefix(valid);
         }
-        return;
-    }
-
-    // No byte-order mark: UTF-8 while the text is valid UTF-8, GBK otherwise, decided at the
-    // end. GBK bytes that are to go out in another encoding must be valid GBK too.
-    if (!checking_) rawPresence_.feed(piece);
-    if (stillUtf8_) {
+        read(scanReader_, input_, piece, last, nothing);
+    } else {
         tableForm_.clear();
-        try {
-            const std::string_view rest =
-                finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
-            read(scanReader_, TextEncoding::Utf8, scanUtf8(scanReader_, rest), last, toTableForm);
-            presence_.feed(tableForm_);
-        } catch (const EncodingError&) {
-            stillUtf8_ = false;
+        if (input_ == TextEncoding::Utf8) {
+            piece = finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
+            piece = scanUtf8(scanReader_, piece);
         }
-    }
-    if (output_ && *output_ != TextEncoding::Gbk && !gbkInvalidAt_) {
-        try {
-            read(gbkReader_, TextEncoding::Gbk, piece, last, nothing);
-        } catch (const EncodingError& error) {
-            gbkInvalidAt_ = error.offset();
-        }
-    }
-    if (!last) return;
-    detecting_ = false;
-    input_ = stillUtf8_ ? TextEncoding::Utf8 : TextEncoding::Gbk;
-    if (*input_ == TextEncoding::Gbk) {
-        std::swap(presence_, rawPresence_);
-        if (gbkInvalidAt_ && !byteForByte()) throw EncodingError("GBK", *gbkInvalidAt_);
+        read(scanReader_, input_, piece, last, toTableForm);
+        presence_.feed(tableForm_);
     }
 }
 
 void TwoPassConversion::startConverting() {
     converting_ = true;
     if (scanned_ == 0) return;  // nothing to convert: no table to build
-    if (spellingWatch_ && *input_ != TextEncoding::Gbk && *input_ != TextEncoding::Gb18030) {
+    if (spellingWatch_ && input_ != TextEncoding::Gbk && input_ != TextEncoding::Gb18030) {
         // The text was decoded: what the watch saw in its spelling is the presence.
         for (std::size_t k = 0; k < presence_.watched().size(); ++k) {
             if (spellingWatch_->seen(k)) presence_.markSeen(k);
@@ -351,24 +293,17 @@ bool TwoPassConversion::marksOutput() const {
 }
 
 bool TwoPassConversion::oneReading() const {
-    if (detecting_ || presence_.watched().size() != 1 || presence_.watched()[0].size() > 2)
-        return false;
-    if (byteForByte()) return *input_ == TextEncoding::Gbk;
+    if (presence_.watched().size() != 1 || presence_.watched()[0].size() > 2) return false;
+    if (byteForByte()) return input_ == TextEncoding::Gbk;
     // Decoded: only the quick walks' encodings, and an output in which nothing can fail.
-    return (*input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk) &&
+    return (input_ == TextEncoding::Utf8 || input_ == TextEncoding::Gbk) &&
            holdsEveryCharacter(outputEncoding());
 }
 
 bool TwoPassConversion::check(std::string_view piece, bool last) {
     checking_ = true;
     scan(piece, last);
-    if (detecting_ && !stillUtf8_ && !(output_ && *output_ != TextEncoding::Gbk)) {
-        // Not UTF-8, and GBK byte for byte takes any bytes: nothing more to learn.
-        detecting_ = false;
-        input_ = TextEncoding::Gbk;
-    }
-    return detecting_ || *input_ == TextEncoding::Utf8 ||
-           (*input_ == TextEncoding::Gbk && !byteForByte());
+    return input_ == TextEncoding::Utf8 || (input_ == TextEncoding::Gbk && !byteForByte());
 }
 
 bool TwoPassConversion::prepareOneReading() {
@@ -448,7 +383,7 @@ bool TwoPassConversion::convertDecodedOnce(std::string_view piece, bool last, st
         return false;
     }
     std::string head;
-    if (!markWritten_ && *input_ == TextEncoding::Utf8) {
+    if (!markWritten_ && input_ == TextEncoding::Utf8) {
         // Whether the text starts with a byte-order mark, which goes out again: known from its
         // first three bytes, which may come in more than one piece.
         constexpr std::string_view kMark = "\xEF\xBB\xBF";
@@ -605,7 +540,7 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
             tableBytes.swap(whole_);
         } else {
             Reader reader;
-            read(reader, *input_, whole_, true, [&](std::uint32_t cp, std::uint64_t) {
+            read(reader, input_, whole_, true, [&](std::uint32_t cp, std::uint64_t) {
                 encodeChar(TextEncoding::Gb18030, cp, tableBytes);
             });
         }
@@ -639,22 +574,22 @@ void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::s
         passStop(cp);
         writeForm(cp, offset, out);
     };
-    if (*input_ == TextEncoding::Utf8 || *input_ == TextEncoding::Gbk)
-        piece = finishCutChar(convertReader_, *input_, piece, write);
+    if (input_ == TextEncoding::Utf8 || input_ == TextEncoding::Gbk)
+        piece = finishCutChar(convertReader_, input_, piece, write);
     // The quick walks take what they can; a character they leave goes by the general rule, one
     // at a time, and they go on after it.
-    const bool quick = *input_ == TextEncoding::Gbk || *input_ == TextEncoding::Utf8;
+    const bool quick = input_ == TextEncoding::Gbk || input_ == TextEncoding::Utf8;
     while (quick && !piece.empty() && convertReader_.pending.empty()) {
-        if (*input_ == TextEncoding::Utf8 && !convertReader_.started &&
+        if (input_ == TextEncoding::Utf8 && !convertReader_.started &&
             piece.substr(0, 3) == "\xEF\xBB\xBF")
             break;  // the mark, which the general walk skips
         const std::size_t taken =
-            *input_ == TextEncoding::Gbk ? convertGbk(piece, out) : convertUtf8(piece, out);
+            input_ == TextEncoding::Gbk ? convertGbk(piece, out) : convertUtf8(piece, out);
         convertReader_.offset += taken;
         if (taken > 0) convertReader_.started = true;
         piece.remove_prefix(taken);
         if (piece.empty()) break;
-        const DecodedChar c = decodeChar(*input_, piece);
+        const DecodedChar c = decodeChar(input_, piece);
         if (c.status != DecodedChar::Ok) break;  // cut or not valid: the general walk says
         passStop(c.codePoint);
         convertReader_.started = true;
@@ -662,7 +597,7 @@ void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::s
         convertReader_.offset += c.length;
         piece.remove_prefix(c.length);
     }
-    read(convertReader_, *input_, piece, last, write);
+    read(convertReader_, input_, piece, last, write);
 }
 
 // The first reading of UTF-8 on its own: each character's GB18030 bytes appended to tableForm_,

@@ -30,15 +30,13 @@ namespace tesmadil {
 // characters are GBK characters), and written in the output encoding, in one walk.
 class TwoPassConversion {
   public:
-    // `input` nothing: found from the text by the old rule, kept for its tests: a byte-order
-    // mark decides; else a text that is valid UTF-8 throughout is UTF-8; else it is GBK. The
-    // program's callers find it with EncodingDetector first. `output` nothing: the input's.
+    // `input` is named: a text of unknown encoding is found with EncodingDetector first.
+    // `output` nothing: the input's.
     TwoPassConversion(const CharDictionary& dictionary, Direction direction, bool annotate,
-                      std::optional<TextEncoding> input,
-                      std::optional<TextEncoding> output = std::nullopt);
+                      TextEncoding input, std::optional<TextEncoding> output = std::nullopt);
     // The same, with the table's one-pass forms taken from `tables` (shared, made once for
     // every conversion after), which must outlive this.
-    explicit TwoPassConversion(const ExpansionCache& tables, std::optional<TextEncoding> input,
+    explicit TwoPassConversion(const ExpansionCache& tables, TextEncoding input,
                                std::optional<TextEncoding> output = std::nullopt);
     TwoPassConversion(const TwoPassConversion&) = delete;
     TwoPassConversion& operator=(const TwoPassConversion&) = delete;
@@ -72,17 +70,15 @@ class TwoPassConversion {
     // The bytes from restartOffset() up to that piece: a lead byte the piece before ended with.
     std::string_view carriedAtRestart() const { return restartCarry_; }
 
-    // A first reading that only checks the text: valid in its encoding, and which encoding it
-    // is where that is to be found. It learns nothing for a conversion, so a new one is made
-    // for the encoding found. False once nothing more need be read: the text is GBK going out
-    // byte for byte (any bytes are), or marked as one that the one reading does not take
-    // (UTF-16, GB18030), which the two readings check.
+    // A first reading that only checks the text: valid in its encoding. It learns nothing for
+    // a conversion, so a new one is made to convert. False once nothing more need be read: the
+    // text is GBK going out byte for byte (any bytes are), or in one that the one reading does
+    // not take (UTF-16, GB18030, Big5), which the two readings check.
     // Throws EncodingError as scan() does.
     bool check(std::string_view piece, bool last);
 
-    // Known once the first reading is done.
-    TextEncoding inputEncoding() const { return *input_; }
-    TextEncoding outputEncoding() const { return output_ ? *output_ : *input_; }
+    TextEncoding inputEncoding() const { return input_; }
+    TextEncoding outputEncoding() const { return output_ ? *output_ : input_; }
 
   private:
     // Reads the characters of a text in pieces, keeping a character cut at a piece's end.
@@ -99,8 +95,6 @@ class TwoPassConversion {
     template <class Visit>
     std::string_view finishCutChar(Reader& reader, TextEncoding encoding, std::string_view piece,
                                    Visit&& visit);
-    void detect(std::string_view start);
-    void scanPiece(std::string_view piece, bool last);
     bool byteForByte() const;
     void startConverting();
     void convertByteForByte(std::string_view piece, bool last, std::string& out);
@@ -132,20 +126,15 @@ class TwoPassConversion {
     const ExpansionCache* tables_ = nullptr;
     Direction direction_;
     bool annotate_;
-    std::optional<TextEncoding> input_, output_;
-    bool detecting_ = false;
-    bool markLookedFor_ = false;
-    std::string detectBuffer_;
+    TextEncoding input_;
+    std::optional<TextEncoding> output_;
 
-    // First reading: the presence of bytes in the table's form, and while detecting, also in
-    // the GBK reading of the raw bytes, and whether the text is still valid UTF-8.
-    BytePresence presence_, rawPresence_;
+    // First reading: the presence of bytes in the table's form.
+    BytePresence presence_;
     // The same, for a decoded text, without writing its spelling out: when the strings watched
     // are few.
     std::optional<SpellingWatch> spellingWatch_;
-    bool stillUtf8_ = true;
-    std::optional<std::uint64_t> gbkInvalidAt_;
-    Reader scanReader_, gbkReader_, convertReader_;
+    Reader scanReader_, convertReader_;
     std::string tableForm_;
 
     // The one pass in use: the shared tables' or ownExpansion_.

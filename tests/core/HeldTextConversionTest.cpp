@@ -28,7 +28,7 @@ std::string twoReadings(const CharDictionary& dictionary, Direction direction, b
                         std::optional<TextEncoding> encoding, std::string_view text) {
     try {
         if (!encoding) encoding = detectEncoding(text);
-        TwoPassConversion conversion(dictionary, direction, annotate, encoding, encoding);
+        TwoPassConversion conversion(dictionary, direction, annotate, *encoding, encoding);
         std::string out;
         conversion.scan(text, true);
         conversion.convert(text, true, out);

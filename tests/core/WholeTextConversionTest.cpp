@@ -307,19 +307,15 @@ TEST_F(Randomised, DecodedTextsSeeTheSpellingsPresence) {
             for (bool annotate : {false, true}) {
                 const std::string expected =
                     gbk::gb18030ToUtf8(convertEntryByEntry(dictionary, gb18030, direction, annotate));
-                for (std::optional<TextEncoding> input : {std::optional(TextEncoding::Utf8),
-                                                          std::optional<TextEncoding>()}) {
-                    if (!input && utf8 != gbk::gb18030ToUtf8(gb18030)) continue;
-                    TwoPassConversion conversion(dictionary, direction, annotate, input,
-                                                 TextEncoding::Utf8);
-                    const std::size_t cut = 1 + random() % 5;
-                    std::string out;
-                    for (std::size_t pos = 0; pos <= utf8.size(); pos += cut)
-                        conversion.scan(std::string_view(utf8).substr(pos, cut), pos + cut > utf8.size());
-                    for (std::size_t pos = 0; pos <= utf8.size(); pos += cut)
-                        conversion.convert(std::string_view(utf8).substr(pos, cut), pos + cut > utf8.size(), out);
-                    ASSERT_EQ(out, expected) << ::testing::PrintToString(utf8) << (input ? "" : " (found)");
-                }
+                TwoPassConversion conversion(dictionary, direction, annotate, TextEncoding::Utf8,
+                                             TextEncoding::Utf8);
+                const std::size_t cut = 1 + random() % 5;
+                std::string out;
+                for (std::size_t pos = 0; pos <= utf8.size(); pos += cut)
+                    conversion.scan(std::string_view(utf8).substr(pos, cut), pos + cut > utf8.size());
+                for (std::size_t pos = 0; pos <= utf8.size(); pos += cut)
+                    conversion.convert(std::string_view(utf8).substr(pos, cut), pos + cut > utf8.size(), out);
+                ASSERT_EQ(out, expected) << ::testing::PrintToString(utf8);
             }
         }
     }
@@ -330,7 +326,7 @@ TEST_F(Randomised, DecodedTextsSeeTheSpellingsPresence) {
 // Pieces of the sizes `cut` gives. The result, or the failure's message.
 template <class Cut>
 std::string convertAsTheConverter(const CharDictionary& dictionary, Direction direction,
-                                  std::optional<TextEncoding> input, std::string_view text,
+                                  TextEncoding input, std::string_view text,
                                   Cut&& cut) {
     const auto feed = [&](std::size_t from, auto&& call) {
         for (std::size_t at = from, n = 0;; at += n) {
@@ -411,25 +407,21 @@ TEST_F(Randomised, LongUtf8TextsInLargePiecesGiveTheRuleResult) {
             } else {
                 expected = gbk::gb18030ToUtf8(convertWholeText(dictionary, spelling, direction, false));
             }
-            for (std::optional<TextEncoding> input : {std::optional(TextEncoding::Utf8),
-                                                      std::optional<TextEncoding>()}) {
-                if (!input && spoil) continue;  // then it is GBK
-                // With the vector blocks where the processor has them, and the character walk
-                // alone, as elsewhere.
-                for (const bool blocks : {true, false}) {
-                    allowSameLengthUtf8Blocks(blocks);
-                    const std::size_t most = 2000 + random() % 30000;
-                    const std::string got = convertAsTheConverter(
-                        dictionary, direction, input, text, [&] { return 1 + random() % most; });
-                    allowSameLengthUtf8Blocks(true);
-                    ASSERT_TRUE(got == expected)
-                        << "round " << round << (input ? "" : " (found)")
-                        << (blocks ? "" : " (no blocks)") << ", pieces up to " << most
-                        << ", first difference at "
-                        << std::mismatch(got.begin(),
-                                         got.begin() + std::min(got.size(), expected.size()),
-                                         expected.begin()).first - got.begin();
-                }
+            // With the vector blocks where the processor has them, and the character walk
+            // alone, as elsewhere.
+            for (const bool blocks : {true, false}) {
+                allowSameLengthUtf8Blocks(blocks);
+                const std::size_t most = 2000 + random() % 30000;
+                const std::string got =
+                    convertAsTheConverter(dictionary, direction, TextEncoding::Utf8, text,
+                                          [&] { return 1 + random() % most; });
+                allowSameLengthUtf8Blocks(true);
+                ASSERT_TRUE(got == expected)
+                    << "round " << round << (blocks ? "" : " (no blocks)") << ", pieces up to "
+                    << most << ", first difference at "
+                    << std::mismatch(got.begin(),
+                                     got.begin() + std::min(got.size(), expected.size()),
+                                     expected.begin()).first - got.begin();
             }
         }
     }
