@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/DefaultEncoding.h"
 #include "core/encoding/EncodingNames.h"
 #include "tesmadil/tesmadil.h"
 
@@ -25,9 +26,9 @@ namespace {
 // costs less than taking the lock back.
 constexpr std::size_t kReleaseFrom = 4096;
 
-// The encoding of bytes nobody names, for the functions and Converter alike: GBK, the
-// program's own, which takes every byte string as it is (named "auto", bytes are found out).
-constexpr const char* kDefaultEncoding = "gbk";
+// The encoding of bytes nobody names, for the functions and Converter alike (core's rule:
+// GBK); named "auto", bytes are found out.
+const std::string kDefaultEncoding(tesmadil::defaultEncodingName(tesmadil::BytesCaller::Python));
 
 // The encoding of bytes by its name, from core's table of the names Python's codecs take.
 struct BytesEncoding {
