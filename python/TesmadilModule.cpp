@@ -324,9 +324,9 @@ class Converter {
         : Converter(to, annotate, encoding, mark, encodingOrRaise(encoding)) {}
 
     const std::string& to() const { return to_; }
-    bool annotate() const { return forStr_.options().annotate; }
+    bool annotate() const { return forStr_.options().annotate(); }
     const std::string& encoding() const { return encodingName_; }
-    bool mark() const { return forBytes_.options().mark; }
+    bool mark() const { return forBytes_.options().mark(); }
     // What makes two converters convert alike: the codec the name stands for, not its spelling.
     py::tuple key() const { return py::make_tuple(to_, annotate(), codec_, mark()); }
 
@@ -428,9 +428,9 @@ class Converter {
           encodingName_(encoding),
           codec_(tesmadil::lookupEncodingName(encoding).codec),
           byMark_(bytesEncoding.byMark),
-          forStr_(targetNamed(to), {annotate, tesmadil::Encoding::Utf8}),
-          forBytes_(targetNamed(to), {annotate, bytesEncoding.encoding, mark}),
-          forBigEndian_(targetNamed(to), {annotate, tesmadil::Encoding::Utf16Be, mark}) {}
+          forStr_(targetNamed(to), tesmadil::Options().annotate(annotate).encoding(tesmadil::Encoding::Utf8)),
+          forBytes_(targetNamed(to), tesmadil::Options().annotate(annotate).encoding(bytesEncoding.encoding).mark(mark)),
+          forBigEndian_(targetNamed(to), tesmadil::Options().annotate(annotate).encoding(tesmadil::Encoding::Utf16Be).mark(mark)) {}
 
     const tesmadil::Converter& converterFor(const Input& input, std::string_view bytes) const {
         if (input.isStr()) return forStr_;
