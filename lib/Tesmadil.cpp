@@ -1,7 +1,10 @@
 // The public library: the built-in table and the conversion engine behind a small interface.
 #include "tesmadil/tesmadil.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <tuple>
 #include <optional>
 #include <stdexcept>
 
@@ -212,6 +215,19 @@ std::shared_ptr<const words::WordConverter> wordConverter(Target target, const O
         // Not owned: the shared one lives as long as the library.
         return {std::shared_ptr<void>(), &words::WordConverter::shared(direction, options.annotate(), region)};
     }
+    // Converters with the same words share theirs while any of them lives (Python makes one
+    // for str and one for each byte order): each holds a copy of the dictionary.
+    using Key = std::tuple<Direction, bool, words::Region, std::vector<Word>>;
+    static std::mutex sharing;
+    static std::map<Key, std::weak_ptr<const words::WordConverter>> live;
+    Key key{direction, options.annotate(), region, options.words()};
+    {
+        const std::lock_guard<std::mutex> lock(sharing);
+        const auto found = live.find(key);
+        if (found != live.end()) {
+            if (auto shared = found->second.lock()) return shared;
+        }
+    }
     words::WordOptions wordOptions;
     wordOptions.direction = direction;
     wordOptions.annotate = options.annotate();
@@ -221,7 +237,12 @@ std::shared_ptr<const words::WordConverter> wordConverter(Target target, const O
     } catch (const Error& error) {
         throw std::invalid_argument(error.what());
     }
-    return std::make_shared<const words::WordConverter>(wordOptions);
+    auto made = std::make_shared<const words::WordConverter>(wordOptions);
+    const std::lock_guard<std::mutex> lock(sharing);
+    // The entries of converters gone are dropped as new ones come, so the map stays small.
+    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
+    live[std::move(key)] = made;
+    return made;
 }
 
 // A character no word decided, as the library reports it.
