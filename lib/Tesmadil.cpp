@@ -268,7 +268,22 @@ struct [[gnu::visibility("hidden")]] Converter::Impl {
     void convert(std::string_view text, std::string& out, std::vector<Uncertain>* uncertain) const;
 };
 
+namespace {
+
+// As the converter's --region and --words, which go with --phrases: else they would be
+// dropped unseen.
+void checkWordsOptions(const Options& options) {
+    if (options.phrases()) return;
+    if (options.region() != Region::Standard)
+        throw std::invalid_argument("tesmadil: a region goes with Options::phrases(true)");
+    if (!options.words().empty())
+        throw std::invalid_argument("tesmadil: the user's words go with Options::phrases(true)");
+}
+
+}  // namespace
+
 Converter::Converter(Target target, const Options& options) {
+    checkWordsOptions(options);
     auto impl = std::make_shared<Impl>();
     impl->target = target;
     impl->options = options;
@@ -380,6 +395,7 @@ struct StreamConverter::State {
 
 StreamConverter::StreamConverter(Target target, const Options& options)
     : state_(std::make_unique<State>()) {
+    checkWordsOptions(options);
     state_->direction = directionOf(target);
     state_->annotate = options.annotate();
     state_->mark = options.mark();

@@ -75,6 +75,16 @@ TEST(LibraryWordsOption, TheUsersWordsWin) {
     }
 }
 
+// A region or words without phrases would be dropped unseen: refused, as the converter's
+// --region and --words without --phrases are.
+TEST(LibraryWordsOption, WordsSettingsGoWithPhrases) {
+    for (const Options& options : {Options().region(Region::Taiwan), Options().words({{"鼠标", "滑鼠"}})}) {
+        EXPECT_THROW(tesmadil::Converter(Target::Traditional, options), std::invalid_argument);
+        EXPECT_THROW(tesmadil::StreamConverter(Target::Traditional, options), std::invalid_argument);
+        EXPECT_THROW(tesmadil::toSimplified("", options), std::invalid_argument);
+    }
+}
+
 TEST(LibraryWordsOption, OptionsAreValuesOfTheirOwn) {
     Options a = Options().phrases(true).region(Region::Taiwan).words({{"鼠标", "滑鼠"}});
     Options b = a;

@@ -149,7 +149,7 @@ enum class Target { Traditional, Simplified };
 //     for (const std::string& title : titles) out.push_back(converter.convert(title));
 //
 // Throws std::invalid_argument for options that cannot be met: a user's word that is not Han
-// characters.
+// characters, or a region or words without phrases (a StreamConverter too).
 class TESMADIL_API Converter {
   public:
     explicit Converter(Target target, const Options& options = {});
