@@ -151,50 +151,63 @@ struct [[gnu::visibility("hidden")]] Options::Impl {
     std::vector<Word> words;
 };
 
-Options::Options() : impl_(std::make_unique<Impl>()) {}
+
+Options::Options() = default;
 Options::~Options() = default;
-Options::Options(const Options& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
+Options::Options(const Options& other)
+    : impl_(other.impl_ ? std::make_unique<Impl>(*other.impl_) : nullptr) {}
 // A moved-from Options is left with the defaults, so that it can still be read and set.
-Options::Options(Options&& other) : impl_(std::make_unique<Impl>()) { impl_.swap(other.impl_); }
+Options::Options(Options&& other) noexcept : impl_(std::move(other.impl_)) {}
 Options& Options::operator=(const Options& other) {
-    if (this != &other) *impl_ = *other.impl_;
+    if (this != &other) impl_ = other.impl_ ? std::make_unique<Impl>(*other.impl_) : nullptr;
     return *this;
 }
 Options& Options::operator=(Options&& other) noexcept {
-    if (this != &other) impl_.swap(other.impl_);
+    if (this != &other) impl_ = std::move(other.impl_);
     return *this;
 }
 
+// Options with every default hold no Impl (none is made until a setting is set), so that the
+// functions' default options cost nothing.
+const Options::Impl& Options::get() const noexcept {
+    static const Impl defaults;
+    return impl_ ? *impl_ : defaults;
+}
+Options::Impl& Options::set() {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    return *impl_;
+}
+
 Options& Options::annotate(bool on) {
-    impl_->annotate = on;
+    set().annotate = on;
     return *this;
 }
-bool Options::annotate() const noexcept { return impl_->annotate; }
+bool Options::annotate() const noexcept { return get().annotate; }
 Options& Options::encoding(Encoding encoding) {
-    impl_->encoding = encoding;
+    set().encoding = encoding;
     return *this;
 }
-Encoding Options::encoding() const noexcept { return impl_->encoding; }
+Encoding Options::encoding() const noexcept { return get().encoding; }
 Options& Options::mark(bool on) {
-    impl_->mark = on;
+    set().mark = on;
     return *this;
 }
-bool Options::mark() const noexcept { return impl_->mark; }
+bool Options::mark() const noexcept { return get().mark; }
 Options& Options::phrases(bool on) {
-    impl_->phrases = on;
+    set().phrases = on;
     return *this;
 }
-bool Options::phrases() const noexcept { return impl_->phrases; }
+bool Options::phrases() const noexcept { return get().phrases; }
 Options& Options::region(Region region) {
-    impl_->region = region;
+    set().region = region;
     return *this;
 }
-Region Options::region() const noexcept { return impl_->region; }
+Region Options::region() const noexcept { return get().region; }
 Options& Options::words(std::vector<Word> words) {
-    impl_->words = std::move(words);
+    set().words = std::move(words);
     return *this;
 }
-const std::vector<Word>& Options::words() const noexcept { return impl_->words; }
+const std::vector<Word>& Options::words() const noexcept { return get().words; }
 
 namespace {
 
@@ -258,16 +271,6 @@ Uncertain uncertainOf(const words::WordStream::Place& place) {
 
 }  // namespace
 
-struct [[gnu::visibility("hidden")]] Converter::Impl {
-    Target target;
-    Options options;
-    std::optional<TextEncoding> encoding;  // none: found from each text
-    const ExpansionCache* cache = nullptr;  // by the table's rule
-    std::shared_ptr<const words::WordConverter> words;  // by words
-
-    void convert(std::string_view text, std::string& out, std::vector<Uncertain>* uncertain) const;
-};
-
 namespace {
 
 // As the converter's --region and --words, which go with --phrases: else they would be
@@ -280,21 +283,47 @@ void checkWordsOptions(const Options& options) {
         throw std::invalid_argument("tesmadil: the user's words go with Options::phrases(true)");
 }
 
+// What one conversion of whole texts needs, made from the options once: a Converter holds one,
+// and the one-call functions make one on the stack (no allocation by the table's rule).
+struct Conversion {
+    Target target;
+    bool annotate, mark;
+    std::optional<TextEncoding> encoding;  // none: found from each text
+    const ExpansionCache* cache = nullptr;  // by the table's rule
+    std::shared_ptr<const words::WordConverter> words;  // by words
+
+    Conversion(Target target, const Options& options)
+        : target(target), annotate(options.annotate()), mark(options.mark()),
+          encoding(engineEncoding(options.encoding())) {
+        checkWordsOptions(options);
+        if (options.phrases()) {
+            words = wordConverter(target, options);
+        } else {
+            cache = &tableCache(target, annotate);
+        }
+    }
+    // GBK by the table's rule, as the window converts.
+    Conversion(Target target, bool annotate)
+        : target(target), annotate(annotate), mark(true), encoding(TextEncoding::Gbk),
+          cache(&tableCache(target, annotate)) {}
+
+    void convert(std::string_view text, std::string& out, std::vector<Uncertain>* uncertain) const;
+    std::string convert(std::string_view text) const {
+        std::string out;
+        convert(text, out, nullptr);
+        return out;
+    }
+};
+
 }  // namespace
 
-Converter::Converter(Target target, const Options& options) {
-    checkWordsOptions(options);
-    auto impl = std::make_shared<Impl>();
-    impl->target = target;
-    impl->options = options;
-    impl->encoding = engineEncoding(options.encoding());
-    if (options.phrases()) {
-        impl->words = wordConverter(target, options);
-    } else {
-        impl->cache = &tableCache(target, options.annotate());
-    }
-    impl_ = std::move(impl);
-}
+struct [[gnu::visibility("hidden")]] Converter::Impl {
+    Options options;
+    Conversion conversion;
+};
+
+Converter::Converter(Target target, const Options& options)
+    : impl_(std::make_shared<const Impl>(Impl{options, Conversion(target, options)})) {}
 
 Converter::~Converter() = default;
 Converter::Converter(const Converter& other) = default;
@@ -302,27 +331,24 @@ Converter::Converter(Converter&& other) noexcept = default;
 Converter& Converter::operator=(const Converter& other) = default;
 Converter& Converter::operator=(Converter&& other) noexcept = default;
 
-Target Converter::target() const noexcept { return impl_->target; }
+Target Converter::target() const noexcept { return impl_->conversion.target; }
 const Options& Converter::options() const noexcept { return impl_->options; }
 
 std::string Converter::convert(std::string_view text) const {
-    std::string out;
-    impl_->convert(text, out, nullptr);
-    return out;
+    return impl_->conversion.convert(text);
 }
 
 void Converter::convert(std::string_view text, std::string& out) const {
-    impl_->convert(text, out, nullptr);
+    impl_->conversion.convert(text, out, nullptr);
 }
 
 void Converter::convert(std::string_view text, std::string& out, std::vector<Uncertain>& uncertain) const {
-    if (!impl_->words)
+    if (!impl_->conversion.words)
         throw std::logic_error("tesmadil::Converter: the uncertain characters are those of a conversion by words");
-    impl_->convert(text, out, &uncertain);
+    impl_->conversion.convert(text, out, &uncertain);
 }
 
-void Converter::Impl::convert(std::string_view text, std::string& out,
-                              std::vector<Uncertain>* uncertain) const {
+void Conversion::convert(std::string_view text, std::string& out, std::vector<Uncertain>* uncertain) const {
     std::optional<TextEncoding> found = encoding;
     const std::size_t before = out.size();
     const std::size_t reported = uncertain ? uncertain->size() : 0;
@@ -344,7 +370,7 @@ void Converter::Impl::convert(std::string_view text, std::string& out,
                 conversion.convert(text, true, out);
             }
         }
-        if (!options.mark()) dropAddedMark(*found, text, out, before);
+        if (!mark) dropAddedMark(*found, text, out, before);
     } catch (const EncodingError& error) {
         out.resize(before);
         if (uncertain) uncertain->resize(reported);
@@ -463,17 +489,17 @@ void StreamConverter::convert(std::string_view piece, bool last, std::string& ou
 }
 
 std::string toTraditional(std::string_view text, const Options& options) {
-    return Converter(Target::Traditional, options).convert(text);
+    return Conversion(Target::Traditional, options).convert(text);
 }
 std::string toSimplified(std::string_view text, const Options& options) {
-    return Converter(Target::Simplified, options).convert(text);
+    return Conversion(Target::Simplified, options).convert(text);
 }
 
 std::string gbkToTraditional(std::string_view gbk, const GbkOptions& options) {
-    return Converter(Target::Traditional, Options().annotate(options.annotate).encoding(Encoding::Gbk)).convert(gbk);
+    return Conversion(Target::Traditional, options.annotate).convert(gbk);
 }
 std::string gbkToSimplified(std::string_view gbk, const GbkOptions& options) {
-    return Converter(Target::Simplified, Options().annotate(options.annotate).encoding(Encoding::Gbk)).convert(gbk);
+    return Conversion(Target::Simplified, options.annotate).convert(gbk);
 }
 std::string gbkToTraditional(std::string_view gbk, bool annotate) {
     return gbkToTraditional(gbk, GbkOptions{annotate});

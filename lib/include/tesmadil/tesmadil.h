@@ -23,6 +23,12 @@
 #else
 #define TESMADIL_API __attribute__((visibility("default")))
 #endif
+// A member of an exported class that only the library calls, kept out of its exports.
+#if defined(_WIN32)
+#define TESMADIL_LOCAL
+#else
+#define TESMADIL_LOCAL __attribute__((visibility("hidden")))
+#endif
 
 namespace tesmadil {
 
@@ -62,7 +68,7 @@ class TESMADIL_API Options {
     Options();
     ~Options();
     Options(const Options& other);
-    Options(Options&& other);  // leaves `other` with the defaults
+    Options(Options&& other) noexcept;  // leaves `other` with the defaults
     Options& operator=(const Options& other);
     Options& operator=(Options&& other) noexcept;
 
@@ -92,7 +98,9 @@ class TESMADIL_API Options {
 
   private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    TESMADIL_LOCAL const Impl& get() const noexcept;
+    TESMADIL_LOCAL Impl& set();
+    std::unique_ptr<Impl> impl_;  // none while every setting is its default
 };
 
 // A character of several forms that no word decided, in a conversion by words: a person may
