@@ -1,5 +1,6 @@
 // The cost of one call on a short text, as programs that convert many titles, rows or chat
-// lines pay it: the library's functions and a Converter made once, beside the phrase
+// lines pay it: the library's functions and a Converter made once (by the table's rule and
+// by words), beside the phrase
 // converter's library where it is installed. Prints one line per case:
 //     cpp NAME CHARACTERS NANOSECONDS
 // (bench/call_cost.py puts them beside Python's rows in one table).
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     }
     std::size_t sink = 0;
     const tesmadil::Converter converter(tesmadil::Target::Traditional);
+    const tesmadil::Converter byWords(tesmadil::Target::Traditional, tesmadil::Options().phrases(true));
+    std::vector<tesmadil::Uncertain> uncertain;
     std::string reused;
 #if defined(TESMADIL_HAVE_OPENCC)
     opencc_t opencc = opencc_open("s2t.json");
@@ -87,6 +90,19 @@ int main(int argc, char** argv) {
             sink += reused.size();
         });
         row("gbkToTraditional", [&] { sink += tesmadil::gbkToTraditional(text.gbk).size(); });
+        // By words: a Converter made once, as such programs keep one.
+        row("Converter.convert-by-words", [&] { sink += byWords.convert(text.utf8).size(); });
+        row("Converter.convert-by-words-into-buffer", [&] {
+            reused.clear();
+            byWords.convert(text.utf8, reused);
+            sink += reused.size();
+        });
+        row("Converter.convert-by-words-with-uncertain", [&] {
+            reused.clear();
+            uncertain.clear();
+            byWords.convert(text.utf8, reused, uncertain);
+            sink += reused.size() + uncertain.size();
+        });
 #if defined(TESMADIL_HAVE_OPENCC)
         if (opencc) {
             row("opencc_convert_utf8", [&] {

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                                                              : tesmadil::Encoding::Utf8;
     for (const auto& [target, label] : {std::pair{tesmadil::Target::Traditional, "traditional"},
                                         std::pair{tesmadil::Target::Simplified, "simplified"}}) {
-        const tesmadil::Converter converter(target, {.annotate = false, .encoding = encoding});
+        const tesmadil::Converter converter(target, tesmadil::Options().encoding(encoding));
         // A short text is converted many times a round, for a time the clock can tell.
         const std::size_t repeat = std::max<std::size_t>(1, (8u << 20) / std::max<std::size_t>(1, text.size()));
         double best = 1e300;

@@ -106,4 +106,23 @@ int main() {
     });
     std::printf("  a 10-character call: %.0f ns (goal: under 1,000) -> %s\n", callTime / kCalls * 1e9,
                 result.c_str());
+
+    // The same through the library, a Converter made once, as its users keep one.
+    const tesmadil::Converter library(tesmadil::Target::Traditional, tesmadil::Options().phrases(true));
+    const double libraryTime = best(3, [&] {
+        for (int i = 0; i < kCalls; ++i) {
+            result.clear();
+            library.convert(tenChars, result);
+        }
+    });
+    std::printf("  a 10-character library call (Converter, by words): %.0f ns (goal: under 1,000) -> %s\n",
+                libraryTime / kCalls * 1e9, result.c_str());
+    const tesmadil::Converter byTable(tesmadil::Target::Traditional);
+    const double byTableTime = best(3, [&] {
+        for (int i = 0; i < kCalls; ++i) {
+            result.clear();
+            byTable.convert(tenChars, result);
+        }
+    });
+    std::printf("  the same by the table's rule: %.0f ns -> %s\n", byTableTime / kCalls * 1e9, result.c_str());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine/Direction.h"
+#include "core/encoding/DefaultEncoding.h"
 #include "core/encoding/TextCodec.h"
 #include "core/words/WordOptions.h"
 
@@ -23,8 +24,8 @@ struct ConvertOptions {
     words::Region region = words::Region::Standard;
     // With --phrases: a UTF-8 file of the user's words (--words=FILE), which win.
     std::optional<std::string> wordsFile;
-    // Nothing: found from the text (EncodingDetector).
-    std::optional<tesmadil::TextEncoding> encoding;
+    // Nothing: found from the text (EncodingDetector), as the converter's default is.
+    std::optional<tesmadil::TextEncoding> encoding = defaultEncoding(BytesCaller::Converter);
     // Nothing: the input's.
     std::optional<tesmadil::TextEncoding> outputEncoding;
     std::optional<std::string> input;   // none or "-": standard input

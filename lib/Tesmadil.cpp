@@ -1,16 +1,26 @@
 // The public library: the built-in table and the conversion engine behind a small interface.
 #include "tesmadil/tesmadil.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 #include <optional>
 #include <stdexcept>
 
+#include "core/Errors.h"
 #include "core/engine/CharDictionary.h"
+#include "core/encoding/DefaultEncoding.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/engine/ExpansionCache.h"
 #include "core/encoding/GbkCodec.h"
 #include "core/engine/HeldTextConversion.h"
 #include "core/encoding/TextCodec.h"
 #include "core/engine/TwoPassConversion.h"
+#include "core/words/UncertainText.h"
+#include "core/words/UserWords.h"
+#include "core/words/WordConverter.h"
+#include "core/words/WordStream.h"
 #include "data/EmbeddedResources.h"
 
 
@@ -41,6 +51,37 @@ std::optional<TextEncoding> engineEncoding(Encoding encoding) {
         break;
     }
     return TextEncoding::Utf8;
+}
+
+// Bytes nobody names are read as core says the library's are.
+Encoding defaultPublicEncoding() {
+    switch (defaultEncoding(BytesCaller::Library).value_or(TextEncoding::Utf8)) {
+    case TextEncoding::Gbk:
+        return Encoding::Gbk;
+    case TextEncoding::Gb18030:
+        return Encoding::Gb18030;
+    case TextEncoding::Utf16Le:
+        return Encoding::Utf16Le;
+    case TextEncoding::Utf16Be:
+        return Encoding::Utf16Be;
+    case TextEncoding::Big5:
+        return Encoding::Big5;
+    case TextEncoding::Utf8:
+        break;
+    }
+    return defaultEncoding(BytesCaller::Library) ? Encoding::Utf8 : Encoding::Auto;
+}
+
+words::Region wordRegion(Region region) {
+    switch (region) {
+    case Region::Taiwan:
+        return words::Region::Taiwan;
+    case Region::HongKong:
+        return words::Region::HongKong;
+    case Region::Standard:
+        break;
+    }
+    return words::Region::Standard;
 }
 
 Direction directionOf(Target target) {
@@ -101,45 +142,238 @@ TextEncoding detectInPieces(std::string_view text) {
 ConversionError::ConversionError(const std::string& message, std::uint64_t offset)
     : std::runtime_error(message), offset_(offset) {}
 
-// One cache for each direction and annotation, made at its first use.
-struct Converter::Tables {
-    ExpansionCache cache;
-
-    [[gnu::visibility("hidden")]] static const Tables& of(Target target, bool annotate);
+struct [[gnu::visibility("hidden")]] Options::Impl {
+    bool annotate = false;
+    Encoding encoding = defaultPublicEncoding();
+    bool mark = true;
+    bool phrases = false;
+    Region region = Region::Standard;
+    std::vector<Word> words;
 };
 
-// Defined out of the class and hidden: a static of an inline function would be a unique global
-// object, exported with the class's names; this one stays the library's own.
-const Converter::Tables& Converter::Tables::of(Target target, bool annotate) {
-    static const Tables tables[2][2] = {
-        {{{builtInTable(), Direction::JTF, false}}, {{builtInTable(), Direction::JTF, true}}},
-        {{{builtInTable(), Direction::FTJ, false}}, {{builtInTable(), Direction::FTJ, true}}}};
-    return tables[target == Target::Simplified][annotate];
+
+Options::Options() = default;
+Options::~Options() = default;
+Options::Options(const Options& other)
+    : impl_(other.impl_ ? std::make_unique<Impl>(*other.impl_) : nullptr) {}
+// A moved-from Options is left with the defaults, so that it can still be read and set.
+Options::Options(Options&& other) noexcept : impl_(std::move(other.impl_)) {}
+Options& Options::operator=(const Options& other) {
+    if (this != &other) impl_ = other.impl_ ? std::make_unique<Impl>(*other.impl_) : nullptr;
+    return *this;
+}
+Options& Options::operator=(Options&& other) noexcept {
+    if (this != &other) impl_ = std::move(other.impl_);
+    return *this;
 }
 
+// Options with every default hold no Impl (none is made until a setting is set), so that the
+// functions' default options cost nothing.
+const Options::Impl& Options::get() const noexcept {
+    static const Impl defaults;
+    return impl_ ? *impl_ : defaults;
+}
+Options::Impl& Options::set() {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    return *impl_;
+}
+
+Options& Options::annotate(bool on) {
+    set().annotate = on;
+    return *this;
+}
+bool Options::annotate() const noexcept { return get().annotate; }
+Options& Options::encoding(Encoding encoding) {
+    set().encoding = encoding;
+    return *this;
+}
+Encoding Options::encoding() const noexcept { return get().encoding; }
+Options& Options::mark(bool on) {
+    set().mark = on;
+    return *this;
+}
+bool Options::mark() const noexcept { return get().mark; }
+Options& Options::phrases(bool on) {
+    set().phrases = on;
+    return *this;
+}
+bool Options::phrases() const noexcept { return get().phrases; }
+Options& Options::region(Region region) {
+    set().region = region;
+    return *this;
+}
+Region Options::region() const noexcept { return get().region; }
+Options& Options::words(std::vector<Word> words) {
+    set().words = std::move(words);
+    return *this;
+}
+const std::vector<Word>& Options::words() const noexcept { return get().words; }
+
+namespace {
+
+// One cache for each direction and annotation, made at its first use.
+const ExpansionCache& tableCache(Target target, bool annotate) {
+    static const ExpansionCache caches[2][2] = {
+        {{builtInTable(), Direction::JTF, false}, {builtInTable(), Direction::JTF, true}},
+        {{builtInTable(), Direction::FTJ, false}, {builtInTable(), Direction::FTJ, true}}};
+    return caches[target == Target::Simplified][annotate];
+}
+
+// The converter by words for the options: shared for the dictionary alone, else made with the
+// user's words (and owned by the Converter).
+std::shared_ptr<const words::WordConverter> wordConverter(Target target, const Options& options) {
+    const Direction direction = directionOf(target);
+    const words::Region region = wordRegion(options.region());
+    if (options.words().empty()) {
+        // Not owned: the shared one lives as long as the library.
+        return {std::shared_ptr<void>(), &words::WordConverter::shared(direction, options.annotate(), region)};
+    }
+    // Converters with the same words share theirs while any of them lives (Python makes one
+    // for str and one for each byte order): each holds a copy of the dictionary.
+    using Key = std::tuple<Direction, bool, words::Region, std::vector<Word>>;
+    static std::mutex sharing;
+    static std::map<Key, std::weak_ptr<const words::WordConverter>> live;
+    Key key{direction, options.annotate(), region, options.words()};
+    {
+        const std::lock_guard<std::mutex> lock(sharing);
+        const auto found = live.find(key);
+        if (found != live.end()) {
+            if (auto shared = found->second.lock()) return shared;
+        }
+    }
+    words::WordOptions wordOptions;
+    wordOptions.direction = direction;
+    wordOptions.annotate = options.annotate();
+    wordOptions.region = region;
+    try {
+        wordOptions.userWords = words::userWordsOf(options.words(), direction);
+    } catch (const Error& error) {
+        throw std::invalid_argument(error.what());
+    }
+    auto made = std::make_shared<const words::WordConverter>(wordOptions);
+    const std::lock_guard<std::mutex> lock(sharing);
+    // The entries of converters gone are dropped as new ones come, so the map stays small.
+    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
+    live[std::move(key)] = made;
+    return made;
+}
+
+// A character no word decided, as the library reports it.
+Uncertain uncertainOf(const words::WordStream::Place& place) {
+    Uncertain u;
+    u.offset = place.offset;
+    u.character = words::utf8Of(std::u32string_view(&place.character, 1));
+    const auto& forms = *place.forms;
+    u.chosen = words::utf8Of(forms.front());
+    for (std::size_t i = 1; i < forms.size(); ++i) u.others.push_back(words::utf8Of(forms[i]));
+    return u;
+}
+
+}  // namespace
+
+namespace {
+
+// As the converter's --region and --words, which go with --phrases: else they would be
+// dropped unseen.
+void checkWordsOptions(const Options& options) {
+    if (options.phrases()) return;
+    if (options.region() != Region::Standard)
+        throw std::invalid_argument("tesmadil: a region goes with Options::phrases(true)");
+    if (!options.words().empty())
+        throw std::invalid_argument("tesmadil: the user's words go with Options::phrases(true)");
+}
+
+// What one conversion of whole texts needs, made from the options once: a Converter holds one,
+// and the one-call functions make one on the stack (no allocation by the table's rule).
+struct Conversion {
+    Target target;
+    bool annotate, mark;
+    std::optional<TextEncoding> encoding;  // none: found from each text
+    const ExpansionCache* cache = nullptr;  // by the table's rule
+    std::shared_ptr<const words::WordConverter> words;  // by words
+
+    Conversion(Target target, const Options& options)
+        : target(target), annotate(options.annotate()), mark(options.mark()),
+          encoding(engineEncoding(options.encoding())) {
+        checkWordsOptions(options);
+        if (options.phrases()) {
+            words = wordConverter(target, options);
+        } else {
+            cache = &tableCache(target, annotate);
+        }
+    }
+    // GBK by the table's rule, as the window converts.
+    Conversion(Target target, bool annotate)
+        : target(target), annotate(annotate), mark(true), encoding(TextEncoding::Gbk),
+          cache(&tableCache(target, annotate)) {}
+
+    void convert(std::string_view text, std::string& out, std::vector<Uncertain>* uncertain) const;
+    std::string convert(std::string_view text) const {
+        std::string out;
+        convert(text, out, nullptr);
+        return out;
+    }
+};
+
+}  // namespace
+
+struct [[gnu::visibility("hidden")]] Converter::Impl {
+    Options options;
+    Conversion conversion;
+};
+
 Converter::Converter(Target target, const Options& options)
-    : tables_(&Tables::of(target, options.annotate)), target_(target), options_(options) {}
+    : impl_(std::make_shared<const Impl>(Impl{options, Conversion(target, options)})) {}
+
+Converter::~Converter() = default;
+Converter::Converter(const Converter& other) = default;
+Converter::Converter(Converter&& other) noexcept = default;
+Converter& Converter::operator=(const Converter& other) = default;
+Converter& Converter::operator=(Converter&& other) noexcept = default;
+
+Target Converter::target() const noexcept { return impl_->conversion.target; }
+const Options& Converter::options() const noexcept { return impl_->options; }
 
 std::string Converter::convert(std::string_view text) const {
-    std::string out;
-    convert(text, out);
-    return out;
+    return impl_->conversion.convert(text);
 }
 
 void Converter::convert(std::string_view text, std::string& out) const {
-    std::optional<TextEncoding> encoding = engineEncoding(options_.encoding);
+    impl_->conversion.convert(text, out, nullptr);
+}
+
+void Converter::convert(std::string_view text, std::string& out, std::vector<Uncertain>& uncertain) const {
+    if (!impl_->conversion.words)
+        throw std::logic_error("tesmadil::Converter: the uncertain characters are those of a conversion by words");
+    impl_->conversion.convert(text, out, &uncertain);
+}
+
+void Conversion::convert(std::string_view text, std::string& out, std::vector<Uncertain>* uncertain) const {
+    std::optional<TextEncoding> found = encoding;
     const std::size_t before = out.size();
+    const std::size_t reported = uncertain ? uncertain->size() : 0;
     try {
-        if (!encoding) encoding = detectInPieces(text);
-        const bool held = text.size() <= kHeldDecodedMost || encoding == TextEncoding::Gbk;
-        if (!held || !convertHeldText(tables_->cache, text, encoding, out)) {
-            TwoPassConversion conversion(tables_->cache, *encoding, encoding);
-            conversion.scan(text, true);
-            conversion.convert(text, true, out);
+        if (!found) found = detectInPieces(text);
+        if (words) {
+            words::WordStream stream(*words, *found, *found);
+            if (uncertain) {
+                stream.onUncertain([uncertain](const words::WordStream::Place& place) {
+                    uncertain->push_back(uncertainOf(place));
+                });
+            }
+            stream.convert(text, true, out);
+        } else {
+            const bool held = text.size() <= kHeldDecodedMost || found == TextEncoding::Gbk;
+            if (!held || !convertHeldText(*cache, text, found, out)) {
+                TwoPassConversion conversion(*cache, *found, found);
+                conversion.scan(text, true);
+                conversion.convert(text, true, out);
+            }
         }
-        if (!options_.mark) dropAddedMark(*encoding, text, out, before);
+        if (!mark) dropAddedMark(*found, text, out, before);
     } catch (const EncodingError& error) {
         out.resize(before);
+        if (uncertain) uncertain->resize(reported);
         rethrow(error);
     } catch (const UnclearEncodingError& error) {
         rethrow(error);
@@ -160,18 +394,39 @@ struct StreamConverter::State {
     bool converted = false;    // the second reading is done too
     bool markChecked = false;  // the result's start was looked at for a mark to take off
 
+    // By words: the converter, the reading that checks the text and the one that converts it.
+    std::shared_ptr<const words::WordConverter> words;
+    std::optional<words::WordStream> check, stream;
+    std::string unused;  // what the check writes
+
     void start_(TextEncoding found) {
         encoding = found;
-        conversion.emplace(builtInTable(), direction, annotate, found, found);
+        if (words) {
+            check.emplace(*words, found, found);
+        } else {
+            conversion.emplace(builtInTable(), direction, annotate, found, found);
+        }
+    }
+    void scanPiece(std::string_view piece, bool last) {
+        if (!words) return conversion->scan(piece, last);
+        unused.clear();
+        check->convert(piece, last, unused);
+    }
+    void convertPiece(std::string_view piece, bool last, std::string& out) {
+        if (!words) return conversion->convert(piece, last, out);
+        if (!stream) stream.emplace(*words, *encoding, *encoding);
+        stream->convert(piece, last, out);
     }
 };
 
 StreamConverter::StreamConverter(Target target, const Options& options)
     : state_(std::make_unique<State>()) {
+    checkWordsOptions(options);
     state_->direction = directionOf(target);
-    state_->annotate = options.annotate;
-    state_->mark = options.mark;
-    if (const auto encoding = engineEncoding(options.encoding)) {
+    state_->annotate = options.annotate();
+    state_->mark = options.mark();
+    if (options.phrases()) state_->words = wordConverter(target, options);
+    if (const auto encoding = engineEncoding(options.encoding())) {
         state_->start_(*encoding);
     } else {
         state_->detector.emplace();
@@ -194,14 +449,14 @@ void StreamConverter::scan(std::string_view piece, bool last) {
             s.detector->feed(piece, last);
             if (last) s.detector->encoding();
         }
-        if (!s.conversion) {
+        if (!s.encoding) {
             s.held.append(piece);
             if (!s.detector->decided() && !last) return;
             s.start_(s.detector->encoding());
-            s.conversion->scan(s.held, last);
+            s.scanPiece(s.held, last);
             std::string().swap(s.held);
         } else {
-            s.conversion->scan(piece, last);
+            s.scanPiece(piece, last);
         }
     } catch (const EncodingError& error) {
         rethrow(error);
@@ -221,7 +476,7 @@ void StreamConverter::convert(std::string_view piece, bool last, std::string& ou
         throw std::logic_error("tesmadil::StreamConverter: convert() after its last piece");
     const std::size_t before = out.size();
     try {
-        s.conversion->convert(piece, last, out);
+        s.convertPiece(piece, last, out);
     } catch (const EncodingError& error) {
         rethrow(error);
     }
@@ -234,17 +489,17 @@ void StreamConverter::convert(std::string_view piece, bool last, std::string& ou
 }
 
 std::string toTraditional(std::string_view text, const Options& options) {
-    return Converter(Target::Traditional, options).convert(text);
+    return Conversion(Target::Traditional, options).convert(text);
 }
 std::string toSimplified(std::string_view text, const Options& options) {
-    return Converter(Target::Simplified, options).convert(text);
+    return Conversion(Target::Simplified, options).convert(text);
 }
 
 std::string gbkToTraditional(std::string_view gbk, const GbkOptions& options) {
-    return Converter(Target::Traditional, {options.annotate, Encoding::Gbk}).convert(gbk);
+    return Conversion(Target::Traditional, options.annotate).convert(gbk);
 }
 std::string gbkToSimplified(std::string_view gbk, const GbkOptions& options) {
-    return Converter(Target::Simplified, {options.annotate, Encoding::Gbk}).convert(gbk);
+    return Conversion(Target::Simplified, options.annotate).convert(gbk);
 }
 std::string gbkToTraditional(std::string_view gbk, bool annotate) {
     return gbkToTraditional(gbk, GbkOptions{annotate});

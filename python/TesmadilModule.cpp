@@ -11,9 +11,11 @@
 #include <optional>
 #include <thread>
 #include <string>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/DefaultEncoding.h"
 #include "core/encoding/EncodingNames.h"
 #include "tesmadil/tesmadil.h"
 
@@ -25,9 +27,9 @@ namespace {
 // costs less than taking the lock back.
 constexpr std::size_t kReleaseFrom = 4096;
 
-// The encoding of bytes nobody names, for the functions and Converter alike: GBK, the
-// program's own, which takes every byte string as it is (named "auto", bytes are found out).
-constexpr const char* kDefaultEncoding = "gbk";
+// The encoding of bytes nobody names, for the functions and Converter alike (core's rule:
+// GBK); named "auto", bytes are found out.
+const std::string kDefaultEncoding(tesmadil::defaultEncodingName(tesmadil::BytesCaller::Python));
 
 // The encoding of bytes by its name, from core's table of the names Python's codecs take.
 struct BytesEncoding {
@@ -316,18 +318,116 @@ class Workers {
     bool stopping_ = false;
 };
 
+// The settings of a conversion by words, as Python gives them: phrases=True, region='tw' or
+// 'hk' (None: the standard forms), words=[(simplified, traditional), ...].
+struct WordSettings {
+    bool phrases = false;
+    std::optional<std::string> region;
+    std::vector<tesmadil::Word> words;
+
+    static WordSettings of(bool phrases, const py::object& region, const py::object& words) {
+        WordSettings settings;
+        settings.phrases = phrases;
+        if (!region.is_none()) {
+            if (!PyUnicode_Check(region.ptr()))
+                throw py::type_error(std::string("region must be str or None, not ") + Py_TYPE(region.ptr())->tp_name);
+            const std::string name = region.cast<std::string>();
+            if (name != "tw" && name != "hk") throw py::value_error("region must be 'tw', 'hk' or None, not '" + name + "'");
+            settings.region = name;
+        }
+        if (!words.is_none()) {
+            for (const py::handle item : py::iter(words)) {
+                const bool pair = PyTuple_Check(item.ptr()) || PyList_Check(item.ptr());
+                if (!pair || py::len(item) != 2)
+                    throw py::type_error("words must be pairs (simplified, traditional) of str");
+                const py::handle simplified = item[py::int_(0)], traditional = item[py::int_(1)];
+                if (!PyUnicode_Check(simplified.ptr()) || !PyUnicode_Check(traditional.ptr()))
+                    throw py::type_error("words must be pairs (simplified, traditional) of str");
+                settings.words.emplace_back(simplified.cast<std::string>(), traditional.cast<std::string>());
+            }
+        }
+        // As the converter's --region and --words go with --phrases.
+        if (!phrases && settings.region) throw py::value_error("region goes with phrases=True");
+        if (!phrases && !settings.words.empty()) throw py::value_error("words go with phrases=True");
+        return settings;
+    }
+
+    tesmadil::Options options() const {
+        tesmadil::Options options;
+        options.phrases(phrases).words(words);
+        if (region) options.region(*region == "tw" ? tesmadil::Region::Taiwan : tesmadil::Region::HongKong);
+        return options;
+    }
+    py::object regionObject() const { return region ? py::object(py::str(*region)) : py::object(py::none()); }
+    py::tuple wordsTuple() const {
+        py::tuple tuple(words.size());
+        for (std::size_t i = 0; i < words.size(); ++i)
+            tuple[i] = py::make_tuple(py::str(words[i].first), py::str(words[i].second));
+        return tuple;
+    }
+};
+
+// tesmadil.Uncertain, a named tuple: where a character of several forms that no word decided
+// is (the index in a str, the byte offset in bytes), the character, the form chosen, the others.
+PyObject* uncertainType = nullptr;
+
 // The settings of a tesmadil.Converter; the converters for str and for bytes share the tables.
 class Converter {
   public:
-    Converter(const std::string& to, bool annotate, const std::string& encoding, bool mark)
-        : Converter(to, annotate, encoding, mark, encodingOrRaise(encoding)) {}
+    Converter(const std::string& to, bool annotate, const std::string& encoding, bool mark,
+              const WordSettings& words = {})
+        : Converter(to, annotate, encoding, mark, encodingOrRaise(encoding), words) {}
 
     const std::string& to() const { return to_; }
-    bool annotate() const { return forStr_.options().annotate; }
+    bool annotate() const { return forStr_.options().annotate(); }
     const std::string& encoding() const { return encodingName_; }
-    bool mark() const { return forBytes_.options().mark; }
+    bool mark() const { return forBytes_.options().mark(); }
     // What makes two converters convert alike: the codec the name stands for, not its spelling.
-    py::tuple key() const { return py::make_tuple(to_, annotate(), codec_, mark()); }
+    bool phrases() const { return words_.phrases; }
+    py::object region() const { return words_.regionObject(); }
+    py::tuple words() const { return words_.wordsTuple(); }
+    py::tuple key() const {
+        return py::make_tuple(to_, annotate(), codec_, mark(), phrases(), region(), words());
+    }
+
+    // The characters of several forms that no word decided, in order.
+    py::list uncertain(py::object text) const {
+        if (!words_.phrases) throw py::value_error("uncertain characters come with phrases=True");
+        const Input input(text.ptr());
+        std::string out, scratch;
+        std::vector<tesmadil::Uncertain> found;
+        const auto run = [&] {
+            const std::string_view bytes = input.bytes(scratch);
+            converterFor(input, bytes).convert(bytes, out, found);
+            return bytes;
+        };
+        std::string_view bytes;
+        try {
+            if (input.length() < kReleaseFrom) {
+                bytes = run();
+            } else {
+                py::gil_scoped_release unlocked;
+                bytes = run();
+            }
+        } catch (const tesmadil::ConversionError& error) {
+            raise(error, std::nullopt);
+        }
+        py::list list;
+        // A str's places are its characters: the UTF-8 bytes before each, counted once through.
+        std::size_t byte = 0, index = 0;
+        const py::handle type(uncertainType);
+        for (const tesmadil::Uncertain& u : found) {
+            std::size_t at = static_cast<std::size_t>(u.offset);
+            if (input.isStr()) {
+                for (; byte < at; ++byte) index += (static_cast<unsigned char>(bytes[byte]) & 0xC0) != 0x80;
+                at = index;
+            }
+            py::list others;
+            for (const std::string& other : u.others) others.append(py::str(other));
+            list.append(type(at, py::str(u.character), py::str(u.chosen), py::tuple(others)));
+        }
+        return list;
+    }
 
     py::object convert(py::object text) const {
         const Input input(text.ptr());
@@ -422,14 +522,24 @@ class Converter {
     static constexpr std::size_t kRoundTexts = 4096, kRoundBytes = 256 * 1024;
 
     Converter(const std::string& to, bool annotate, const std::string& encoding, bool mark,
-              BytesEncoding bytesEncoding)
+              BytesEncoding bytesEncoding, const WordSettings& words)
         : to_(to),
           encodingName_(encoding),
           codec_(tesmadil::lookupEncodingName(encoding).codec),
           byMark_(bytesEncoding.byMark),
-          forStr_(targetNamed(to), {annotate, tesmadil::Encoding::Utf8}),
-          forBytes_(targetNamed(to), {annotate, bytesEncoding.encoding, mark}),
-          forBigEndian_(targetNamed(to), {annotate, tesmadil::Encoding::Utf16Be, mark}) {}
+          words_(words),
+          forStr_(made(to, words.options().annotate(annotate).encoding(tesmadil::Encoding::Utf8))),
+          forBytes_(made(to, words.options().annotate(annotate).encoding(bytesEncoding.encoding).mark(mark))),
+          forBigEndian_(made(to, words.options().annotate(annotate).encoding(tesmadil::Encoding::Utf16Be).mark(mark))) {}
+
+    // A user's word that is not Han characters is Python's ValueError.
+    static tesmadil::Converter made(const std::string& to, const tesmadil::Options& options) {
+        try {
+            return tesmadil::Converter(targetNamed(to), options);
+        } catch (const std::invalid_argument& error) {
+            throw py::value_error(error.what());
+        }
+    }
 
     const tesmadil::Converter& converterFor(const Input& input, std::string_view bytes) const {
         if (input.isStr()) return forStr_;
@@ -508,6 +618,7 @@ class Converter {
     std::string to_, encodingName_;
     std::string_view codec_;
     bool byMark_;
+    WordSettings words_;
     tesmadil::Converter forStr_, forBytes_, forBigEndian_;
 };
 
@@ -523,26 +634,51 @@ PYBIND11_MODULE(_tesmadil, m) {
         "place in convert_many, else None.",
         PyExc_ValueError, nullptr);
     m.add_object("ConversionError", py::handle(conversionError));
+    {
+        py::object namedtuple = py::module_::import("collections").attr("namedtuple");
+        py::object type = namedtuple("Uncertain", py::make_tuple("offset", "character", "chosen", "others"),
+                                     py::arg("module") = "tesmadil");
+        type.attr("__doc__") =
+            "A character of several forms that no word decided, in a conversion by words: offset "
+            "(its index in a str, its byte offset in bytes), the character, the form chosen and "
+            "the others.";
+        uncertainType = type.release().ptr();
+        m.add_object("Uncertain", py::handle(uncertainType));
+    }
 
     py::class_<Converter>(m, "Converter",
                           "A conversion set up once and used for many texts. Any number of "
                           "threads may share one; it pickles, for other processes and machines, "
                           "and two with the same settings are equal and hash alike.")
-        .def(py::init([](const std::string& to, bool annotate, const py::object& encoding, bool mark) {
-                 return Converter(to, annotate, encodingArgument(encoding), mark);
+        .def(py::init([](const std::string& to, bool annotate, const py::object& encoding, bool mark,
+                         bool phrases, const py::object& region, const py::object& words) {
+                 return Converter(to, annotate, encodingArgument(encoding), mark,
+                                  WordSettings::of(phrases, region, words));
              }),
              py::arg("to") = "traditional", py::arg("annotate").noconvert() = false,
              py::arg("encoding") = kDefaultEncoding, py::arg("mark").noconvert() = true,
+             py::arg("phrases").noconvert() = false, py::arg("region") = py::none(),
+             py::arg("words") = py::none(),
              "to: 'traditional' or 'simplified'. annotate: write each converted character as "
              "国(國) followed by a space. encoding: that of bytes given to convert, 'gbk' unless "
              "named ('auto' finds it from the text: a byte-order mark; else the encoding whose "
              "reading is clearly the most likely as Chinese text, or ConversionError when that "
              "is unclear); a str is always a str. mark=False: UTF-16 results start with a "
-             "byte-order mark only where the text did (for texts converted piece by piece).")
+             "byte-order mark only where the text did (for texts converted piece by piece). "
+             "phrases=True: by words, each word in the form its meaning takes (头发 -> 頭髮), "
+             "with region='tw' or 'hk' for Taiwan's or Hong Kong's forms and words=[(simplified, "
+             "traditional), ...] the user's own words, which win.")
         .def_property_readonly("to", &Converter::to)
         .def_property_readonly("annotate", &Converter::annotate)
         .def_property_readonly("encoding", &Converter::encoding)
         .def_property_readonly("mark", &Converter::mark)
+        .def_property_readonly("phrases", &Converter::phrases)
+        .def_property_readonly("region", &Converter::region)
+        .def_property_readonly("words", &Converter::words)
+        .def("uncertain", &Converter::uncertain, py::arg("text"),
+             "By words: the characters of several forms that no word decided in the text, in order, "
+             "as tesmadil.Uncertain(offset, character, chosen, others), so that a person checks just "
+             "those. ValueError without phrases=True.")
         .def("convert", &Converter::convert, py::arg("text"),
              "The text converted: a str for a str, bytes in the same encoding for bytes-like.")
         .def("convert_many", &Converter::convertMany, py::arg("texts"), py::kw_only(),
@@ -552,9 +688,16 @@ PYBIND11_MODULE(_tesmadil, m) {
              "stops it). threads: how many threads convert them, 0 for one per processor.")
         .def("__repr__",
              [](const Converter& c) {
+                 std::string words;
+                 if (c.phrases()) {
+                     words = ", phrases=True";
+                     if (!c.region().is_none()) words += ", region='" + c.region().cast<std::string>() + "'";
+                     if (py::len(c.words()) != 0)
+                         words += ", words=" + py::repr(py::list(c.words())).cast<std::string>();
+                 }
                  return "tesmadil.Converter(to='" + c.to() + "', annotate=" +
                         (c.annotate() ? "True" : "False") + ", encoding='" + c.encoding() + "'" +
-                        (c.mark() ? "" : ", mark=False") + ")";
+                        (c.mark() ? "" : ", mark=False") + words + ")";
              })
         .def("__eq__",
              [](const Converter& a, const py::object& b) -> py::object {
@@ -567,7 +710,8 @@ PYBIND11_MODULE(_tesmadil, m) {
         .def("__reduce__", [](py::object self) {
             const Converter& c = self.cast<const Converter&>();
             return py::make_tuple(py::type::of(self),
-                                  py::make_tuple(c.to(), c.annotate(), c.encoding(), c.mark()));
+                                  py::make_tuple(c.to(), c.annotate(), c.encoding(), c.mark(), c.phrases(),
+                                                 c.region(), py::list(c.words())));
         });
 
     static const std::string conversions[2][2] = {
@@ -582,14 +726,21 @@ PYBIND11_MODULE(_tesmadil, m) {
                   "'utf-8', 'utf-16', 'utf-16le', 'utf-16be', 'big5', and their aliases) and gives "
                   "bytes in the same encoding. With annotate=True each converted character is "
                   "written as 国(國) followed by a space; mark=False: a UTF-16 result starts with "
-                  "a byte-order mark only where the text did.";
+                  "a byte-order mark only where the text did. phrases=True converts by words "
+                  "(头发 -> 頭髮), with region='tw' or 'hk' and words=[(simplified, traditional), "
+                  "...] as for Converter.";
         m.def(
             ("to_" + to).c_str(),
-            [&to](py::object text, bool annotate, const py::object& encoding, bool mark) {
-                return Converter(to, annotate, encodingArgument(encoding), mark).convert(text);
+            [&to](py::object text, bool annotate, const py::object& encoding, bool mark, bool phrases,
+                  const py::object& region, const py::object& words) {
+                return Converter(to, annotate, encodingArgument(encoding), mark,
+                                 WordSettings::of(phrases, region, words))
+                    .convert(text);
             },
             py::arg("text"), py::kw_only(), py::arg("annotate").noconvert() = false,
             py::arg("encoding") = kDefaultEncoding, py::arg("mark").noconvert() = true,
+            py::arg("phrases").noconvert() = false, py::arg("region") = py::none(),
+            py::arg("words") = py::none(),
             docs[i].c_str());
     }
     m.attr("__version__") = tesmadil::version();

@@ -17,7 +17,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$source_dir/build
-names="tesmadil tesmadil-convert libtesmadil1 libtesmadil-dev python3-tesmadil"
+names="tesmadil tesmadil-convert libtesmadil2 libtesmadil-dev python3-tesmadil"
 
 source "$source_dir/tests/support/checks.sh"
 run_ok() {  # run_ok NAME COMMAND...: the command succeeds
@@ -187,7 +187,7 @@ build_packages() {  # build_packages FOLDER [DEB_BUILD_OPTIONS]
 build_packages debian-build
 build_packages debian-nostrip "nostrip nocheck"
 debs=()
-for name in tesmadil tesmadil-convert libtesmadil1 libtesmadil-dev python3-tesmadil; do
+for name in tesmadil tesmadil-convert libtesmadil2 libtesmadil-dev python3-tesmadil; do
     debs+=("$(ls "$work"/debian-build/${name}_*_*.deb)")
 done
 package=${debs[0]}
@@ -215,10 +215,10 @@ dpkg-deb -x "${debs[4]}" "$work/python-deb"
 dpkg-deb -x "$(ls "$work"/debian-nostrip/python3-tesmadil_*_*.deb)" "$work/python-nostrip"
 modules=("$work"/python-deb/usr/lib/python3/dist-packages/tesmadil/_tesmadil.cpython-*.so)
 check "a Python module for each supported Python" "$(py3versions -s | wc -w)" "${#modules[@]}"
-check "the Python module links to libtesmadil1" yes \
-    "$(readelf -d "${modules[0]}" | grep -q 'NEEDED.*libtesmadil\.so\.1' && echo yes)"
-check "python3-tesmadil depends on libtesmadil1" yes \
-    "$(dpkg-deb -f "${debs[4]}" Depends | grep -q 'libtesmadil1 (>= ' && echo yes)"
+check "the Python module links to libtesmadil2" yes \
+    "$(readelf -d "${modules[0]}" | grep -q 'NEEDED.*libtesmadil\.so\.2' && echo yes)"
+check "python3-tesmadil depends on libtesmadil2" yes \
+    "$(dpkg-deb -f "${debs[4]}" Depends | grep -q 'libtesmadil2 (>= ' && echo yes)"
 check "the Python module's debug symbols in python3-tesmadil-dbgsym" yes \
     "$(ls "$work"/debian-build/python3-tesmadil-dbgsym_*.*deb >/dev/null 2>&1 && echo yes)"
 check "the stripped module has no debug sections" "" "$(readelf -S "${modules[0]}" | grep -o '\.debug_info')"
@@ -227,7 +227,7 @@ check "with nostrip the module keeps its debug sections" .debug_info \
         grep -o '\.debug_info' | head -n1)"
 # Where the library's names are listed for other packages' dependencies: for every
 # architecture, the private ones left out.
-check "one symbols file for every architecture" "libtesmadil1.symbols" \
+check "one symbols file for every architecture" "libtesmadil2.symbols" \
     "$(cd "$source_dir/debian" && ls ./*symbols* | xargs -n1 basename | xargs)"
 check "the symbols file lists only the public names" "" \
     "$(dpkg-deb --ctrl-tarfile "${debs[2]}" | tar xO ./symbols | grep -E 'Tables|State|\)::')"

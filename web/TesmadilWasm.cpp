@@ -198,7 +198,7 @@ const tesmadil::Converter& converter(int target, int annotate, Encoding encoding
     if (!slot) {
         slot = std::make_unique<tesmadil::Converter>(
             target != 0 ? tesmadil::Target::Simplified : tesmadil::Target::Traditional,
-            tesmadil::Options{annotate != 0, encoding});
+            tesmadil::Options().annotate(annotate != 0).encoding(encoding));
     }
     return *slot;
 }
@@ -484,7 +484,7 @@ __attribute__((export_name("tw_stream_new"))) Stream* tw_stream_new(int target, 
     if (!parseName(names[0], encoding)) return nullptr;
     return new Stream{tesmadil::StreamConverter(
                           target != 0 ? tesmadil::Target::Simplified : tesmadil::Target::Traditional,
-                          tesmadil::Options{annotate != 0, libraryEncoding(encoding)}),
+                          tesmadil::Options().annotate(annotate != 0).encoding(libraryEncoding(encoding))),
                       encoding};
 }
 

@@ -16,4 +16,9 @@ namespace tesmadil::words {
 std::vector<std::pair<std::u32string, std::u32string>> parseUserWords(std::string_view utf8,
                                                                        Direction direction);
 
+// The same from pairs of UTF-8 words, simplified then traditional, as the library and Python
+// take them. Throws tesmadil::Error naming the pair (from 1) that is not two Han words.
+std::vector<std::pair<std::u32string, std::u32string>> userWordsOf(
+    const std::vector<std::pair<std::string, std::string>>& pairs, Direction direction);
+
 }  // namespace tesmadil::words

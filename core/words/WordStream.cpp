@@ -65,12 +65,13 @@ void WordStream::flushRun(bool whole, std::string& out) {
     std::function<void(const UncertainChar&)> report;
     if (listener_) {
         report = [&](const UncertainChar& u) {
-            listener_(Place{line_, column_ + u.offset, u.character, u.forms});
+            listener_(Place{line_, column_ + u.offset, runOffsets_[u.offset], u.character, u.forms});
         };
     }
     const std::size_t done = converter_.convertRun(run_, whole, scratch_, 0, report);
     emit(scratch_, out);
     run_.erase(0, done);
+    if (listener_) runOffsets_.erase(runOffsets_.begin(), runOffsets_.begin() + static_cast<std::ptrdiff_t>(done));
     column_ += done;
 }
 
@@ -127,6 +128,7 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) &&
                 cp != kByteOrderMark && isHan(cp)) {
                 started_ = true;
+                if (listener_) runOffsets_.push_back(offset_ + at);
                 at += 3;
                 run_ += cp;
                 if (run_.size() >= kLongestRun) flushRun(false, out);
@@ -145,6 +147,7 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             continue;
         }
         if (isHan(cp)) {
+            if (listener_) runOffsets_.push_back(offset_ + at - c.length);
             run_ += cp;
             if (run_.size() >= kLongestRun) flushRun(false, out);
             continue;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/encoding/TextCodec.h"
 #include "core/words/WordConverter.h"
@@ -18,9 +19,11 @@ namespace tesmadil::words {
 class WordStream {
   public:
     // Where a character of several forms that no word decided is: 1-based line and column
-    // (in characters), and what UncertainChar says of it.
+    // (in characters), the offset of its first byte in the input, and what UncertainChar says
+    // of it.
     struct Place {
         std::uint64_t line, column;
+        std::uint64_t offset;
         char32_t character;
         const std::vector<std::u32string>* forms;
     };
@@ -45,6 +48,7 @@ class WordStream {
     TextEncoding input_, output_;
     std::string pending_;    // the bytes of a character cut by the end of a piece
     std::u32string run_;     // Han characters whose words may go on
+    std::vector<std::uint64_t> runOffsets_;  // where each of them starts, while someone listens
     std::u32string scratch_;
     std::uint64_t offset_ = 0;  // of the next byte to decode, in the input
     std::uint64_t outOffset_ = 0;  // characters written, for the messages

@@ -7,7 +7,9 @@ character pairs, exactly as the Tesmadil program converts.
     >>> converter = tesmadil.Converter(to="simplified")
     >>> converter.convert_many(["國家", "乾隆"])
     ['国家', '干隆']
+    >>> tesmadil.to_traditional("他的头发", phrases=True)   # by words
+    '他的頭髮'
 """
-from ._tesmadil import ConversionError, Converter, __version__, to_simplified, to_traditional
+from ._tesmadil import ConversionError, Converter, Uncertain, __version__, to_simplified, to_traditional
 
-__all__ = ["ConversionError", "Converter", "to_simplified", "to_traditional", "__version__"]
+__all__ = ["ConversionError", "Converter", "Uncertain", "to_simplified", "to_traditional", "__version__"]

@@ -17,6 +17,10 @@ namespace {
 using tesmadil::Encoding;
 using tesmadil::Options;
 
+Options with(bool annotate, Encoding encoding) {
+    return Options().annotate(annotate).encoding(encoding);
+}
+
 struct Call {
     const char* name;
     bool traditional;
@@ -38,37 +42,37 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LibraryConverts,
     ::testing::Values(Call{"Utf8", true, {}, "国家", "國家"},
                       Call{"Utf8Simplified", false, {}, "乾隆皇帝", "干隆皇帝"},
-                      Call{"Annotated", true, {true, Encoding::Utf8}, "简体中文", "简(簡) 体(體) 中文"},
+                      Call{"Annotated", true, with(true, Encoding::Utf8), "简体中文", "简(簡) 体(體) 中文"},
                       Call{"OutsideGbkPassesThrough", true, {}, "国😀𠀀", "國😀𠀀"},
                       Call{"ByteOrderMarkKept", true, {}, "\xEF\xBB\xBF国", "\xEF\xBB\xBF國"},
-                      Call{"Gbk", true, {false, Encoding::Gbk}, "\xB9\xFA", "\x87\xF8"},
-                      Call{"GbkAnyBytes", true, {false, Encoding::Gbk}, "\x80\xFF", "\x80\xFF"},
-                      Call{"Gb18030", true, {false, Encoding::Gb18030},
+                      Call{"Gbk", true, with(false, Encoding::Gbk), "\xB9\xFA", "\x87\xF8"},
+                      Call{"GbkAnyBytes", true, with(false, Encoding::Gbk), "\x80\xFF", "\x80\xFF"},
+                      Call{"Gb18030", true, with(false, Encoding::Gb18030),
                            "\xB9\xFA\x95\x32\x82\x36", "\x87\xF8\x95\x32\x82\x36"},
-                      Call{"Utf16Le", true, {false, Encoding::Utf16Le}, "\xFF\xFE\xFD\x56",
+                      Call{"Utf16Le", true, with(false, Encoding::Utf16Le), "\xFF\xFE\xFD\x56",
                            "\xFF\xFE\x0B\x57"},
-                      Call{"Utf16BeGetsAMark", true, {false, Encoding::Utf16Be}, "\x56\xFD",
+                      Call{"Utf16BeGetsAMark", true, with(false, Encoding::Utf16Be), "\x56\xFD",
                            "\xFE\xFF\x57\x0B"},
-                      Call{"Big5", true, {false, Encoding::Big5}, "a", "a"},
+                      Call{"Big5", true, with(false, Encoding::Big5), "a", "a"},
                       Call{"Empty", true, {}, "", ""},
-                      Call{"AutoUtf8", true, {false, Encoding::Auto}, "国家", "國家"},
+                      Call{"AutoUtf8", true, with(false, Encoding::Auto), "国家", "國家"},
                       // 这是国家的简体中文, clearly GBK.
-                      Call{"AutoGbk", true, {false, Encoding::Auto},
+                      Call{"AutoGbk", true, with(false, Encoding::Auto),
                            "\xD5\xE2\xCA\xC7\xB9\xFA\xBC\xD2\xB5\xC4\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4",
                            "\xDF@\xCA\xC7\x87\xF8\xBC\xD2\xB5\xC4\xBA\x86\xF3w\xD6\xD0\xCE\xC4"},
-                      Call{"AutoByMark", true, {false, Encoding::Auto}, "\xFF\xFE\xFD\x56",
+                      Call{"AutoByMark", true, with(false, Encoding::Auto), "\xFF\xFE\xFD\x56",
                            "\xFF\xFE\x0B\x57"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Library, RefusesTextWhoseEncodingCannotBeTold) {
     // Two GBK characters are two Big5 ones as well.
     try {
-        tesmadil::toTraditional("\xB9\xFA\xBC\xD2", {false, Encoding::Auto});
+        tesmadil::toTraditional("\xB9\xFA\xBC\xD2", with(false, Encoding::Auto));
         FAIL();
     } catch (const tesmadil::ConversionError& error) {
         EXPECT_STREQ(error.what(), "The text's encoding is unclear (GBK or Big5?). Name its encoding.");
     }
-    tesmadil::StreamConverter stream(tesmadil::Target::Traditional, {false, Encoding::Auto});
+    tesmadil::StreamConverter stream(tesmadil::Target::Traditional, with(false, Encoding::Auto));
     EXPECT_THROW(stream.scan("\xB9\xFA\xBC\xD2", true), tesmadil::ConversionError);
 }
 
@@ -80,11 +84,11 @@ TEST(Library, RefusesTextThatIsNotValidNamingTheOffset) {
         EXPECT_EQ(error.offset(), 2u);
         EXPECT_NE(std::string(error.what()).find("UTF-8"), std::string::npos);
     }
-    EXPECT_THROW(tesmadil::toSimplified("\x81", {false, Encoding::Gb18030}),
+    EXPECT_THROW(tesmadil::toSimplified("\x81", with(false, Encoding::Gb18030)),
                  tesmadil::ConversionError);
     // Big5 holds the traditional result, not the simplified one.
-    EXPECT_EQ(tesmadil::toTraditional("\xB0\xEA", {false, Encoding::Big5}), "\xB0\xEA");
-    EXPECT_THROW(tesmadil::toSimplified("\xB0\xEA", {false, Encoding::Big5}),
+    EXPECT_EQ(tesmadil::toTraditional("\xB0\xEA", with(false, Encoding::Big5)), "\xB0\xEA");
+    EXPECT_THROW(tesmadil::toSimplified("\xB0\xEA", with(false, Encoding::Big5)),
                  tesmadil::ConversionError);
     EXPECT_STREQ(tesmadil::version(), "1.03");
 }
@@ -92,7 +96,7 @@ TEST(Library, RefusesTextThatIsNotValidNamingTheOffset) {
 // A character the result's encoding cannot hold is named in UTF-8, as every message of the
 // library is, and a converter's buffer is left as it was.
 TEST(Library, NamesTheCharacterThatCannotBeWrittenInUtf8) {
-    const tesmadil::Converter converter(tesmadil::Target::Simplified, {false, Encoding::Big5});
+    const tesmadil::Converter converter(tesmadil::Target::Simplified, with(false, Encoding::Big5));
     std::string out = "before";
     try {
         converter.convert("a\xB0\xEA", out);  // a國
@@ -157,14 +161,14 @@ TEST(Library, StreamConvertersMove) {
 // Options::mark false: a UTF-16 result has a mark only where its text had one, also from a
 // stream, so that texts converted piece by piece join up.
 TEST(Library, Utf16ResultsWithoutAnAddedMark) {
-    const Options noMark{.encoding = Encoding::Utf16Le, .mark = false};
+    const Options noMark = Options().encoding(Encoding::Utf16Le).mark(false);
     const std::string guo("\xFD\x56", 2), kuo("\x0B\x57", 2), bom("\xFF\xFE", 2);
     EXPECT_EQ(tesmadil::toTraditional("", noMark), "");
     EXPECT_EQ(tesmadil::toTraditional(guo, noMark), kuo);
     EXPECT_EQ(tesmadil::toTraditional(bom + guo, noMark), bom + kuo);
-    EXPECT_EQ(tesmadil::toTraditional("", {.encoding = Encoding::Utf16Le}), bom);
+    EXPECT_EQ(tesmadil::toTraditional("", Options().encoding(Encoding::Utf16Le)), bom);
     EXPECT_EQ(tesmadil::toTraditional(std::string("\xFE\xFF\x56\xFD", 4),
-                                      {.encoding = Encoding::Auto, .mark = false}),
+                                      Options().encoding(Encoding::Auto).mark(false)),
               std::string("\xFE\xFF\x57\x0B", 4));
     for (const std::string& text : {guo, bom + guo, std::string()}) {
         // Cut after the first byte, where there is one.
@@ -187,10 +191,10 @@ TEST(Library, AutoOnLongTextsIsTheNamedEncodingsResult) {
         utf8 += "这是简体中文的转换测试，乾隆皇帝。abc\n";
         gbk += tesmadil::gbk::fromUtf8("这是简体中文的转换测试，乾隆皇帝。abc\n");
     }
-    const Options automatic{.encoding = Encoding::Auto};
+    const Options automatic = Options().encoding(Encoding::Auto);
     EXPECT_EQ(tesmadil::toTraditional(utf8, automatic), tesmadil::toTraditional(utf8));
     EXPECT_EQ(tesmadil::toTraditional(gbk, automatic),
-              tesmadil::toTraditional(gbk, {.encoding = Encoding::Gbk}));
+              tesmadil::toTraditional(gbk, Options().encoding(Encoding::Gbk)));
     std::string cut = utf8;
     const std::size_t offset = cut.find('a', 700000);
     cut[offset] = '\xFF';
@@ -204,7 +208,9 @@ TEST(Library, AutoOnLongTextsIsTheNamedEncodingsResult) {
 }
 
 // As the docs give it: cheap to copy.
-static_assert(sizeof(tesmadil::Converter) == 3 * sizeof(void*));
+static_assert(sizeof(tesmadil::Converter) == 2 * sizeof(void*));
+// Its options are the library's own: a pointer, whatever settings come later.
+static_assert(sizeof(tesmadil::Options) == sizeof(void*));
 
 // The version, for a check at compile time, and the same as the library's own.
 TEST(Library, VersionMacros) {
@@ -235,11 +241,11 @@ TEST(Library, ConverterGivesTheStreamResultOnShortAndLongTexts) {
         if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
         for (bool annotate : {false, true}) {
             for (auto target : {tesmadil::Target::Traditional, tesmadil::Target::Simplified}) {
-                tesmadil::StreamConverter stream(target, {annotate, Encoding::Utf8});
+                tesmadil::StreamConverter stream(target, with(annotate, Encoding::Utf8));
                 std::string expected;
                 stream.scan(text, true);
                 stream.convert(text, true, expected);
-                EXPECT_TRUE(tesmadil::Converter(target, {annotate, Encoding::Utf8}).convert(text) ==
+                EXPECT_TRUE(tesmadil::Converter(target, with(annotate, Encoding::Utf8)).convert(text) ==
                             expected)
                     << size << " bytes";
             }
@@ -287,7 +293,7 @@ TEST(Library, GbkCallsAndStreamsGiveTheWholeTextResult) {
         }
         const std::string whole =
             tesmadil::gbk::gb18030ToUtf8(tesmadil::convertWholeText(table, gb18030, direction, annotate));
-        tesmadil::StreamConverter stream(target, {annotate, Encoding::Utf8});
+        tesmadil::StreamConverter stream(target, with(annotate, Encoding::Utf8));
         const auto feed = [&](auto&& call) {
             for (std::size_t at = 0; at < utf8.size();) {
                 const std::size_t n = std::min<std::size_t>(random() % 3000, utf8.size() - at);

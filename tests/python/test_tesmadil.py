@@ -455,6 +455,136 @@ print("ok")
         self.assertTrue(all(batch == expected for batch in batches))
 
 
+class Words(unittest.TestCase):
+    """phrases=True: the words' conversion, the same as the converter's --phrases."""
+
+    GOLD = [
+        # (to, region, annotate, text, result)
+        ("traditional", None, False, "他的头发，经济发展", "他的頭髮，經濟發展"),
+        ("traditional", None, False, "因此系统需要重新制作", "因此系統需要重新製作"),
+        ("traditional", None, False, "因为群众说", "因爲羣衆說"),
+        ("traditional", "tw", False, "因为里面", "因為裡面"),
+        ("traditional", "hk", False, "台湾群众说", "台灣羣眾説"),
+        ("simplified", None, False, "我瞭解乾隆", "我了解乾隆"),
+        ("traditional", None, True, "头发", "头(頭) 发(髮) "),
+    ]
+
+    def test_gold_cases_in_every_form(self):
+        for to, region, annotate, text, result in self.GOLD:
+            with self.subTest(text=text, region=region):
+                function = tesmadil.to_traditional if to == "traditional" else tesmadil.to_simplified
+                self.assertEqual(function(text, phrases=True, region=region, annotate=annotate), result)
+                converter = tesmadil.Converter(to=to, phrases=True, region=region, annotate=annotate)
+                self.assertEqual(converter.convert(text), result)
+                for encoding in ("gbk", "utf-8", "utf-16", "gb18030"):
+                    try:
+                        data = text.encode(encoding)
+                        expected = result.encode(encoding)
+                    except UnicodeEncodeError:
+                        continue  # GBK has no 爲
+                    self.assertEqual(function(data, encoding=encoding, phrases=True, region=region,
+                                              annotate=annotate), expected)
+                self.assertEqual(converter.convert_many([text, text.encode("gbk")] * 100, threads=2)[0:1],
+                                 [result])
+
+    def test_the_table_stays_the_default(self):
+        self.assertEqual(tesmadil.to_traditional("头发系统"), "頭發係統")
+        self.assertEqual(tesmadil.to_traditional("头发系统", phrases=True), "頭髮系統")
+        converter = tesmadil.Converter()
+        self.assertEqual((converter.phrases, converter.region, converter.words), (False, None, ()))
+
+    def test_the_users_words_win(self):
+        converter = tesmadil.Converter(phrases=True, words=[("鼠标", "滑鼠"), ["头发", "頭发"]])
+        self.assertEqual(converter.convert("鼠标和头发"), "滑鼠和頭发")
+        self.assertEqual(converter.words, (("鼠标", "滑鼠"), ("头发", "頭发")))
+        back = tesmadil.Converter(to="simplified", phrases=True, words=converter.words)
+        self.assertEqual(back.convert("滑鼠"), "鼠标")
+
+    def test_settings_that_cannot_be_met_are_refused(self):
+        cases = [
+            (dict(region="tw"), ValueError),  # as the converter's --region, only with words
+            (dict(words=[("鼠标", "滑鼠")]), ValueError),
+            (dict(phrases=True, region="cn"), ValueError),
+            (dict(phrases=True, region=b"tw"), TypeError),
+            (dict(phrases=True, words=[("mouse", "滑鼠")]), ValueError),
+            (dict(phrases=True, words=[("鼠标", "")]), ValueError),
+            (dict(phrases=True, words=["鼠标"]), TypeError),
+            (dict(phrases=True, words=[("鼠标", b"x")]), TypeError),
+            (dict(phrases=1), TypeError),
+        ]
+        for settings, error in cases:
+            with self.subTest(settings=settings):
+                with self.assertRaises(error):
+                    tesmadil.Converter(**settings)
+                with self.assertRaises(error):
+                    tesmadil.to_traditional("鼠标", **settings)
+
+    def test_uncertain_characters_by_place(self):
+        converter = tesmadil.Converter(phrases=True, encoding="auto")
+        # In a str, the index of the character; in bytes, the byte offset.
+        self.assertEqual(converter.uncertain("ab发\n头发 𠀀发"),
+                         [tesmadil.Uncertain(2, "发", "發", ("髮",)), tesmadil.Uncertain(8, "发", "發", ("髮",))])
+        self.assertEqual([u.offset for u in converter.uncertain("ab发\n头发 𠀀发".encode())], [2, 17])
+        gbk = tesmadil.Converter(phrases=True)
+        self.assertEqual([u.offset for u in gbk.uncertain("发 发".encode("gbk"))], [0, 3])
+        with self.assertRaises(tesmadil.ConversionError):
+            gbk.uncertain(b"\xb7\xa2\x81")
+        with self.assertRaises(ValueError):
+            tesmadil.Converter().uncertain("发")
+
+    def test_equal_settings_pickle_and_compare(self):
+        converter = tesmadil.Converter(to="traditional", phrases=True, region="hk", words=[("鼠标", "滑鼠")])
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            again = pickle.loads(pickle.dumps(converter, protocol=protocol))
+            self.assertEqual(again, converter)
+            self.assertEqual(hash(again), hash(converter))
+            self.assertEqual(again.convert("鼠标和台湾"), "滑鼠和台灣")
+        self.assertNotEqual(converter, tesmadil.Converter(phrases=True, region="hk"))
+        self.assertNotEqual(tesmadil.Converter(phrases=True), tesmadil.Converter())
+        self.assertEqual(repr(converter), "tesmadil.Converter(to='traditional', annotate=False, encoding='gbk', "
+                                          "phrases=True, region='hk', words=[('鼠标', '滑鼠')])")
+
+    def test_real_text_as_the_converter_converts_it(self):
+        # Debian's Chinese manual pages, cut at seeded places, beside tesmadil-convert --phrases
+        # --report-uncertain on the same bytes: the same result and the same characters.
+        import gzip
+        import os
+        import random
+        program = os.environ.get("TESMADIL_CONVERT")
+        if not program:
+            self.skipTest("TESMADIL_CONVERT names no converter (ctest sets it)")
+        pages = sorted(pathlib.Path("/usr/share/man/zh_CN").rglob("*.gz"))
+        self.assertGreater(len(pages), 100, "install manpages-zh (scripts/install-deps.sh)")
+        rng = random.Random(20261217)
+        settings = [("traditional", None, False, "utf-8"), ("traditional", "tw", False, "gb18030"),
+                    ("traditional", "hk", True, "utf-16-le"), ("simplified", None, False, "utf-8")]
+        for round in range(12):
+            to, region, annotate, encoding = settings[round % len(settings)]
+            page = gzip.decompress(rng.choice(pages).read_bytes()).decode("utf-8", "replace")
+            if to == "simplified":
+                page = tesmadil.to_traditional(page, phrases=True)
+            start = rng.randrange(len(page))
+            text = page[start:start + rng.randrange(1000, 5000)]
+            arguments = [program, "--phrases", "--report-uncertain", "-e", encoding, "-t", to]
+            arguments += ["--region=" + region] if region else []
+            arguments += ["-a"] if annotate else []
+            data = text.encode(encoding)
+            command = subprocess.run(arguments, input=data, capture_output=True, check=True)
+            converter = tesmadil.Converter(to=to, phrases=True, region=region, annotate=annotate,
+                                           encoding=encoding)
+            with self.subTest(round=round):
+                self.assertEqual(converter.convert(data), command.stdout)
+                mark = b"\xff\xfe" if encoding == "utf-16-le" else b""
+                self.assertEqual(converter.convert(text).encode(encoding), command.stdout[len(mark):])
+                lines = []
+                for u in converter.uncertain(text):
+                    before = text[:u.offset]
+                    column = u.offset - (before.rfind("\n") + 1) + 1
+                    lines.append(f"-:{before.count(chr(10)) + 1}:{column}: {u.character} -> {u.chosen} "
+                                 f"(also {' '.join(u.others)})\n")
+                self.assertEqual("".join(lines), command.stderr.decode())
+
+
 class TypeStubs(unittest.TestCase):
     def test_stubs_name_what_the_package_has(self):
         package = pathlib.Path(tesmadil.__file__).parent

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tesmadil/version.h"
 
@@ -20,6 +22,12 @@
 #endif
 #else
 #define TESMADIL_API __attribute__((visibility("default")))
+#endif
+// A member of an exported class that only the library calls, kept out of its exports.
+#if defined(_WIN32)
+#define TESMADIL_LOCAL
+#else
+#define TESMADIL_LOCAL __attribute__((visibility("hidden")))
 #endif
 
 namespace tesmadil {
@@ -41,14 +49,67 @@ enum class Encoding {
     Auto,
 };
 
-struct Options {
+// Whose traditional forms a conversion by words writes (to traditional) or reads (to
+// simplified): the dictionary's standard ones, or Taiwan's or Hong Kong's (為/爲, 裡/裏).
+enum class Region { Standard, Taiwan, HongKong };
+
+// A word of the user's own, simplified then traditional, in UTF-8; it wins over the dictionary.
+using Word = std::pair<std::string, std::string>;
+
+// The settings of a conversion, each set by name and the others left at their defaults:
+//
+//     tesmadil::Options().annotate(true).encoding(tesmadil::Encoding::Auto)
+//
+// Its layout is the library's own, so settings can come in later versions without a rebuild
+// of the programs that use it. Each setter returns the options for the next one; keep the
+// options themselves (a variable), not a reference to a temporary's.
+class TESMADIL_API Options {
+  public:
+    Options();
+    ~Options();
+    Options(const Options& other);
+    Options(Options&& other) noexcept;  // leaves `other` with the defaults
+    Options& operator=(const Options& other);
+    Options& operator=(Options&& other) noexcept;
+
     // Writes each converted character with its counterpart, as 国(國) followed by a space.
-    bool annotate = false;
-    Encoding encoding = Encoding::Utf8;
+    Options& annotate(bool on);
+    bool annotate() const noexcept;
+    // The text's encoding: UTF-8 unless set.
+    Options& encoding(Encoding encoding);
+    Encoding encoding() const noexcept;
     // Whether a UTF-16 result starts with a byte-order mark even where the text had none (the
     // default: a UTF-16 file reads right anywhere). False, for texts converted piece by piece
     // (lines, say) and joined: a result has a mark only where its text had one.
-    bool mark = true;
+    Options& mark(bool on);
+    bool mark() const noexcept;
+    // By words instead of the table's rule (off unless set): the text is cut into the words of
+    // its likeliest reading, each word takes its form from a dictionary of words, and a
+    // character outside any word its usual form: 头发 becomes 頭髮, 系统 系統.
+    Options& phrases(bool on);
+    bool phrases() const noexcept;
+    // With phrases: the region's character forms (Standard unless set).
+    Options& region(Region region);
+    Region region() const noexcept;
+    // With phrases: the user's own words, which win over the dictionary's. Each is two words of
+    // Han characters; the converter made with other words throws std::invalid_argument.
+    Options& words(std::vector<Word> words);
+    const std::vector<Word>& words() const noexcept;
+
+  private:
+    struct Impl;
+    TESMADIL_LOCAL const Impl& get() const noexcept;
+    TESMADIL_LOCAL Impl& set();
+    std::unique_ptr<Impl> impl_;  // none while every setting is its default
+};
+
+// A character of several forms that no word decided, in a conversion by words: a person may
+// check just these.
+struct Uncertain {
+    std::uint64_t offset = 0;  // of its first byte, in the text given
+    std::string character;     // in UTF-8, as the three below
+    std::string chosen;        // the form written: the character's usual one
+    std::vector<std::string> others;
 };
 
 // A text that is not valid in its stated encoding, or whose result that encoding cannot hold.
@@ -64,8 +125,8 @@ class TESMADIL_API ConversionError : public std::runtime_error {
 };
 
 // One call for a whole text, which comes back in its own encoding. Characters the table does
-// not convert come out as they went in. The conversion is character by character: 里面
-// becomes 裏麵. Throws ConversionError for a text that is not valid in its encoding, or whose
+// not convert come out as they went in. The conversion is character by character, 里面
+// becoming 裏麵, unless Options::phrases asks for it by words (裏面). Throws ConversionError for a text that is not valid in its encoding, or whose
 // result that encoding cannot hold (Big5 has no simplified characters).
 TESMADIL_API std::string toTraditional(std::string_view text, const Options& options = {});
 TESMADIL_API std::string toSimplified(std::string_view text, const Options& options = {});
@@ -94,24 +155,34 @@ enum class Target { Traditional, Simplified };
 //
 //     const tesmadil::Converter converter(tesmadil::Target::Traditional);
 //     for (const std::string& title : titles) out.push_back(converter.convert(title));
+//
+// Throws std::invalid_argument for options that cannot be met: a user's word that is not Han
+// characters, or a region or words without phrases (a StreamConverter too).
 class TESMADIL_API Converter {
   public:
     explicit Converter(Target target, const Options& options = {});
+    ~Converter();
+    Converter(const Converter& other);
+    Converter(Converter&& other) noexcept;
+    Converter& operator=(const Converter& other);
+    Converter& operator=(Converter&& other) noexcept;
 
     // The text converted, in its own encoding; throws ConversionError as toTraditional does.
     std::string convert(std::string_view text) const;
     // The same, appended to `out` (which keeps its room from call to call); on an error `out`
     // is as it was.
     void convert(std::string_view text, std::string& out) const;
+    // By words (Options::phrases): the same, and each character of several forms that no word
+    // decided appended to `uncertain`, in order (on an error, as it was). Throws
+    // std::logic_error for a converter by the table's rule, which decides no character by words.
+    void convert(std::string_view text, std::string& out, std::vector<Uncertain>& uncertain) const;
 
-    Target target() const noexcept { return target_; }
-    const Options& options() const noexcept { return options_; }
+    Target target() const noexcept;
+    const Options& options() const noexcept;
 
   private:
-    struct Tables;
-    const Tables* tables_;
-    Target target_;
-    Options options_;
+    struct Impl;
+    std::shared_ptr<const Impl> impl_;
 };
 
 // A text too large to hold, converted in pieces with bounded memory. Which table entries apply
