@@ -21,17 +21,12 @@
 #include "core/words/UserWords.h"
 #include "core/words/WordConverter.h"
 #include "core/words/WordStream.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
+#include "lib/PublicEncoding.h"
 
 
 namespace tesmadil {
 namespace {
-
-const CharDictionary& builtInTable() {
-    static const CharDictionary table = CharDictionary::fromListBytes(
-        embeddedResources().load("Jdic", "txt"), embeddedResources().load("Fdic", "txt"));
-    return table;
-}
 
 std::optional<TextEncoding> engineEncoding(Encoding encoding) {
     switch (encoding) {
@@ -54,23 +49,7 @@ std::optional<TextEncoding> engineEncoding(Encoding encoding) {
 }
 
 // Bytes nobody names are read as core says the library's are.
-Encoding defaultPublicEncoding() {
-    switch (defaultEncoding(BytesCaller::Library).value_or(TextEncoding::Utf8)) {
-    case TextEncoding::Gbk:
-        return Encoding::Gbk;
-    case TextEncoding::Gb18030:
-        return Encoding::Gb18030;
-    case TextEncoding::Utf16Le:
-        return Encoding::Utf16Le;
-    case TextEncoding::Utf16Be:
-        return Encoding::Utf16Be;
-    case TextEncoding::Big5:
-        return Encoding::Big5;
-    case TextEncoding::Utf8:
-        break;
-    }
-    return defaultEncoding(BytesCaller::Library) ? Encoding::Utf8 : Encoding::Auto;
-}
+Encoding defaultPublicEncoding() { return publicEncoding(defaultEncoding(BytesCaller::Library)); }
 
 words::Region wordRegion(Region region) {
     switch (region) {

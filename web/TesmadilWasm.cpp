@@ -32,6 +32,7 @@
 #include "core/words/WordConverter.h"
 #include "core/words/WordStream.h"
 #include "data/EmbeddedResources.h"
+#include "lib/PublicEncoding.h"
 #include "tesmadil/tesmadil.h"
 
 namespace {
@@ -158,24 +159,6 @@ std::string nameOf(TextEncoding encoding) {
     return name;
 }
 
-Encoding libraryEncoding(std::optional<TextEncoding> encoding) {
-    if (!encoding) return Encoding::Auto;
-    switch (*encoding) {
-    case TextEncoding::Gbk:
-        return Encoding::Gbk;
-    case TextEncoding::Gb18030:
-        return Encoding::Gb18030;
-    case TextEncoding::Utf16Le:
-        return Encoding::Utf16Le;
-    case TextEncoding::Utf16Be:
-        return Encoding::Utf16Be;
-    case TextEncoding::Big5:
-        return Encoding::Big5;
-    case TextEncoding::Utf8:
-        break;
-    }
-    return Encoding::Utf8;
-}
 
 Result* badName(const char* name) {
     return finish(tesmadil::refusedEncodingMessage(name, tesmadil::lookupEncodingName(name), true), kBadName);
@@ -340,7 +323,7 @@ __attribute__((export_name("tw_convert"))) Result* tw_convert(std::uint32_t size
         return finish("A string is converted as Unicode text; give bytes with their encoding", kNotUtf8);
     try {
         std::string out;
-        converter(target, annotate, libraryEncoding(encoding)).convert(text, out);
+        converter(target, annotate, tesmadil::publicEncoding(encoding)).convert(text, out);
         return finish(std::move(out));
     } catch (const tesmadil::ConversionError& error) {
         return conversionFailure(error, text, encoding);
@@ -484,7 +467,7 @@ __attribute__((export_name("tw_stream_new"))) Stream* tw_stream_new(int target, 
     if (!parseName(names[0], encoding)) return nullptr;
     return new Stream{tesmadil::StreamConverter(
                           target != 0 ? tesmadil::Target::Simplified : tesmadil::Target::Traditional,
-                          tesmadil::Options().annotate(annotate != 0).encoding(libraryEncoding(encoding))),
+                          tesmadil::Options().annotate(annotate != 0).encoding(tesmadil::publicEncoding(encoding))),
                       encoding};
 }
 
