@@ -21,10 +21,11 @@
 #include "core/files/EscapedName.h"
 #include "core/files/FileBytes.h"
 #include "core/files/NativeFile.h"
-#include "core/engine/TwoPassConversion.h"
+#include "core/stream/PieceSink.h"
+#include "core/stream/PieceSource.h"
+#include "core/stream/StreamDriver.h"
 #include "core/words/UncertainText.h"
 #include "core/words/UserWords.h"
-#include "core/words/WordStream.h"
 #include "data/BuiltInTable.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ std::string sizeText(std::uint64_t bytes) {
 }
 
 // The input, read from its start more than once, or once and then again from a place.
-class InputSource {
+class InputSource final : public PieceSource {
   public:
     InputSource(const std::optional<std::string>& path, std::uint64_t spoolLimit)
         : spoolLimit_(spoolLimit) {
@@ -85,13 +86,13 @@ class InputSource {
     // kept of it.
     bool seekable() const { return seekable_; }
     // Whether every reading can start anywhere: a file on a disk, or a pipe kept from its start.
-    bool rereadable() const { return seekable_ || (spool_.isOpen() && spoolFrom_ == 0); }
+    bool rereadable() const override { return seekable_ || (spool_.isOpen() && spoolFrom_ == 0); }
 
     // A pipe or a terminal cannot be read again: what comes from here on (after `before`, the
     // bytes already read that the next reading needs) is kept in a scratch file meanwhile,
     // which goes when the program does. A file on a disk needs nothing kept, nor a pipe kept
     // whole already.
-    void keepFrom(std::string_view before) {
+    void keepFrom(std::string_view before) override {
         if (rereadable()) return;
         spool_ = NativeFile::openScratch();
         if (!spool_.isOpen()) {
@@ -104,7 +105,7 @@ class InputSource {
     }
     // The next piece, or false at the end. It lies in the source's own buffer, until the next
     // read; the buffer is not cleared first, so a small text touches no more memory than it fills.
-    bool read(std::string_view& piece) {
+    bool read(std::string_view& piece) override {
         if (!buffer_) buffer_.reset(new char[kPieceBytes]);
         const NativeHandle from = rereading_ && spool_.isOpen() ? spool_.get() : handle_;
         const std::ptrdiff_t n = readSome(from, buffer_.get(), kPieceBytes);
@@ -118,7 +119,7 @@ class InputSource {
 
     // A new reading, from `offset` in the text on (for a pipe, no sooner than where
     // keepFrom() was called).
-    void rewind(std::uint64_t offset = 0) {
+    void rewind(std::uint64_t offset) override {
         rereading_ = true;
         const bool moved = spool_.isOpen() ? seekTo(spool_.get(), offset - spoolFrom_)
                                            : seekTo(handle_, start_ + offset);
@@ -182,25 +183,29 @@ class InputSource {
     std::uint64_t spoolLimit_, spooled_ = 0;
 };
 
-// Standard output, or a file replaced once everything is written.
-class OutputSink {
+// Standard output, or a file replaced once everything is written; made when opened.
+class OutputSink final : public PieceSink {
   public:
-    explicit OutputSink(const std::optional<std::string>& path) {
-        if (!path) return;
+    explicit OutputSink(const std::optional<std::string>& path) : path_(path) {}
+    ~OutputSink() override { unregisterOutput(slot_); }
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+    void open() override {
+        if (opened_) return;
+        opened_ = true;
+        if (!path_) return;
         // Registered before its temporary file exists, so that a stop from then on is told.
-        slot_ = registerOutput(*path, true);
+        slot_ = registerOutput(*path_, true);
         try {
-            file_ = std::make_unique<FileReplacement>(pathFromArgument(*path));
+            file_ = std::make_unique<FileReplacement>(pathFromArgument(*path_));
         } catch (...) {
             unregisterOutput(slot_);
+            slot_ = -1;
             throw;
         }
         setOutputWhole(slot_, file_->undoable());
     }
-    ~OutputSink() { unregisterOutput(slot_); }
-    OutputSink(const OutputSink&) = delete;
-    OutputSink& operator=(const OutputSink&) = delete;
-    void write(std::string_view bytes) {
+    void write(std::string_view bytes) override {
         if (file_) {
             file_->write(bytes);
         } else {
@@ -222,27 +227,14 @@ class OutputSink {
         endCommit(slot_, true);
     }
     // Whether what is written can still be taken back: nothing of it is left unless committed.
-    bool undoable() const { return file_ && file_->undoable(); }
+    bool undoable() const override { return file_ && file_->undoable(); }
 
   private:
+    std::optional<std::string> path_;
     std::unique_ptr<FileReplacement> file_;
     int slot_ = -1;
+    bool opened_ = false;
 };
-
-// A first reading that only checks the text in its named encoding, as far as that needs. The
-// input is left at its start again.
-void checkFirst(const CharDictionary& dictionary, const ConvertOptions& options, TextEncoding input,
-                InputSource& source) {
-    TwoPassConversion checker(dictionary, options.direction, options.annotate, input,
-                              options.outputEncoding);
-    std::string_view piece;
-    bool going = true;
-    for (bool more = true; more && going;) {
-        more = source.read(piece);
-        going = checker.check(piece, !more);
-    }
-    source.rewind(0);
-}
 
 // The encoding found from the text itself, read whole for it (a pipe kept meanwhile) and
 // checked to its end in that encoding. The input is left at its start again.
@@ -291,121 +283,36 @@ const words::WordConverter& wordConverter(const ConvertOptions& options) {
     return *converter;
 }
 
-// By words, in one reading where the output can be taken back (a file, replaced at the end);
-// else read first to the end so that nothing goes out of a text that is not valid, unless
-// finding its encoding (`detected`) read it so already.
-void convertByWords(const ConvertOptions& options, TextEncoding input, bool detected,
-                    InputSource& source, std::optional<OutputSink>& sink) {
-    const words::WordConverter& converter = wordConverter(options);
-    const TextEncoding output = options.outputEncoding.value_or(input);
-    setStandardOutputEncoding(output);
-    // Taken already when the file is converted over itself.
-    if (!sink) sink.emplace(options.output);
-    std::string_view piece;
-    std::string out;
-    if (!detected && !sink->undoable()) {
-        source.keepFrom("");
-        words::WordStream check(converter, input, output);
-        for (bool more = true; more;) {
-            more = source.read(piece);
-            out.clear();
-            check.convert(piece, !more, out);
-        }
-        source.rewind(0);
-    }
-    words::WordStream stream(converter, input, output);
-    // Lives as long as the stream that reports with it.
-    const std::string name = options.input && *options.input != "-" ? *options.input : "-";
-    if (options.reportUncertain) {
-        stream.onUncertain([&name](const words::WordStream::Place& p) {
-            writeStandardError(words::uncertainText(name, p));
-        });
-    }
-    for (bool more = true; more;) {
-        more = source.read(piece);
-        out.clear();
-        stream.convert(piece, !more, out);
-        sink->write(out);
-    }
-    source.close();
-    sink->commit();
-}
-
 void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
-    std::optional<OutputSink> sink;
+    OutputSink sink(options.output);
     // A file converted over itself is taken first, before a byte of it is read: one that is
     // written over is locked, so that a second conversion of it waits and then reads this one's
     // result, instead of reading the old text while this one writes the new.
-    if (convertsOverItself(options)) sink.emplace(options.output);
+    if (convertsOverItself(options)) sink.open();
     InputSource source(options.input, options.spoolLimit);
     // A text whose encoding is not named is converted as if it had been, once found; finding it
     // reads the text to its end and checks it there in that encoding, so it is known valid.
     const bool detected = !options.encoding;
     const TextEncoding input = detected ? detectFirst(source) : *options.encoding;
-    if (options.phrases) return convertByWords(options, input, detected, source, sink);
-    TwoPassConversion conversion(dictionary, options.direction, options.annotate, input,
-                                 options.outputEncoding);
-    setStandardOutputEncoding(options.outputEncoding.value_or(input));
-    bool once = conversion.oneReading();
-    if (once && conversion.mayProveInvalid()) {
-        // A decoded text starts over from its start when a character that hangs on the rest
-        // comes: only a file can be read so. Nothing goes out before the text is known valid,
-        // unless it can be taken back.
-        once = source.rereadable();
-        if (once && !detected) {
-            if (!sink) sink.emplace(options.output);
-            if (!sink->undoable()) checkFirst(dictionary, options, input, source);
-        }
+    std::optional<StreamDriver> driver;
+    if (options.phrases) {
+        driver.emplace(wordConverter(options), input, options.outputEncoding);
+    } else {
+        driver.emplace(dictionary, options.direction, options.annotate, input, options.outputEncoding);
     }
-    if (!once) source.keepFrom("");
-    std::string_view piece;
-    std::string out;
-    bool more = true;
-    std::uint64_t from = 0;
-    if (once) {
-        // The output starts with the first piece.
-        if (!sink) sink.emplace(options.output);
-        bool going = true;
-        while (more && going) {
-            more = source.read(piece);
-            out.clear();
-            going = conversion.convertOnce(piece, !more, out);
-            if (going) sink->write(out);
-        }
-        if (going) {
-            source.checkUnchanged();
-            source.close();
-            sink->commit();
-            return;
-        }
-        // A character whose form hangs on the rest of the text: that rest is read first (this
-        // piece has been), or the whole text again, then converted from that character's piece
-        // on.
-        from = conversion.restartOffset();
-        if (conversion.rescansFromStart()) {
-            source.rewind(0);
-            more = true;
-        } else {
-            source.keepFrom(std::string(conversion.carriedAtRestart()) + std::string(piece));
-        }
+    setStandardOutputEncoding(driver->outputEncoding());
+    // Lives as long as the conversion that reports with it.
+    const std::string name = options.input && *options.input != "-" ? *options.input : "-";
+    if (options.phrases && options.reportUncertain) {
+        driver->onUncertain([&name](const words::WordStream::Place& p) {
+            writeStandardError(words::uncertainText(name, p));
+        });
     }
-    while (more) {
-        more = source.read(piece);
-        conversion.scan(piece, !more);
-    }
-    // Nothing is written, not even a temporary file, before the text has proved valid.
-    if (!sink) sink.emplace(options.output);
-    source.rewind(from);
-    for (more = true; more;) {
-        more = source.read(piece);
-        out.clear();
-        conversion.convert(piece, !more, out);
-        sink->write(out);
-    }
+    driver->run(source, sink, detected);
     source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
-    sink->commit();
+    sink.commit();
 }
 
 // The output folder, made when it is missing, as an output file would be: only the last part

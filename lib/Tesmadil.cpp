@@ -16,11 +16,12 @@
 #include "core/encoding/GbkCodec.h"
 #include "core/engine/HeldTextConversion.h"
 #include "core/encoding/TextCodec.h"
-#include "core/engine/TwoPassConversion.h"
+#include "core/stream/StreamDriver.h"
+#include "core/stream/StringSink.h"
+#include "core/stream/TextSource.h"
 #include "core/words/UncertainText.h"
 #include "core/words/UserWords.h"
 #include "core/words/WordConverter.h"
-#include "core/words/WordStream.h"
 #include "data/BuiltInTable.h"
 #include "lib/PublicEncoding.h"
 
@@ -333,21 +334,22 @@ void Conversion::convert(std::string_view text, std::string& out, std::vector<Un
     const std::size_t reported = uncertain ? uncertain->size() : 0;
     try {
         if (!found) found = detectInPieces(text);
-        if (words) {
-            words::WordStream stream(*words, *found, *found);
+        const bool held = !words && (text.size() <= kHeldDecodedMost || found == TextEncoding::Gbk);
+        if (!held || !convertHeldText(*cache, text, found, out)) {
+            std::optional<StreamDriver> driver;
+            if (words) {
+                driver.emplace(*words, *found, found);
+            } else {
+                driver.emplace(*cache, *found, found);
+            }
             if (uncertain) {
-                stream.onUncertain([uncertain](const words::WordStream::Place& place) {
+                driver->onUncertain([uncertain](const words::WordStream::Place& place) {
                     uncertain->push_back(uncertainOf(place));
                 });
             }
-            stream.convert(text, true, out);
-        } else {
-            const bool held = text.size() <= kHeldDecodedMost || found == TextEncoding::Gbk;
-            if (!held || !convertHeldText(*cache, text, found, out)) {
-                TwoPassConversion conversion(*cache, *found, found);
-                conversion.scan(text, true);
-                conversion.convert(text, true, out);
-            }
+            TextSource source(text);
+            StringSink sink(out);
+            driver->run(source, sink, false);
         }
         if (!mark) dropAddedMark(*found, text, out, before);
     } catch (const EncodingError& error) {
@@ -363,7 +365,7 @@ struct StreamConverter::State {
     Direction direction;
     bool annotate;
     bool mark;
-    std::optional<TwoPassConversion> conversion;  // once the encoding is known
+    std::optional<StreamDriver> driver;  // once the encoding is known
     std::optional<TextEncoding> encoding;
     // Where it is to be found from the text: the detector, and the pieces it has seen meanwhile.
     std::optional<EncodingDetector> detector;
@@ -373,28 +375,15 @@ struct StreamConverter::State {
     bool converted = false;    // the second reading is done too
     bool markChecked = false;  // the result's start was looked at for a mark to take off
 
-    // By words: the converter, the reading that checks the text and the one that converts it.
-    std::shared_ptr<const words::WordConverter> words;
-    std::optional<words::WordStream> check, stream;
-    std::string unused;  // what the check writes
+    std::shared_ptr<const words::WordConverter> words;  // by words
 
     void start_(TextEncoding found) {
         encoding = found;
         if (words) {
-            check.emplace(*words, found, found);
+            driver.emplace(*words, found, found);
         } else {
-            conversion.emplace(builtInTable(), direction, annotate, found, found);
+            driver.emplace(builtInTable(), direction, annotate, found, found);
         }
-    }
-    void scanPiece(std::string_view piece, bool last) {
-        if (!words) return conversion->scan(piece, last);
-        unused.clear();
-        check->convert(piece, last, unused);
-    }
-    void convertPiece(std::string_view piece, bool last, std::string& out) {
-        if (!words) return conversion->convert(piece, last, out);
-        if (!stream) stream.emplace(*words, *encoding, *encoding);
-        stream->convert(piece, last, out);
     }
 };
 
@@ -432,10 +421,10 @@ void StreamConverter::scan(std::string_view piece, bool last) {
             s.held.append(piece);
             if (!s.detector->decided() && !last) return;
             s.start_(s.detector->encoding());
-            s.scanPiece(s.held, last);
+            s.driver->scan(s.held, last);
             std::string().swap(s.held);
         } else {
-            s.scanPiece(piece, last);
+            s.driver->scan(piece, last);
         }
     } catch (const EncodingError& error) {
         rethrow(error);
@@ -455,7 +444,7 @@ void StreamConverter::convert(std::string_view piece, bool last, std::string& ou
         throw std::logic_error("tesmadil::StreamConverter: convert() after its last piece");
     const std::size_t before = out.size();
     try {
-        s.convertPiece(piece, last, out);
+        s.driver->convert(piece, last, out);
     } catch (const EncodingError& error) {
         rethrow(error);
     }

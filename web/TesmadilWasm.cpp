@@ -30,7 +30,9 @@
 #include "core/words/RegionName.h"
 #include "core/words/UserWords.h"
 #include "core/words/WordConverter.h"
-#include "core/words/WordStream.h"
+#include "core/stream/StreamDriver.h"
+#include "core/stream/StringSink.h"
+#include "core/stream/TextSource.h"
 #include "data/EmbeddedResources.h"
 #include "lib/PublicEncoding.h"
 #include "tesmadil/tesmadil.h"
@@ -571,9 +573,11 @@ __attribute__((export_name("tw_convert_words"))) Result* tw_convert_words(std::u
             detector.feed(text, true);
             encoding = detector.encoding();
         }
-        tesmadil::words::WordStream stream(wordConverter(target, annotate, *region), *encoding, *encoding);
+        tesmadil::StreamDriver driver(wordConverter(target, annotate, *region), *encoding);
         std::string out;
-        stream.convert(text, true, out);
+        tesmadil::TextSource source(text);
+        tesmadil::StringSink sink(out);
+        driver.run(source, sink, false);
         return finish(std::move(out));
     } catch (const tesmadil::UnclearEncodingError& error) {
         return unclear(error);
@@ -635,19 +639,19 @@ __attribute__((export_name("tw_uncertain"))) Result* tw_uncertain(std::uint32_t 
 
 // A text converted by words in pieces, in bounded memory, in one reading: from the encoding of
 // name slot 0 to that of slot 1, the region in slot 2. Null for a name the module does not take.
-__attribute__((export_name("tw_words_new"))) tesmadil::words::WordStream* tw_words_new(int target, int annotate) {
+__attribute__((export_name("tw_words_new"))) tesmadil::StreamDriver* tw_words_new(int target, int annotate) {
     std::optional<TextEncoding> from, to;
     if (!parseName(names[0], from) || !from || !parseName(names[1], to) || !to) return nullptr;
     const auto region = regionOfSlot();
     if (!region) return nullptr;
     try {
-        return new tesmadil::words::WordStream(wordConverter(target, annotate, *region), *from, *to);
+        return new tesmadil::StreamDriver(wordConverter(target, annotate, *region), *from, *to);
     } catch (const std::exception&) {
         return nullptr;
     }
 }
 
-__attribute__((export_name("tw_words_convert"))) Result* tw_words_convert(tesmadil::words::WordStream* stream,
+__attribute__((export_name("tw_words_convert"))) Result* tw_words_convert(tesmadil::StreamDriver* stream,
                                                                           std::uint32_t size, int last) {
     const std::string_view piece(input.data(), size);
     try {
@@ -664,7 +668,7 @@ __attribute__((export_name("tw_words_convert"))) Result* tw_words_convert(tesmad
     }
 }
 
-__attribute__((export_name("tw_words_free"))) void tw_words_free(tesmadil::words::WordStream* stream) { delete stream; }
+__attribute__((export_name("tw_words_free"))) void tw_words_free(tesmadil::StreamDriver* stream) { delete stream; }
 
 __attribute__((export_name("tw_version"))) Result* tw_version() {
     return finish(std::string(tesmadil::version()));

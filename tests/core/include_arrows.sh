@@ -9,7 +9,8 @@ declare -A allowed=(
     [files]="encoding"
     [engine]="encoding files"
     [words]="encoding engine files"
-    [form]="encoding engine files words"
+    [stream]="encoding engine files words"
+    [form]="encoding engine files words stream"
 )
 failures=0
 for folder in "${!allowed[@]}"; do
