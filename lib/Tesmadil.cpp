@@ -10,6 +10,7 @@
 
 #include "core/Errors.h"
 #include "core/engine/CharDictionary.h"
+#include "core/encoding/ConvertedTextMark.h"
 #include "core/encoding/DefaultEncoding.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/engine/ExpansionCache.h"
@@ -83,15 +84,12 @@ Direction directionOf(Target target) {
 // tables for the text but outrun the short walk by far once that cost is spread.
 constexpr std::size_t kHeldDecodedMost = 256 * 1024;
 
-// With Options::mark false, the byte-order mark the engine writes ahead of a UTF-16 result is
-// taken off again where the text did not start with one.
-bool writesMark(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
-}
+// With Options::mark false, the byte-order mark the engine writes ahead of a result whose text
+// did not start with one (UTF-16's) is taken off again.
 void dropAddedMark(TextEncoding encoding, std::string_view textStart, std::string& out,
                    std::size_t before) {
     const std::string_view mark = byteOrderMark(encoding);
-    if (!writesMark(encoding) || textStart.substr(0, mark.size()) == mark) return;
+    if (!marksConvertedText(encoding, false) || textStart.substr(0, mark.size()) == mark) return;
     if (std::string_view(out).substr(before, mark.size()) == mark) out.erase(before, mark.size());
 }
 

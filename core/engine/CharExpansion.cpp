@@ -213,12 +213,8 @@ std::optional<std::vector<std::string>> CharExpansion::charactersHolding(std::st
     std::vector<std::string> holding;
     // Only a changed slot can hold another character than its own.
     for (const unsigned code : changed_) {
+        if (leavesAlone(code)) continue;
         const std::string_view form = formOf(code);
-        const bool same = code < 0x100 ? form.size() == 1 && static_cast<unsigned char>(form[0]) == code
-                                       : form.size() == 2 &&
-                                             static_cast<unsigned char>(form[0]) == code >> 8 &&
-                                             static_cast<unsigned char>(form[1]) == (code & 0xFF);
-        if (same) continue;
         bool holds = false;
         for (std::size_t pos = 0; pos < form.size() && !holds; pos += gbk::charLength(form, pos))
             holds = form.substr(pos, 2) == watched;

@@ -50,6 +50,15 @@ class CharExpansion {
     // walk gives the same bytes.
     static bool branchyWalkSuits(std::string_view piece);
 
+    // Whether the form of one character (a code as formOf() takes it) is the character
+    // itself: the table leaves it alone.
+    bool leavesAlone(unsigned code) const {
+        const std::string_view form = formOf(code);
+        return code < 0x100 ? form.size() == 1 && static_cast<unsigned char>(form[0]) == code
+                            : form.size() == 2 && static_cast<unsigned char>(form[0]) == code >> 8 &&
+                                  static_cast<unsigned char>(form[1]) == (code & 0xFF);
+    }
+
     // The final form of one character: a byte below 0x80 or a lone byte as its value, a
     // two-byte character as lead << 8 | trail.
     std::string_view formOf(unsigned code) const {

@@ -78,12 +78,7 @@ const ExpansionCache::DecodedForms& ExpansionCache::Forms::decoded(TextEncoding 
         for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
             const unsigned code = cp < 0x80 ? cp : gbkCodes[cp];
             if (code == 0 && cp != 0) continue;  // not GBK's: goes out as it came in
-            const std::string_view form = expansion_.formOf(code);
-            const bool same = cp < 0x80 ? form.size() == 1 && static_cast<unsigned char>(form[0]) == cp
-                                        : form.size() == 2 &&
-                                              static_cast<unsigned char>(form[0]) == code >> 8 &&
-                                              static_cast<unsigned char>(form[1]) == (code & 0xFF);
-            if (same) continue;
+            if (expansion_.leavesAlone(code)) continue;
             const std::size_t start = made.arena.size();
             std::uint32_t failing = 0;
             if (!appendFinalForm(expansion_, cp, output, made.arena, failing)) {

@@ -9,23 +9,15 @@ namespace tesmadil {
 bool appendFinalForm(const CharExpansion& expansion, std::uint32_t cp, TextEncoding output,
                      std::string& out, std::uint32_t& failing) {
     failing = cp;
-    char own[4];
     unsigned code = cp;
-    std::string_view ownBytes;
     if (cp >= 0x80) {
         std::string gbk;
         if (!encodeChar(TextEncoding::Gbk, cp, gbk) || gbk.size() != 2)
             return encodeChar(output, cp, out);
-        own[0] = gbk[0];
-        own[1] = gbk[1];
-        ownBytes = std::string_view(own, 2);
-        code = static_cast<unsigned char>(own[0]) << 8 | static_cast<unsigned char>(own[1]);
-    } else {
-        own[0] = static_cast<char>(cp);
-        ownBytes = std::string_view(own, 1);
+        code = static_cast<unsigned char>(gbk[0]) << 8 | static_cast<unsigned char>(gbk[1]);
     }
+    if (expansion.leavesAlone(code)) return encodeChar(output, cp, out);
     const std::string_view form = expansion.formOf(code);
-    if (form == ownBytes) return encodeChar(output, cp, out);
     for (std::size_t i = 0; i < form.size();) {
         const DecodedChar c = decodeChar(TextEncoding::Gbk, form.substr(i));
         if (c.status != DecodedChar::Ok) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/encoding/ConvertedTextMark.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/engine/FinalForm.h"
 
@@ -96,8 +97,7 @@ void writeDecoded(const ExpansionCache::Forms& forms, TextEncoding encoding, std
     const std::uint32_t* const at = decoded.at.data();
     const std::size_t start = out.size();
     out.reserve(start + text.size() + text.size() / 2 + 8);
-    // A mark goes out when one came in, and always with UTF-16, which has no order without.
-    if (marked || utf16) out += byteOrderMark(encoding);
+    if (marksConvertedText(encoding, marked)) out += byteOrderMark(encoding);
     const auto fail = [&](std::uint32_t cp, std::size_t offset) {
         out.resize(start);
         throwCannotWrite(cp, offset, encoding);
@@ -140,9 +140,7 @@ bool convertHeldText(const ExpansionCache& cache, std::string_view text,
         if (!checked.valid) throw EncodingError(encodingName(*encoding), checked.invalidAt);
     }
     if (text.empty()) {
-        // Empty in any encoding but UTF-16, which has its mark.
-        if (*encoding == TextEncoding::Utf16Le || *encoding == TextEncoding::Utf16Be)
-            out += byteOrderMark(*encoding);
+        out += emptyConvertedText(*encoding);
         return true;
     }
     const ExpansionCache::Forms* forms = cache.forms(checked.present);

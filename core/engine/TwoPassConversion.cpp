@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/encoding/ConvertedTextMark.h"
 #include "core/encoding/EncodingTables.h"
 #include "core/engine/FinalForm.h"
 #include "core/encoding/GbkWalk.h"
@@ -250,10 +251,7 @@ void TwoPassConversion::useExpansion(const CharExpansion* expansion) {
     byGbkCode_ = QuickTable();
     const TextEncoding output = outputEncoding();
     asciiSame_ = output != TextEncoding::Utf16Le && output != TextEncoding::Utf16Be;
-    for (unsigned c = 0; c < 0x80 && asciiSame_ && expansion_; ++c) {
-        const std::string_view form = expansion_->formOf(c);
-        asciiSame_ = form.size() == 1 && static_cast<unsigned char>(form[0]) == c;
-    }
+    for (unsigned c = 0; c < 0x80 && asciiSame_ && expansion_; ++c) asciiSame_ = expansion_->leavesAlone(c);
 }
 
 // GBK byte for byte: the piece through the one pass, a lead byte at its end carried over.
@@ -284,12 +282,8 @@ void TwoPassConversion::convertByteForByte(std::string_view piece, bool last, st
     carry_.assign(piece.substr(taken));
 }
 
-// UTF-16 goes out with its mark always, as it has no order without; UTF-8 when one came in.
-// GB18030's mark (84 31 95 33) is read by few programs, and no text needs it to be read.
 bool TwoPassConversion::marksOutput() const {
-    const TextEncoding output = outputEncoding();
-    return output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be ||
-           (output == TextEncoding::Utf8 && inputMarked());
+    return marksConvertedText(outputEncoding(), inputMarked());
 }
 
 bool TwoPassConversion::oneReading() const {
@@ -524,10 +518,7 @@ void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::s
 void TwoPassConversion::convert(std::string_view piece, bool last, std::string& out) {
     if (!converting_) startConverting();
     if (scanned_ == 0) {
-        // An empty text: empty in any encoding but UTF-16, which has its mark.
-        const TextEncoding output = outputEncoding();
-        if (!markWritten_ && (output == TextEncoding::Utf16Le || output == TextEncoding::Utf16Be))
-            out += byteOrderMark(output);
+        if (!markWritten_) out += emptyConvertedText(outputEncoding());
         markWritten_ = true;
         return;
     }

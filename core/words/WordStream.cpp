@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/encoding/ConvertedTextMark.h"
 #include "core/engine/FinalForm.h"
 #include "core/words/HanCharacter.h"
 
@@ -23,9 +24,7 @@ WordStream::WordStream(const WordConverter& converter, TextEncoding input, TextE
 void WordStream::emit(std::u32string_view text, std::string& out) {
     if (!markWritten_) {
         markWritten_ = true;
-        if (output_ == TextEncoding::Utf16Le || output_ == TextEncoding::Utf16Be ||
-            (output_ == TextEncoding::Utf8 && marked_))
-            out += byteOrderMark(output_);
+        if (marksConvertedText(output_, marked_)) out += byteOrderMark(output_);
     }
     outOffset_ += text.size();
     if (output_ == TextEncoding::Utf8) {
