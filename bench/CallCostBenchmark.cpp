@@ -14,7 +14,7 @@
 #include "SampleText.h"
 #include "core/encoding/GbkCodec.h"
 #include "core/encoding/GbkWalk.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 #include "tesmadil/tesmadil.h"
 
 #if defined(TESMADIL_HAVE_OPENCC)
@@ -28,10 +28,7 @@ struct Text {
     std::string utf8, gbk;
 };
 Text sample(std::size_t characters) {
-    static const std::string gbk = tesmadil::bench::sampleText(
-        tesmadil::CharDictionary::fromListBytes(tesmadil::embeddedResources().load("Jdic", "txt"),
-                                                tesmadil::embeddedResources().load("Fdic", "txt")),
-        200000);
+    static const std::string gbk = tesmadil::bench::sampleText(tesmadil::builtInTable(), 200000);
     std::size_t end = 0;
     for (std::size_t n = 0; n < characters; ++n) end += tesmadil::gbk::charLength(gbk, end);
     const std::string cut = gbk.substr(0, end);

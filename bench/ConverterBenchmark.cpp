@@ -36,7 +36,7 @@
 #include "core/encoding/TextCodec.h"
 #include "core/engine/TextConversion.h"
 #include "core/engine/TwoPassConversion.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 
 namespace fs = std::filesystem;
 using tesmadil::CharDictionary;
@@ -328,9 +328,7 @@ int main(int argc, char** argv) {
     const fs::path self = fs::canonical("/proc/self/exe");
     const fs::path converter = self.parent_path().parent_path() / "cli" / "tesmadil-convert";
 
-    const auto& resources = tesmadil::embeddedResources();
-    const auto dictionary =
-        CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
+    const CharDictionary& dictionary = tesmadil::builtInTable();
     const std::string text = tesmadil::bench::sampleText(dictionary, megabytes << 20);
     const std::string sample = text.substr(0, 256 << 10);
     std::printf("Text: %.1f MB of generated GBK prose; entry-by-entry sample: %.0f KB\n\n",

@@ -12,7 +12,7 @@
 
 #include "SampleText.h"
 #include "core/engine/CharDictionary.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 #include "win32/Unit1.h"
 #include "win32/WideText.h"
 
@@ -79,8 +79,7 @@ int main() {
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;
     ::InitCommonControlsEx(&controls);
-    const auto dictionary = tesmadil::CharDictionary::fromListBytes(
-        tesmadil::embeddedResources().load("Jdic", "txt"), tesmadil::embeddedResources().load("Fdic", "txt"));
+    const tesmadil::CharDictionary& dictionary = tesmadil::builtInTable();
     TForm1 form(instance);
     const HWND window = form.handle();
     ::ShowWindow(window, SW_SHOW);

@@ -13,7 +13,7 @@
 #include "SampleText.h"
 #include "core/engine/ReplacePair.h"
 #include "core/engine/TextConversion.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 #include "ui/GbkEdit.h"
 #include "ui/GbkMemo.h"
 #include "ui/MessageBoxes.h"
@@ -29,12 +29,7 @@ class SilentBoxes : public MessageBoxes {
     void showFailure(const QString&) override {}
 };
 
-const CharDictionary& dictionary() {
-    static const CharDictionary table =
-        CharDictionary::fromListBytes(tesmadil::embeddedResources().load("Jdic", "txt"),
-                                      tesmadil::embeddedResources().load("Fdic", "txt"));
-    return table;
-}
+const CharDictionary& dictionary() { return tesmadil::builtInTable(); }
 
 // One window for every benchmark, made at first use. It must go before the application
 // object does, so main() ends it.

@@ -33,7 +33,7 @@
 #include "core/stream/StreamDriver.h"
 #include "core/stream/StringSink.h"
 #include "core/stream/TextSource.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 #include "lib/PublicEncoding.h"
 #include "tesmadil/tesmadil.h"
 
@@ -515,10 +515,7 @@ __attribute__((export_name("tw_stream_free"))) void tw_stream_free(Stream* strea
 // The built-in table as the window loads it, in UTF-8: `which` 0 the simplified list, 1 the
 // traditional one, an item a line; 2 the window's captions of it (DictionaryCaptions), one a line.
 __attribute__((export_name("tw_dictionary"))) Result* tw_dictionary(int which) {
-    static const tesmadil::CharDictionary dictionary = [] {
-        const auto& resources = tesmadil::embeddedResources();
-        return tesmadil::CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
-    }();
+    const tesmadil::CharDictionary& dictionary = tesmadil::builtInTable();
     std::string text;
     if (which == 2) {
         const tesmadil::DictionaryCaptions captions =

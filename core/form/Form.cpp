@@ -13,7 +13,7 @@
 #include "core/form/DictionaryCaptions.h"
 #include "core/form/IntegerText.h"
 #include "core/form/res.h"
-#include "data/EmbeddedResources.h"
+#include "data/BuiltInTable.h"
 
 #ifndef TESMADIL_HOME_HOST
 #error "TESMADIL_HOME_HOST names the host of the maker's pages; the build sets it"
@@ -63,9 +63,7 @@ void Form::FormCreate() {
         // disk): the table the program carries, which they would hold, is used, and the user is
         // told once what failed. Without it every conversion would be a silent no-op.
         window_.reportFailure(std::string(error.what()) + "; the built-in table is used");
-        const auto& resources = embeddedResources();
-        dictionary_ =
-            CharDictionary::fromListBytes(resources.load("Jdic", "txt"), resources.load("Fdic", "txt"));
+        dictionary_ = builtInTable();
     }
     window_.showLists(dictionary_.simplified(), dictionary_.traditional());
 

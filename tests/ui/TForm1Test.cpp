@@ -25,6 +25,7 @@
 #include "FormFixture.h"
 #include "core/engine/CharDictionary.h"
 #include "core/form/SystemTexts.h"
+#include "data/BuiltInTable.h"
 #include "data/EmbeddedResources.h"
 #include "core/engine/TextConversion.h"
 #include "support/Gbk.h"
@@ -416,9 +417,7 @@ TEST_F(FormTest, EveryEntryPassesThroughTheFieldsAndInputIsAnswered) {
     QMetaObject::invokeMethod(f.CheckBoxallJF, &QCheckBox::click, Qt::QueuedConnection);
     QTest::mouseClick(f.Buttonhtop, Qt::LeftButton);
 
-    const auto& lists = tesmadil::embeddedResources();
-    const auto table = tesmadil::CharDictionary::fromListBytes(lists.load("Jdic", "txt"),
-                                                               lists.load("Fdic", "txt"));
+    const tesmadil::CharDictionary& table = tesmadil::builtInTable();
     // Each entry in order, then the clearing; writing what a field holds raises nothing, so an
     // entry that repeats its predecessor's character shows no change of its own.
     const auto written = [](std::vector<std::string> items) {
