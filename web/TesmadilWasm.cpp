@@ -26,6 +26,7 @@
 #include "core/files/ConvertedFileName.h"
 #include "core/files/TextFile.h"
 #include "core/form/DictionaryCaptions.h"
+#include "core/form/FormLayout.h"
 #include "core/words/HanCharacter.h"
 #include "core/words/RegionName.h"
 #include "core/words/UserWords.h"
@@ -669,6 +670,12 @@ __attribute__((export_name("tw_words_free"))) void tw_words_free(tesmadil::Strea
 
 __attribute__((export_name("tw_version"))) Result* tw_version() {
     return finish(std::string(tesmadil::version()));
+}
+
+// The window's version panel ("当前版本：V1.03 20061225"), in UTF-8, from the window's layout
+// table, which takes the version from the build.
+__attribute__((export_name("tw_version_panel"))) Result* tw_version_panel() {
+    return finish(std::string(tesmadil::formLayout::window().versionPanel));
 }
 
 }  // extern "C"

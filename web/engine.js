@@ -398,6 +398,9 @@ class Engine {
   }
 
   version() { return this.decoder.decode(this.result(this.wasm.tw_version())); }
+
+  /** The window's version panel: "当前版本：V1.03 20061225". */
+  versionPanel() { return this.decoder.decode(this.result(this.wasm.tw_version_panel())); }
 }
 
 /**

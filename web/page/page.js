@@ -453,6 +453,7 @@
   $('caption-j').textContent = captions.simplified;
   $('caption-f').textContent = captions.traditional;
   $('status-size').textContent = captions.status;
+  $('status-version').textContent = engine.versionPanel();
   const fill = (list, items) => {
     const fragment = document.createDocumentFragment();
     for (const item of items) fragment.append(Object.assign(document.createElement('li'), { textContent: item }));

@@ -109,6 +109,8 @@ for (const origin of ['file', 'http']) {
       assert.equal(await page.$eval('#to-traditional', (e) => e.checked), true);
       assert.equal(await page.$eval('#annotate', (e) => e.checked), false);
       assert.equal(await text(page, '#status-size'), '繁简汉字库：共2553条');
+      // The window's panel, with the version the build was given.
+      assert.equal(await text(page, '#status-version'), '当前版本：V1.03 20061225');
     });
 
     test('converts as you type, annotated and back', async () => {
