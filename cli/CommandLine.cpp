@@ -83,28 +83,121 @@ std::string unknownLetterText(int argc, char* const* argv, int letter) {
     return text;
 }
 
+// The usual forms, as getopt_long reads them: "-tsimplified", "-ae", "--enc=utf-8", options
+// after the file, and "--" before a file whose name starts with "-".
+const option kLongOptions[] = {
+    {"to", required_argument, nullptr, 't'},
+    {"encoding", required_argument, nullptr, 'e'},
+    {"output-encoding", required_argument, nullptr, 'E'},
+    {"annotate", no_argument, nullptr, 'a'},
+    {"output", required_argument, nullptr, 'o'},
+    {"output-dir", required_argument, nullptr, 'D'},
+    {"in-place", no_argument, nullptr, 'i'},
+    {"spool-limit", required_argument, nullptr, 'S'},
+    {"phrases", no_argument, nullptr, 'P'},
+    {"report-uncertain", no_argument, nullptr, 'U'},
+    {"region", required_argument, nullptr, 'R'},
+    {"words", required_argument, nullptr, 'W'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// One option getopt_long returned (`c`, its value in optarg), as the user wrote it (`written`).
+void takeOption(int c, const std::string& written, int argc, char* const* argv, ConvertOptions& options) {
+    switch (c) {
+    case 't':
+        options.direction = parseDirection(optarg);
+        break;
+    case 'e':
+        options.encoding = parseEncoding("--encoding", optarg, true);
+        break;
+    case 'E':
+        options.outputEncoding = parseEncoding("--output-encoding", optarg, false);
+        break;
+    case 'a':
+        options.annotate = true;
+        break;
+    case 'o':
+        options.output = optarg;
+        if (options.output->empty()) throw UsageError("the output file name is empty");
+        // "-" is standard output, as it is standard input for the input file.
+        if (*options.output == "-") options.output.reset();
+        break;
+    case 'D':
+        options.outputFolder = optarg;
+        if (options.outputFolder->empty()) throw UsageError("the output folder name is empty");
+        break;
+    case 'i':
+        options.inPlace = true;
+        break;
+    case 'S':
+        options.spoolLimit = parseSize(optarg);
+        break;
+    case 'P':
+        options.phrases = true;
+        break;
+    case 'U':
+        options.reportUncertain = true;
+        break;
+    case 'W':
+        options.wordsFile = optarg;
+        break;
+    case 'R':
+        if (const auto region = words::regionOfName(optarg)) {
+            options.region = *region;
+        } else {
+            throw UsageError("--region takes 'tw' or 'hk', not '" + std::string(optarg) + "'");
+        }
+        break;
+    case 'h':
+        options.help = true;
+        break;
+    case 'V':
+        options.version = true;
+        break;
+    case ':':
+        throw UsageError("option '" + optionName(written, optopt) + "' needs a value");
+    default:
+        if (optopt != 0) throw UsageError(unknownLetterText(argc, argv, optopt));
+        throw UsageError("unknown option '" +
+                         escapedName(written.substr(0, written.find('='))) + "'");
+    }
+}
+
+// The words after the options: the one input file, or with --output-dir or --in-place each file.
+void takeFiles(int argc, char* const* argv, ConvertOptions& options) {
+    const bool many = options.outputFolder || options.inPlace;
+    for (int i = optind; i < argc; ++i) {
+        if (many) {
+            options.inputs.emplace_back(argv[i]);
+            continue;
+        }
+        if (options.input) throw UsageError("only one input file may be given (or use --output-dir or --in-place)");
+        options.input = argv[i];
+    }
+}
+
+// Options that go only with others, or not together.
+void checkCombinations(const ConvertOptions& options) {
+    if (options.reportUncertain && !options.phrases)
+        throw UsageError("--report-uncertain goes with --phrases");
+    if (options.region != words::Region::Standard && !options.phrases)
+        throw UsageError("--region goes with --phrases");
+    if (options.wordsFile && !options.phrases) throw UsageError("--words goes with --phrases");
+    if (!options.outputFolder && !options.inPlace) return;
+    if (options.outputFolder && options.inPlace)
+        throw UsageError("--output-dir and --in-place do not go together");
+    if (options.output) throw UsageError("--output does not go with --output-dir or --in-place");
+    if (options.inputs.empty()) throw UsageError("--output-dir and --in-place need files");
+    for (const auto& input : options.inputs) {
+        if (input == "-") throw UsageError("standard input cannot be converted in place or into a folder");
+    }
+}
+
 }  // namespace
 
 ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
-    // The usual forms, as getopt_long reads them: "-tsimplified", "-ae", "--enc=utf-8",
-    // options after the file, and "--" before a file whose name starts with "-".
-    static const option longOptions[] = {
-        {"to", required_argument, nullptr, 't'},
-        {"encoding", required_argument, nullptr, 'e'},
-        {"output-encoding", required_argument, nullptr, 'E'},
-        {"annotate", no_argument, nullptr, 'a'},
-        {"output", required_argument, nullptr, 'o'},
-        {"output-dir", required_argument, nullptr, 'D'},
-        {"in-place", no_argument, nullptr, 'i'},
-        {"spool-limit", required_argument, nullptr, 'S'},
-        {"phrases", no_argument, nullptr, 'P'},
-        {"report-uncertain", no_argument, nullptr, 'U'},
-        {"region", required_argument, nullptr, 'R'},
-        {"words", required_argument, nullptr, 'W'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
     std::vector<std::string> words;
     words.reserve(arguments.size() + 1);
     words.emplace_back("tesmadil-convert");
@@ -120,92 +213,13 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
     optind = 0;  // a fresh scan, also when called more than once
     for (;;) {
         int index = -1;
-        const int c = getopt_long(argc, argv.data(), ":t:e:E:ao:D:ihV", longOptions, &index);
+        const int c = getopt_long(argc, argv.data(), ":t:e:E:ao:D:ihV", kLongOptions, &index);
         if (c == -1) break;
         // The option as the user wrote it, for the messages.
-        const std::string written = argv[static_cast<std::size_t>(optind - 1)];
-        switch (c) {
-        case 't':
-            options.direction = parseDirection(optarg);
-            break;
-        case 'e':
-            options.encoding = parseEncoding("--encoding", optarg, true);
-            break;
-        case 'E':
-            options.outputEncoding = parseEncoding("--output-encoding", optarg, false);
-            break;
-        case 'a':
-            options.annotate = true;
-            break;
-        case 'o':
-            options.output = optarg;
-            if (options.output->empty()) throw UsageError("the output file name is empty");
-            // "-" is standard output, as it is standard input for the input file.
-            if (*options.output == "-") options.output.reset();
-            break;
-        case 'D':
-            options.outputFolder = optarg;
-            if (options.outputFolder->empty()) throw UsageError("the output folder name is empty");
-            break;
-        case 'i':
-            options.inPlace = true;
-            break;
-        case 'S':
-            options.spoolLimit = parseSize(optarg);
-            break;
-        case 'P':
-            options.phrases = true;
-            break;
-        case 'U':
-            options.reportUncertain = true;
-            break;
-        case 'W':
-            options.wordsFile = optarg;
-            break;
-        case 'R':
-            if (const auto region = words::regionOfName(optarg)) {
-                options.region = *region;
-            } else {
-                throw UsageError("--region takes 'tw' or 'hk', not '" + std::string(optarg) + "'");
-            }
-            break;
-        case 'h':
-            options.help = true;
-            break;
-        case 'V':
-            options.version = true;
-            break;
-        case ':':
-            throw UsageError("option '" + optionName(written, optopt) + "' needs a value");
-        default:
-            if (optopt != 0) throw UsageError(unknownLetterText(argc, argv.data(), optopt));
-            throw UsageError("unknown option '" +
-                             escapedName(written.substr(0, written.find('='))) + "'");
-        }
+        takeOption(c, argv[static_cast<std::size_t>(optind - 1)], argc, argv.data(), options);
     }
-    const bool many = options.outputFolder || options.inPlace;
-    for (int i = optind; i < argc; ++i) {
-        if (many) {
-            options.inputs.emplace_back(argv[static_cast<std::size_t>(i)]);
-            continue;
-        }
-        if (options.input) throw UsageError("only one input file may be given (or use --output-dir or --in-place)");
-        options.input = argv[static_cast<std::size_t>(i)];
-    }
-    if (options.reportUncertain && !options.phrases)
-        throw UsageError("--report-uncertain goes with --phrases");
-    if (options.region != words::Region::Standard && !options.phrases)
-        throw UsageError("--region goes with --phrases");
-    if (options.wordsFile && !options.phrases) throw UsageError("--words goes with --phrases");
-    if (many) {
-        if (options.outputFolder && options.inPlace)
-            throw UsageError("--output-dir and --in-place do not go together");
-        if (options.output) throw UsageError("--output does not go with --output-dir or --in-place");
-        if (options.inputs.empty()) throw UsageError("--output-dir and --in-place need files");
-        for (const auto& input : options.inputs) {
-            if (input == "-") throw UsageError("standard input cannot be converted in place or into a folder");
-        }
-    }
+    takeFiles(argc, argv.data(), options);
+    checkCombinations(options);
     return options;
 }
 

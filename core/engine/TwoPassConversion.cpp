@@ -783,7 +783,6 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     std::size_t used = out.size();
     makeRoomToWrite(out, used + piece.size() + 64);
     byCodePoint_.forms.make();
-    const QuickForm* const quick = byCodePoint_.forms.data();
     static_assert(sizeof(QuickForm) == 4);
     // UTF-8 out with ASCII as it is, and no form longer than its character as a rule: whole
     // blocks of such characters at once; after a block they cannot take, a character at a time
@@ -793,90 +792,107 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const unsigned char* byCharacterUntil = p;
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-        // A run of three-byte characters whose forms are known and short, and of ASCII left as
-        // it is. UTF-8 out, the forms are three bytes too, and the walk keeps a fixed step,
-        // which lets the processor run several characters at once. A surrogate is not looked
-        // for: its form is never known, which ends the run, and the general walk refuses it.
-        char* const room = out.data();
-        const std::size_t roomEnd = out.size() - 64;
-        const bool ascii = asciiSame_;
-        while (end - p >= 4 && used <= roomEnd) {
-            if (blocks && p >= byCharacterUntil) {
-                const std::size_t taken = sameLengthUtf8Blocks(
-                    p, std::min(static_cast<std::size_t>(end - p), out.size() - used - 64),
-                    room + used, reinterpret_cast<const unsigned char*>(quick));
-                p += taken;
-                used += taken;
-                byCharacterUntil = p + 64;
-                continue;
-            }
-            std::uint32_t w;
-            std::memcpy(&w, p, 4);
-            if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-            if ((w & 0x80u) == 0 && ascii) {
-                room[used++] = static_cast<char>(w & 0x7Fu);
-                ++p;
-                continue;
-            }
-            if ((w & 0xC0C0F0u) != 0x8080E0u) break;
-            const std::uint32_t cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
-            if (cp < 0x800) break;  // overlong
-            const QuickForm form = quick[cp];
-            std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
-            if (form.length == 3) [[likely]] {
-                used += 3;
-                p += 3;
-                continue;
-            }
-            if (form.length - 1u >= 2u) break;
-            used += form.length;
-            p += 3;
-        }
-        if (p >= end) break;
-        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-        char* o = out.data() + used;
-        std::uint32_t cp = *p;
-        std::size_t length = 1;
-        if (cp < 0x80 && asciiSame_) {
-            *o = static_cast<char>(cp);
-            ++used;
-            ++p;
-            continue;
-        }
-        if (cp >= 0x80) {
-            length = shortUtf8(p, end, cp);
-            if (length == 0) {
-                const DecodedChar c = decodeChar(
-                    TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
-                                                         static_cast<std::size_t>(end - p)));
-                if (c.status != DecodedChar::Ok) break;  // cut, or not valid: the general walk
-                // Beyond the BMP: no character of the table, written as it is.
-                used = appendForm(c.codePoint,
-                                  convertReader_.offset + static_cast<std::uint64_t>(p - begin), out,
-                                  used, static_cast<std::size_t>(end - p));
-                p += c.length;
-                continue;
-            }
-        }
-        QuickForm form = quick[cp];
-        if (form.length - 1u < 3u) {
-            std::memcpy(o, &form, sizeof form);  // the bytes, and one more that is overwritten
-            used += form.length;
-            p += length;
-            continue;
-        }
-        const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
-        if (form.length == 0) form = learnQuickForm(byCodePoint_, cp, cp, offset);
-        if (form.length == kQuickStop) break;
-        if (writeQuick(byCodePoint_, form, cp, o)) {
-            used = static_cast<std::size_t>(o - out.data());
-        } else {
-            used = appendForm(cp, offset, out, used, static_cast<std::size_t>(end - p));
-        }
-        p += length;
+        walkKnownUtf8(p, end, used, out, blocks, byCharacterUntil);
+        if (p >= end || !convertOneUtf8Char(p, begin, end, used, out)) break;
     }
     out.resize(used);
     return static_cast<std::size_t>(p - begin);
+}
+
+// A run of three-byte characters whose forms are known and short, and of ASCII left as it is,
+// up to the first that is not, or the room's end. UTF-8 out, the forms are three bytes too, and
+// the walk keeps a fixed step, which lets the processor run several characters at once. A
+// surrogate is not looked for: its form is never known, which ends the run, and the general
+// walk refuses it.
+void TwoPassConversion::walkKnownUtf8(const unsigned char*& p, const unsigned char* end,
+                                      std::size_t& used, std::string& out, bool blocks,
+                                      const unsigned char*& byCharacterUntil) {
+    const QuickForm* const quick = byCodePoint_.forms.data();
+    char* const room = out.data();
+    const std::size_t roomEnd = out.size() - 64;
+    const bool ascii = asciiSame_;
+    while (end - p >= 4 && used <= roomEnd) {
+        if (blocks && p >= byCharacterUntil) {
+            const std::size_t taken = sameLengthUtf8Blocks(
+                p, std::min(static_cast<std::size_t>(end - p), out.size() - used - 64),
+                room + used, reinterpret_cast<const unsigned char*>(quick));
+            p += taken;
+            used += taken;
+            byCharacterUntil = p + 64;
+            continue;
+        }
+        std::uint32_t w;
+        std::memcpy(&w, p, 4);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+        if ((w & 0x80u) == 0 && ascii) {
+            room[used++] = static_cast<char>(w & 0x7Fu);
+            ++p;
+            continue;
+        }
+        if ((w & 0xC0C0F0u) != 0x8080E0u) break;
+        const std::uint32_t cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
+        if (cp < 0x800) break;  // overlong
+        const QuickForm form = quick[cp];
+        std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
+        if (form.length == 3) [[likely]] {
+            used += 3;
+            p += 3;
+            continue;
+        }
+        if (form.length - 1u >= 2u) break;
+        used += form.length;
+        p += 3;
+    }
+}
+
+// The character at `p`, which the run did not take, by its quick form where it has one, else
+// by the general rule (its form learnt first). False where the general walk must go on from
+// it: a character cut by the piece's end, bytes that are not valid, or a stop of the one reading.
+bool TwoPassConversion::convertOneUtf8Char(const unsigned char*& p, const unsigned char* begin,
+                                           const unsigned char* end, std::size_t& used,
+                                           std::string& out) {
+    if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
+    const QuickForm* const quick = byCodePoint_.forms.data();
+    char* o = out.data() + used;
+    std::uint32_t cp = *p;
+    std::size_t length = 1;
+    if (cp < 0x80 && asciiSame_) {
+        *o = static_cast<char>(cp);
+        ++used;
+        ++p;
+        return true;
+    }
+    if (cp >= 0x80) {
+        length = shortUtf8(p, end, cp);
+        if (length == 0) {
+            const DecodedChar c = decodeChar(
+                TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
+                                                     static_cast<std::size_t>(end - p)));
+            if (c.status != DecodedChar::Ok) return false;
+            // Beyond the BMP: no character of the table, written as it is.
+            used = appendForm(c.codePoint, convertReader_.offset + static_cast<std::uint64_t>(p - begin),
+                              out, used, static_cast<std::size_t>(end - p));
+            p += c.length;
+            return true;
+        }
+    }
+    QuickForm form = quick[cp];
+    if (form.length - 1u < 3u) {
+        std::memcpy(o, &form, sizeof form);  // the bytes, and one more that is overwritten
+        used += form.length;
+        p += length;
+        return true;
+    }
+    const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
+    if (form.length == 0) form = learnQuickForm(byCodePoint_, cp, cp, offset);
+    if (form.length == kQuickStop) return false;
+    if (writeQuick(byCodePoint_, form, cp, o)) {
+        used = static_cast<std::size_t>(o - out.data());
+    } else {
+        used = appendForm(cp, offset, out, used, static_cast<std::size_t>(end - p));
+    }
+    p += length;
+    return true;
 }
 
 // Works out a BMP character's final form for the quick UTF-8 walk and keeps it; a character

@@ -115,6 +115,13 @@ class TwoPassConversion {
     bool marksOutput() const;
 
     std::size_t convertUtf8(std::string_view piece, std::string& out);
+    // Inlined: the walk's inner loop, as fast as when it was written in place.
+    [[gnu::always_inline]] inline void walkKnownUtf8(const unsigned char*& p,
+                                                     const unsigned char* end, std::size_t& used,
+                                                     std::string& out, bool blocks,
+                                                     const unsigned char*& byCharacterUntil);
+    bool convertOneUtf8Char(const unsigned char*& p, const unsigned char* begin,
+                            const unsigned char* end, std::size_t& used, std::string& out);
     std::size_t convertGbk(std::string_view piece, std::string& out);
     std::size_t appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
                            std::size_t used, std::size_t more);
