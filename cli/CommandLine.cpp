@@ -100,6 +100,7 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         {"phrases", no_argument, nullptr, 'P'},
         {"report-uncertain", no_argument, nullptr, 'U'},
         {"region", required_argument, nullptr, 'R'},
+        {"region-words", no_argument, nullptr, 'G'},
         {"words", required_argument, nullptr, 'W'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -159,6 +160,9 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         case 'U':
             options.reportUncertain = true;
             break;
+        case 'G':
+            options.regionWords = true;
+            break;
         case 'W':
             options.wordsFile = optarg;
             break;
@@ -196,6 +200,8 @@ ConvertOptions parseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("--report-uncertain goes with --phrases");
     if (options.region != words::Region::Standard && !options.phrases)
         throw UsageError("--region goes with --phrases");
+    if (options.regionWords && (options.region == words::Region::Standard || !options.phrases))
+        throw UsageError("--region-words goes with --phrases and --region");
     if (options.wordsFile && !options.phrases) throw UsageError("--words goes with --phrases");
     if (many) {
         if (options.outputFolder && options.inPlace)
@@ -234,6 +240,8 @@ std::string usageText(const std::string& program) {
            "                       rather than the table's rule\n"
            "      --region=tw|hk   with --phrases, Taiwan's or Hong Kong's forms of\n"
            "                       characters (為 for 爲, 裡 for 裏), both ways\n"
+           "      --region-words   with --region, the region's own words too\n"
+           "                       (软件 -> 軟體, 鼠标 -> 滑鼠 in Taiwan), both ways\n"
            "      --words=FILE     with --phrases, your own words, which win: a UTF-8\n"
            "                       file of lines 'simplified<TAB>traditional'\n"
            "      --report-uncertain  with --phrases, list on standard error each\n"

@@ -55,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The region's names are one table's, which the web package shares: any case.
         Conversion{"TaiwanInCapitals", {"--phrases", "--region=TW", "-e", "utf-8"}, "因为里面", "因為裡面"},
         Conversion{"FromHongKong", {"--phrases", "--region", "hk", "-t", "simplified", "-e", "utf-8"}, "啓動裏面", "启动里面"},
+        Conversion{"TaiwansWords", {"--phrases", "--region=tw", "--region-words", "-e", "utf-8"}, "软件的鼠标",
+                   "軟體的滑鼠"},
+        Conversion{"FromTaiwansWords", {"--phrases", "--region-words", "--region=tw", "-t", "simplified", "-e", "utf-8"},
+                   "軟體的滑鼠", "软件的鼠标"},
+        Conversion{"HongKongsWords", {"--phrases", "--region=hk", "--region-words", "-e", "utf-8"}, "甲胄", "甲胄"},
         // Without --phrases the table's rule, as ever.
         Conversion{"TableStaysTheDefault", {"-e", "utf-8"}, "因此系统头发", "因此係統頭發"}));
 
@@ -67,6 +72,14 @@ TEST_F(WordsCommand, ReportsCharactersNoWordDecided) {
     EXPECT_EQ(run({"--region=tw", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
     EXPECT_EQ(run({"--phrases", "--region=cn", "-e", "utf-8"}, "发").status, 2);
     EXPECT_EQ(run({"--phrases", "--region=", "-e", "utf-8"}, "发").status, 2);
+    for (const std::vector<std::string>& alone : {std::vector<std::string>{"--region-words", "--phrases"},
+                                                   std::vector<std::string>{"--region-words", "--region=tw"}}) {
+        auto arguments = alone;
+        arguments.insert(arguments.end(), {"-e", "utf-8"});
+        const auto outcome = run(arguments, "软件");
+        EXPECT_EQ(outcome.status, 2) << "only with --phrases and --region";
+        EXPECT_NE(outcome.err.find("goes with --phrases"), std::string::npos) << outcome.err;
+    }
 }
 
 TEST_F(WordsCommand, UsersWordsWinBothWays) {
