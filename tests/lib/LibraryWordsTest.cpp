@@ -112,6 +112,61 @@ TEST(LibraryWordsOption, OptionsAreValuesOfTheirOwn) {
     EXPECT_EQ(converter.convert("鼠标"), "滑鼠");
 }
 
+// A character the text's encoding cannot hold is named at its own first byte, as the table's
+// rule names it, whether the text comes whole or in pieces.
+struct UnwritableCall {
+    const char* name;
+    std::string big5;
+    std::uint64_t offset;
+    friend void PrintTo(const UnwritableCall& c, std::ostream* os) { *os << c.name; }
+};
+
+class LibraryWordsCannotWrite : public ::testing::TestWithParam<UnwritableCall> {};
+
+TEST_P(LibraryWordsCannotWrite, NamesTheCharactersOwnOffset) {
+    const UnwritableCall& c = GetParam();
+    for (const bool phrases : {false, true}) {
+        const Options options = Options().phrases(phrases).encoding(Encoding::Big5);
+        std::string out = "before";
+        try {
+            tesmadil::Converter(Target::Simplified, options).convert(c.big5, out);
+            ADD_FAILURE() << "converted";
+        } catch (const tesmadil::ConversionError& error) {
+            EXPECT_EQ(error.offset(), c.offset) << (phrases ? "by words" : "by the table");
+            EXPECT_NE(std::string(error.what()).find("at byte offset " + std::to_string(c.offset) + " "),
+                      std::string::npos) << error.what();
+        }
+        EXPECT_EQ(out, "before");
+    }
+    // By words in pieces of three bytes.
+    tesmadil::StreamConverter stream(Target::Simplified, Options().phrases(true).encoding(Encoding::Big5));
+    std::string out;
+    try {
+        for (int reading = 0; reading < 2; ++reading) {
+            for (std::size_t at = 0; at < c.big5.size(); at += 3) {
+                const std::string_view piece = std::string_view(c.big5).substr(at, 3);
+                const bool last = at + 3 >= c.big5.size();
+                if (reading == 0) {
+                    stream.scan(piece, last);
+                } else {
+                    stream.convert(piece, last, out);
+                }
+            }
+        }
+        ADD_FAILURE() << "converted";
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_EQ(error.offset(), c.offset) << "in pieces";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryWordsCannotWrite,
+    ::testing::Values(UnwritableCall{"First", "\xB0\xEA\xAE\x61", 0},                 // 國家
+                      UnwritableCall{"AfterAscii", "a\xB0\xEA", 1},                      // a國
+                      UnwritableCall{"SecondRun", "\xA4\xA4" "a\xB0\xEA", 3},              // 中a國
+                      UnwritableCall{"InARun", "\xA4\xA4\xA4\xE5\xB0\xEA", 4},         // 中文國
+                      UnwritableCall{"Far", std::string(3000, 'a') + "\xA4\xA4\xB0\xEA", 3002}));
+
 TEST(LibraryWordsOption, UncertainCharactersByByteOffset) {
     const tesmadil::Converter converter(Target::Traditional, Options().phrases(true));
     std::string out;
