@@ -165,7 +165,8 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
             for (std::size_t k = i; k < e; ++k) convertChar(original[k], out);
             if (uncertain && e == i + 1) {
                 const auto& forms = d.formsOf(run[i]);
-                if (forms.size() > 1) uncertain(UncertainChar{offset + i, run[i], &forms});
+                // Named as the text has it; its forms are those of what it was read as.
+                if (forms.size() > 1) uncertain(UncertainChar{offset + i, original[i], &forms});
             }
         }
         i = e;

@@ -194,5 +194,18 @@ TEST(WordConversion, ReportsCharactersNoWordDecided) {
     EXPECT_EQ(text, "f:2:1: 发 -> 發 (also 髮)\n");
 }
 
+// A character is named as the text has it, also where the region's forms are read back first
+// (Taiwan's 麵 read as 麪), as the web page marks it in the text.
+TEST(WordConversion, NamesTheUncertainCharacterAsTheTextHasIt) {
+    std::string text;
+    WordStream stream(WordConverter::shared(Direction::FTJ, false, Region::Taiwan), TextEncoding::Utf8,
+                      TextEncoding::Utf8);
+    stream.onUncertain([&](const WordStream::Place& p) { text += uncertainText("f", p); });
+    std::string out;
+    stream.convert("他說麵", true, out);
+    EXPECT_EQ(out, "他说面");
+    EXPECT_EQ(text, "f:1:3: 麵 -> 面 (also 麺)\n");
+}
+
 }  // namespace
 }  // namespace tesmadil::words
