@@ -80,7 +80,7 @@ void row(const std::string& name, const std::vector<std::u32string>& sources,
 }
 
 void direction(bool toTraditional, const std::vector<ManualPair>& pairs) {
-    std::vector<std::u32string> sources, references, table, words, taiwan, hongKong;
+    std::vector<std::u32string> sources, references, table, words, taiwan, hongKong, taiwanWords, hongKongWords;
     for (const auto& p : pairs) {
         sources.push_back(toTraditional ? p.simplified : p.traditional);
         references.push_back(toTraditional ? p.traditional : p.simplified);
@@ -89,6 +89,8 @@ void direction(bool toTraditional, const std::vector<ManualPair>& pairs) {
     const auto& converter = tesmadil::words::WordConverter::shared(direction, false);
     const auto& tw = tesmadil::words::WordConverter::shared(direction, false, tesmadil::words::Region::Taiwan);
     const auto& hk = tesmadil::words::WordConverter::shared(direction, false, tesmadil::words::Region::HongKong);
+    const auto& twWords = tesmadil::words::WordConverter::shared(direction, false, tesmadil::words::Region::Taiwan, true);
+    const auto& hkWords = tesmadil::words::WordConverter::shared(direction, false, tesmadil::words::Region::HongKong, true);
     for (const auto& s : sources) {
         const std::string utf8 = tesmadil::words::utf8Of(s);
         table.push_back(decode(toTraditional ? tesmadil::toTraditional(utf8) : tesmadil::toSimplified(utf8)));
@@ -101,6 +103,12 @@ void direction(bool toTraditional, const std::vector<ManualPair>& pairs) {
         out.clear();
         hk.convert(s, out);
         hongKong.push_back(std::move(out));
+        out.clear();
+        twWords.convert(s, out);
+        taiwanWords.push_back(std::move(out));
+        out.clear();
+        hkWords.convert(s, out);
+        hongKongWords.push_back(std::move(out));
     }
     std::printf("%s (%zu pages):\n", toTraditional ? "Simplified to traditional, against zh_TW"
                                                    : "Traditional to simplified, against zh_CN",
@@ -109,6 +117,9 @@ void direction(bool toTraditional, const std::vector<ManualPair>& pairs) {
     row("words (--phrases)", sources, words, references);
     row("words, --region=tw", sources, taiwan, references);
     row("words, --region=hk", sources, hongKong, references);
+    // With the region's own words (软件 -> 軟體), beside OpenCC's s2twp and tw2sp.
+    row("words, tw, region words", sources, taiwanWords, references);
+    row("words, hk, region words", sources, hongKongWords, references);
     const auto configs = toTraditional ? std::vector<std::string>{"s2t", "s2tw", "s2twp", "s2hk"}
                                        : std::vector<std::string>{"t2s", "tw2s", "tw2sp", "hk2s"};
     for (const auto& config : configs)

@@ -97,6 +97,7 @@ const option kLongOptions[] = {
     {"phrases", no_argument, nullptr, 'P'},
     {"report-uncertain", no_argument, nullptr, 'U'},
     {"region", required_argument, nullptr, 'R'},
+    {"region-words", no_argument, nullptr, 'G'},
     {"words", required_argument, nullptr, 'W'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -139,6 +140,9 @@ void takeOption(int c, const std::string& written, int argc, char* const* argv, 
         break;
     case 'U':
         options.reportUncertain = true;
+        break;
+    case 'G':
+        options.regionWords = true;
         break;
     case 'W':
         options.wordsFile = optarg;
@@ -184,6 +188,8 @@ void checkCombinations(const ConvertOptions& options) {
         throw UsageError("--report-uncertain goes with --phrases");
     if (options.region != words::Region::Standard && !options.phrases)
         throw UsageError("--region goes with --phrases");
+    if (options.regionWords && (options.region == words::Region::Standard || !options.phrases))
+        throw UsageError("--region-words goes with --phrases and --region");
     if (options.wordsFile && !options.phrases) throw UsageError("--words goes with --phrases");
     if (!options.outputFolder && !options.inPlace) return;
     if (options.outputFolder && options.inPlace)

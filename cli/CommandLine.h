@@ -22,6 +22,8 @@ struct ConvertOptions {
     bool reportUncertain = false;
     // With --phrases: Taiwan's or Hong Kong's forms (--region=tw|hk).
     words::Region region = words::Region::Standard;
+    // With --region: the region's own words too (软件 -> 軟體), --region-words.
+    bool regionWords = false;
     // With --phrases: a UTF-8 file of the user's words (--words=FILE), which win.
     std::optional<std::string> wordsFile;
     // Nothing: found from the text (EncodingDetector), as the converter's default is.

@@ -262,12 +262,13 @@ bool convertsOverItself(const ConvertOptions& options) {
 // (many files share it).
 const words::WordConverter& wordConverter(const ConvertOptions& options) {
     if (!options.wordsFile)
-        return words::WordConverter::shared(options.direction, options.annotate, options.region);
+        return words::WordConverter::shared(options.direction, options.annotate, options.region,
+                                            options.regionWords);
     static std::mutex making;
     static std::map<std::string, std::unique_ptr<words::WordConverter>> made;
     const std::lock_guard<std::mutex> one(making);
     const std::string key = *options.wordsFile + '\0' + char(options.direction == Direction::JTF) +
-                            char(options.annotate) + char(options.region);
+                            char(options.annotate) + char(options.region) + char(options.regionWords);
     auto& converter = made[key];
     if (!converter) {
         std::ifstream in(pathFromArgument(*options.wordsFile), std::ios::binary);
@@ -277,6 +278,7 @@ const words::WordConverter& wordConverter(const ConvertOptions& options) {
         wordOptions.direction = options.direction;
         wordOptions.annotate = options.annotate;
         wordOptions.region = options.region;
+        wordOptions.regionWords = options.regionWords;
         wordOptions.userWords = words::parseUserWords(bytes, options.direction);
         converter = std::make_unique<words::WordConverter>(wordOptions);
     }

@@ -126,6 +126,7 @@ struct [[gnu::visibility("hidden")]] Options::Impl {
     bool mark = true;
     bool phrases = false;
     Region region = Region::Standard;
+    bool regionWords = false;
     std::vector<Word> words;
 };
 
@@ -181,6 +182,11 @@ Options& Options::region(Region region) {
     return *this;
 }
 Region Options::region() const noexcept { return get().region; }
+Options& Options::regionWords(bool on) {
+    set().regionWords = on;
+    return *this;
+}
+bool Options::regionWords() const noexcept { return get().regionWords; }
 Options& Options::words(std::vector<Word> words) {
     set().words = std::move(words);
     return *this;
@@ -204,14 +210,15 @@ std::shared_ptr<const words::WordConverter> wordConverter(Target target, const O
     const words::Region region = wordRegion(options.region());
     if (options.words().empty()) {
         // Not owned: the shared one lives as long as the library.
-        return {std::shared_ptr<void>(), &words::WordConverter::shared(direction, options.annotate(), region)};
+        return {std::shared_ptr<void>(),
+                &words::WordConverter::shared(direction, options.annotate(), region, options.regionWords())};
     }
     // Converters with the same words share theirs while any of them lives (Python makes one
     // for str and one for each byte order): each holds a copy of the dictionary.
-    using Key = std::tuple<Direction, bool, words::Region, std::vector<Word>>;
+    using Key = std::tuple<Direction, bool, words::Region, bool, std::vector<Word>>;
     static std::mutex sharing;
     static std::map<Key, std::weak_ptr<const words::WordConverter>> live;
-    Key key{direction, options.annotate(), region, options.words()};
+    Key key{direction, options.annotate(), region, options.regionWords(), options.words()};
     {
         const std::lock_guard<std::mutex> lock(sharing);
         const auto found = live.find(key);
@@ -223,6 +230,7 @@ std::shared_ptr<const words::WordConverter> wordConverter(Target target, const O
     wordOptions.direction = direction;
     wordOptions.annotate = options.annotate();
     wordOptions.region = region;
+    wordOptions.regionWords = options.regionWords();
     try {
         wordOptions.userWords = words::userWordsOf(options.words(), direction);
     } catch (const Error& error) {
@@ -251,9 +259,11 @@ Uncertain uncertainOf(const words::WordStream::Place& place) {
 
 namespace {
 
-// As the converter's --region and --words, which go with --phrases: else they would be
-// dropped unseen.
+// As the converter's --region, --region-words and --words, which go with --phrases (and the
+// region's words with a region): else they would be dropped unseen.
 void checkWordsOptions(const Options& options) {
+    if (options.regionWords() && (!options.phrases() || options.region() == Region::Standard))
+        throw std::invalid_argument("tesmadil: the region's words go with Options::phrases(true) and a region");
     if (options.phrases()) return;
     if (options.region() != Region::Standard)
         throw std::invalid_argument("tesmadil: a region goes with Options::phrases(true)");

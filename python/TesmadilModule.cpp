@@ -319,15 +319,18 @@ class Workers {
 };
 
 // The settings of a conversion by words, as Python gives them: phrases=True, region='tw' or
-// 'hk' (None: the standard forms), words=[(simplified, traditional), ...].
+// 'hk' (None: the standard forms), region_words=True, words=[(simplified, traditional), ...].
 struct WordSettings {
     bool phrases = false;
     std::optional<std::string> region;
+    bool regionWords = false;
     std::vector<tesmadil::Word> words;
 
-    static WordSettings of(bool phrases, const py::object& region, const py::object& words) {
+    static WordSettings of(bool phrases, const py::object& region, const py::object& words,
+                           bool regionWords) {
         WordSettings settings;
         settings.phrases = phrases;
+        settings.regionWords = regionWords;
         if (!region.is_none()) {
             if (!PyUnicode_Check(region.ptr()))
                 throw py::type_error(std::string("region must be str or None, not ") + Py_TYPE(region.ptr())->tp_name);
@@ -348,13 +351,15 @@ struct WordSettings {
         }
         // As the converter's --region and --words go with --phrases.
         if (!phrases && settings.region) throw py::value_error("region goes with phrases=True");
+        if (regionWords && (!phrases || !settings.region))
+            throw py::value_error("region_words goes with phrases=True and a region");
         if (!phrases && !settings.words.empty()) throw py::value_error("words go with phrases=True");
         return settings;
     }
 
     tesmadil::Options options() const {
         tesmadil::Options options;
-        options.phrases(phrases).words(words);
+        options.phrases(phrases).words(words).regionWords(regionWords);
         if (region) options.region(*region == "tw" ? tesmadil::Region::Taiwan : tesmadil::Region::HongKong);
         return options;
     }
@@ -385,9 +390,10 @@ class Converter {
     // What makes two converters convert alike: the codec the name stands for, not its spelling.
     bool phrases() const { return words_.phrases; }
     py::object region() const { return words_.regionObject(); }
+    bool regionWords() const { return words_.regionWords; }
     py::tuple words() const { return words_.wordsTuple(); }
     py::tuple key() const {
-        return py::make_tuple(to_, annotate(), codec_, mark(), phrases(), region(), words());
+        return py::make_tuple(to_, annotate(), codec_, mark(), phrases(), region(), words(), regionWords());
     }
 
     // The characters of several forms that no word decided, in order.
@@ -651,14 +657,14 @@ PYBIND11_MODULE(_tesmadil, m) {
                           "threads may share one; it pickles, for other processes and machines, "
                           "and two with the same settings are equal and hash alike.")
         .def(py::init([](const std::string& to, bool annotate, const py::object& encoding, bool mark,
-                         bool phrases, const py::object& region, const py::object& words) {
+                         bool phrases, const py::object& region, const py::object& words, bool regionWords) {
                  return Converter(to, annotate, encodingArgument(encoding), mark,
-                                  WordSettings::of(phrases, region, words));
+                                  WordSettings::of(phrases, region, words, regionWords));
              }),
              py::arg("to") = "traditional", py::arg("annotate").noconvert() = false,
              py::arg("encoding") = kDefaultEncoding, py::arg("mark").noconvert() = true,
              py::arg("phrases").noconvert() = false, py::arg("region") = py::none(),
-             py::arg("words") = py::none(),
+             py::arg("words") = py::none(), py::arg("region_words").noconvert() = false,
              "to: 'traditional' or 'simplified'. annotate: write each converted character as "
              "国(國) followed by a space. encoding: that of bytes given to convert, 'gbk' unless "
              "named ('auto' finds it from the text: a byte-order mark; else the encoding whose "
@@ -666,14 +672,16 @@ PYBIND11_MODULE(_tesmadil, m) {
              "is unclear); a str is always a str. mark=False: UTF-16 results start with a "
              "byte-order mark only where the text did (for texts converted piece by piece). "
              "phrases=True: by words, each word in the form its meaning takes (头发 -> 頭髮), "
-             "with region='tw' or 'hk' for Taiwan's or Hong Kong's forms and words=[(simplified, "
-             "traditional), ...] the user's own words, which win.")
+             "with region='tw' or 'hk' for Taiwan's or Hong Kong's forms (region_words=True: its "
+             "own words too, 软件 -> 軟體) and words=[(simplified, traditional), ...] the user's "
+             "own words, which win.")
         .def_property_readonly("to", &Converter::to)
         .def_property_readonly("annotate", &Converter::annotate)
         .def_property_readonly("encoding", &Converter::encoding)
         .def_property_readonly("mark", &Converter::mark)
         .def_property_readonly("phrases", &Converter::phrases)
         .def_property_readonly("region", &Converter::region)
+        .def_property_readonly("region_words", &Converter::regionWords)
         .def_property_readonly("words", &Converter::words)
         .def("uncertain", &Converter::uncertain, py::arg("text"),
              "By words: the characters of several forms that no word decided in the text, in order, "
@@ -692,6 +700,7 @@ PYBIND11_MODULE(_tesmadil, m) {
                  if (c.phrases()) {
                      words = ", phrases=True";
                      if (!c.region().is_none()) words += ", region='" + c.region().cast<std::string>() + "'";
+                     if (c.regionWords()) words += ", region_words=True";
                      if (py::len(c.words()) != 0)
                          words += ", words=" + py::repr(py::list(c.words())).cast<std::string>();
                  }
@@ -711,7 +720,7 @@ PYBIND11_MODULE(_tesmadil, m) {
             const Converter& c = self.cast<const Converter&>();
             return py::make_tuple(py::type::of(self),
                                   py::make_tuple(c.to(), c.annotate(), c.encoding(), c.mark(), c.phrases(),
-                                                 c.region(), py::list(c.words())));
+                                                 c.region(), py::list(c.words()), c.regionWords()));
         });
 
     static const std::string conversions[2][2] = {
@@ -727,20 +736,20 @@ PYBIND11_MODULE(_tesmadil, m) {
                   "bytes in the same encoding. With annotate=True each converted character is "
                   "written as 国(國) followed by a space; mark=False: a UTF-16 result starts with "
                   "a byte-order mark only where the text did. phrases=True converts by words "
-                  "(头发 -> 頭髮), with region='tw' or 'hk' and words=[(simplified, traditional), "
-                  "...] as for Converter.";
+                  "(头发 -> 頭髮), with region='tw' or 'hk', region_words=True and "
+                  "words=[(simplified, traditional), ...] as for Converter.";
         m.def(
             ("to_" + to).c_str(),
             [&to](py::object text, bool annotate, const py::object& encoding, bool mark, bool phrases,
-                  const py::object& region, const py::object& words) {
+                  const py::object& region, const py::object& words, bool regionWords) {
                 return Converter(to, annotate, encodingArgument(encoding), mark,
-                                 WordSettings::of(phrases, region, words))
+                                 WordSettings::of(phrases, region, words, regionWords))
                     .convert(text);
             },
             py::arg("text"), py::kw_only(), py::arg("annotate").noconvert() = false,
             py::arg("encoding") = kDefaultEncoding, py::arg("mark").noconvert() = true,
             py::arg("phrases").noconvert() = false, py::arg("region") = py::none(),
-            py::arg("words") = py::none(),
+            py::arg("words") = py::none(), py::arg("region_words").noconvert() = false,
             docs[i].c_str());
     }
     m.attr("__version__") = tesmadil::version();

@@ -4,7 +4,8 @@
 //
 // Usage: WordTableGenerator OUTPUT.cpp DUMPS_FOLDER JIEBA_DICT
 // DUMPS_FOLDER holds OpenCC's dictionaries as text (opencc_dict -t text): STPhrases.txt,
-// STCharacters.txt, TSPhrases.txt, TSCharacters.txt. JIEBA_DICT is jieba's dict.txt
+// STCharacters.txt, TSPhrases.txt, TSCharacters.txt, the regions' variants (TWVariants.txt...)
+// and words (TWPhrases.txt, TWPhrasesRev.txt, TWVariantsRevPhrases.txt, HKVariantsRevPhrases.txt). JIEBA_DICT is jieba's dict.txt
 // ("word frequency tag" lines).
 //
 // The records, read by core/words/WordTableReader:
@@ -359,11 +360,122 @@ int main(int argc, char** argv) {
         return charRecords(chars);
     };
     const std::string tw = variants("TWVariants"), hk = variants("HKVariants");
+    // The regions' own words (Taiwan's 軟體 for 軟件, 滑鼠 for 鼠標), as records that come after
+    // a direction's and replace the forms of its words.
+    const auto charMap = [&](const std::string& name) {
+        std::map<char32_t, char32_t> chars;
+        for (auto& [key, values] : readOpencc(folder + "/" + name + ".txt"))
+            if (key.size() == 1 && values.front().size() == 1) chars[key.front()] = values.front().front();
+        return chars;
+    };
+    const auto mapped = [](Text text, const std::map<char32_t, char32_t>& chars) {
+        for (char32_t& c : text)
+            if (const auto it = chars.find(c); it != chars.end()) c = it->second;
+        return text;
+    };
+    const auto putWord = [&](std::string& records, const Text& word, double f, const Text& form) {
+        const double cost = -std::log(std::max(f, 0.5) / total);
+        records += static_cast<char>(std::clamp<long>(std::lround(cost * 4), 1, 255));
+        putField(records, toUtf8(word));
+        putField(records, toUtf8(form));
+    };
+    // To traditional: the region's phrases (standard form, the region's) over each word's
+    // standard form, longest first from the left as OpenCC applies them (軟件開發 too), and each
+    // phrase in its simplified spelling. The forms are written through the region's characters
+    // after, as OpenCC's TWVariants follow its TWPhrases.
+    const auto regionWordsTo = [&](const std::vector<std::pair<Text, Text>>& phrases, std::size_t& kept) {
+        std::map<Text, Text> byStandard;
+        std::size_t longest = 0;
+        for (const auto& [standard, regional] : phrases) {
+            if (!allHan(standard) || !allHan(regional)) continue;
+            byStandard[standard] = regional;
+            longest = std::max(longest, standard.size());
+        }
+        const auto apply = [&](const Text& text) {
+            Text result;
+            for (std::size_t i = 0; i < text.size();) {
+                std::size_t taken = 1;
+                Text piece(1, text[i]);
+                for (std::size_t n = std::min(longest, text.size() - i); n >= 1; --n) {
+                    if (const auto it = byStandard.find(text.substr(i, n)); it != byStandard.end()) {
+                        piece = it->second;
+                        taken = n;
+                        break;
+                    }
+                }
+                result += piece;
+                i += taken;
+            }
+            return result;
+        };
+        std::map<Text, std::pair<double, Text>> words;
+        for (const auto& [text, word] : stWords) {
+            const Text standard = word.form.empty() ? st.usual(text) : word.form;
+            if (Text regional = apply(standard); regional != standard) words[text] = {word.frequency, std::move(regional)};
+        }
+        for (const auto& [standard, regional] : byStandard) {
+            const Text simplified = ts.form(standard);
+            if (regional == standard || !allHan(simplified) || words.count(simplified)) continue;
+            const auto it = stWords.find(simplified);
+            words[simplified] = {it == stWords.end() ? kPhraseOnly : it->second.frequency, regional};
+        }
+        std::string records;
+        for (const auto& [text, w] : words) putWord(records, text, w.first, w.second);
+        kept = words.size();
+        return records;
+    };
+    // To simplified: the region's phrases (the region's spelling, the standard form) as the text
+    // is cut, in the standard characters the region's are read into, each to the simplified
+    // spelling of its standard form where that is not what the words would make of it.
+    const auto regionWordsFrom = [&](const std::vector<std::pair<Text, Text>>& phrases,
+                                     const std::map<char32_t, char32_t>& readBack, std::size_t& kept) {
+        std::map<Text, std::pair<double, Text>> words;
+        for (const auto& [regional, standard] : phrases) {
+            const Text read = mapped(regional, readBack);
+            if (!allHan(read) || !allHan(standard)) continue;
+            const Text simplified = ts.form(standard);
+            const auto it = tsWords.find(read);
+            const bool known = it != tsWords.end();
+            const Text usual = known && !it->second.form.empty() ? it->second.form : ts.form(read);
+            if (simplified == usual) continue;
+            words[read] = {std::max(known ? it->second.frequency : 0.0, frequencyOf(simplified, kPhraseOnly)), simplified};
+        }
+        std::string records;
+        for (const auto& [text, w] : words) putWord(records, text, w.first, w.second);
+        kept = words.size();
+        return records;
+    };
+    const auto pairs = [&](const std::string& name) {
+        std::vector<std::pair<Text, Text>> found;
+        for (auto& [key, values] : readOpencc(folder + "/" + name + ".txt")) found.emplace_back(key, values.front());
+        return found;
+    };
+    // Hong Kong has no word list of its own in OpenCC: its words are the phrases it reads back
+    // otherwise than their characters, where its characters would not write them so (甲冑 is
+    // 甲胄 there) and leave their form alone.
+    const auto hkVariants = charMap("HKVariants");
+    std::vector<std::pair<Text, Text>> hkOwn;
+    for (const auto& [regional, standard] : pairs("HKVariantsRevPhrases")) {
+        if (mapped(standard, hkVariants) != regional && mapped(regional, hkVariants) == regional)
+            hkOwn.emplace_back(standard, regional);
+    }
+    std::vector<std::pair<Text, Text>> twBackPhrases = pairs("TWPhrasesRev");
+    for (auto& p : pairs("TWVariantsRevPhrases")) twBackPhrases.push_back(std::move(p));
+    std::size_t regionKept[4] = {};
+    const std::string twWords = regionWordsTo(pairs("TWPhrases"), regionKept[0]);
+    const std::string hkWords = regionWordsTo(hkOwn, regionKept[1]);
+    const std::string twBackWords = regionWordsFrom(twBackPhrases, charMap("TWVariantsRev"), regionKept[2]);
+    const std::string hkBackWords = regionWordsFrom(pairs("HKVariantsRevPhrases"), charMap("HKVariantsRev"), regionKept[3]);
+    std::cerr << "region words: Taiwan " << regionKept[0] << " (" << regionKept[2] << " back), "
+              << twWords.size() + twBackWords.size() << " bytes; Hong Kong " << regionKept[1] << " ("
+              << regionKept[3] << " back), " << hkWords.size() + hkBackWords.size() << " bytes\n";
     const std::string twBack = variants("TWVariantsRev"), hkBack = variants("HKVariantsRev");
     const std::pair<const char*, const std::string*> blobs[] = {
         {"kSimplifiedWords", &stw}, {"kSimplifiedChars", &stc},
         {"kTraditionalWords", &tsw}, {"kTraditionalChars", &tsc},
-        {"kTaiwan", &tw}, {"kHongKong", &hk}, {"kFromTaiwan", &twBack}, {"kFromHongKong", &hkBack}};
+        {"kTaiwan", &tw}, {"kHongKong", &hk}, {"kFromTaiwan", &twBack}, {"kFromHongKong", &hkBack},
+        {"kTaiwanWords", &twWords}, {"kHongKongWords", &hkWords},
+        {"kFromTaiwanWords", &twBackWords}, {"kFromHongKongWords", &hkBackWords}};
     for (const auto& [name, bytes] : blobs) {
         out << "constexpr char " << name << "[] =\n    " << literal(*bytes) << ";\n\n";
     }
@@ -378,6 +490,14 @@ int main(int argc, char** argv) {
            "    switch (region) {\n"
            "    case Region::Taiwan: return to ? std::string_view(kTaiwan, sizeof kTaiwan - 1) : std::string_view(kFromTaiwan, sizeof kFromTaiwan - 1);\n"
            "    case Region::HongKong: return to ? std::string_view(kHongKong, sizeof kHongKong - 1) : std::string_view(kFromHongKong, sizeof kFromHongKong - 1);\n"
+           "    default: return {};\n"
+           "    }\n"
+           "}\n\n"
+           "std::string_view regionWords(Region region, Direction direction) {\n"
+           "    const bool to = direction == Direction::JTF;\n"
+           "    switch (region) {\n"
+           "    case Region::Taiwan: return to ? std::string_view(kTaiwanWords, sizeof kTaiwanWords - 1) : std::string_view(kFromTaiwanWords, sizeof kFromTaiwanWords - 1);\n"
+           "    case Region::HongKong: return to ? std::string_view(kHongKongWords, sizeof kHongKongWords - 1) : std::string_view(kFromHongKongWords, sizeof kFromHongKongWords - 1);\n"
            "    default: return {};\n"
            "    }\n"
            "}\n\n}  // namespace tesmadil::words\n";

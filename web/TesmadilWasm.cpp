@@ -245,9 +245,11 @@ Result* transcoded(std::string_view text, TextEncoding from, TextEncoding to, in
 }
 
 // Conversion by words: the converter for a direction, annotation and region (name slot 2: "",
-// "tw" or "hk"), with the user's words last given to tw_words_set.
+// "tw" or "hk"), with the region's own words as tw_region_words last said and the user's words
+// last given to tw_words_set.
 std::string userWords;  // as tw_words_set took them: "simplified\ttraditional" lines
-std::unique_ptr<tesmadil::words::WordConverter> ownConverters[2][2][3];
+bool regionWords = false;
+std::unique_ptr<tesmadil::words::WordConverter> ownConverters[2][2][3][2];
 
 std::optional<tesmadil::words::Region> regionOfSlot() {
     if (names[2][0] == 0) return tesmadil::words::Region::Standard;
@@ -260,14 +262,17 @@ Result* badRegion() {
 
 const tesmadil::words::WordConverter& wordConverter(int target, int annotate, tesmadil::words::Region region) {
     const tesmadil::Direction direction = target != 0 ? tesmadil::Direction::FTJ : tesmadil::Direction::JTF;
-    if (userWords.empty()) return tesmadil::words::WordConverter::shared(direction, annotate != 0, region);
+    const bool withRegionWords = regionWords && region != tesmadil::words::Region::Standard;
+    if (userWords.empty())
+        return tesmadil::words::WordConverter::shared(direction, annotate != 0, region, withRegionWords);
     // Each a copy of the dictionary with the user's words: made when first asked for.
-    auto& own = ownConverters[target != 0][annotate != 0][static_cast<int>(region)];
+    auto& own = ownConverters[target != 0][annotate != 0][static_cast<int>(region)][withRegionWords];
     if (!own) {
         tesmadil::words::WordOptions options;
         options.direction = direction;
         options.annotate = annotate != 0;
         options.region = region;
+        options.regionWords = withRegionWords;
         options.userWords = tesmadil::words::parseUserWords(userWords, direction);
         own = std::make_unique<tesmadil::words::WordConverter>(options);
     }
@@ -536,13 +541,18 @@ __attribute__((export_name("tw_dictionary"))) Result* tw_dictionary(int which) {
     return finish(std::move(text));
 }
 
+// Whether the conversions by words that follow, with a region, take its own words too
+// (软件 -> 軟體 in Taiwan).
+__attribute__((export_name("tw_region_words"))) void tw_region_words(int on) { regionWords = on != 0; }
+
 // The user's own words for the conversions by words that follow: the input is UTF-8 lines of
 // "simplified<TAB>traditional" (none: no words of the user's). Fails (kBadWords) naming the
 // line that is not such a pair of Han words, and the words are then none.
 __attribute__((export_name("tw_words_set"))) Result* tw_words_set(std::uint32_t size) {
     for (auto& byTarget : ownConverters)
         for (auto& byAnnotation : byTarget)
-            for (auto& converter : byAnnotation) converter.reset();
+            for (auto& byRegion : byAnnotation)
+                for (auto& converter : byRegion) converter.reset();
     userWords.assign(input.data(), size);
     try {
         tesmadil::words::parseUserWords(userWords, tesmadil::Direction::JTF);

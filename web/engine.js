@@ -147,7 +147,8 @@ class Engine {
   /**
    * A text converted. A string comes back a string; bytes (in options.encoding, default
    * UTF-8; 'auto' finds it from the text) come back as bytes in the same encoding. By the
-   * table's rule, unless options.phrases asks for words (with options.region and options.words).
+   * table's rule, unless options.phrases asks for words (with options.region, options.regionWords and
+   * options.words).
    */
   convert(input, to, options = {}) {
     const target = targetNumber(to);
@@ -167,13 +168,16 @@ class Engine {
 
   // Whether the options ask for words; if so, the region goes to the module (name slot 2) and
   // the user's words too, when they are not those it has.
-  byWords({ phrases = false, region, words } = {}) {
+  byWords({ phrases = false, region, regionWords = false, words } = {}) {
     if (!phrases) {
-      if (region !== undefined || words !== undefined)
-        throw new TypeError('The options region and words go with phrases: true');
+      if (region !== undefined || words !== undefined || regionWords)
+        throw new TypeError('The options region, regionWords and words go with phrases: true');
       return false;
     }
-    this.setName(2, region === undefined || region === null ? '' : String(region));
+    const noRegion = region === undefined || region === null || region === '';
+    if (regionWords && noRegion) throw new TypeError('The option regionWords goes with a region');
+    this.setName(2, noRegion ? '' : String(region));
+    this.wasm.tw_region_words(regionWords ? 1 : 0);
     const lines = wordLines(words);
     if (lines !== this.userWords) {
       this.userWords = '';

@@ -21,4 +21,9 @@ EmbeddedWordTable embeddedWordTable(Direction direction);
 // into the standard forms. Empty for the standard forms.
 std::string_view regionVariants(Region region, Direction direction);
 
+// A region's own words (Taiwan's 軟體 for 软件), as word records that come after the direction's
+// and replace their forms: to traditional, in the region's words; to simplified, read back from
+// them. Empty for the standard forms.
+std::string_view regionWords(Region region, Direction direction);
+
 }  // namespace tesmadil::words

@@ -11,7 +11,8 @@
 namespace tesmadil::words {
 
 WordConverter::WordConverter(const WordOptions& options)
-    : options_(options), dictionary_(&WordDictionary::builtIn(options.direction)) {
+    : options_(options),
+      dictionary_(&WordDictionary::builtIn(options.direction, options.regionWords ? options.region : Region::Standard)) {
     if (!options.userWords.empty()) {
         auto own = std::make_shared<WordDictionary>(*dictionary_);
         // A user's word is surer than any of the dictionary's: it costs the least.
@@ -34,18 +35,21 @@ std::u32string_view WordConverter::regional(std::u32string_view form, std::u32st
     return scratch;
 }
 
-const WordConverter& WordConverter::shared(Direction direction, bool annotate, Region region) {
+const WordConverter& WordConverter::shared(Direction direction, bool annotate, Region region,
+                                           bool regionWords) {
     // Each made when first asked for, so that one direction does not load the other's words.
     constexpr std::size_t kRegions = 3;
-    static std::array<std::once_flag, 2 * 2 * kRegions> made;
-    static std::array<std::unique_ptr<WordConverter>, 2 * 2 * kRegions> converters;
-    const std::size_t i = ((direction == Direction::JTF ? 0u : 1u) * 2 + (annotate ? 1u : 0u)) * kRegions +
-                          static_cast<std::size_t>(region);
+    static std::array<std::once_flag, 2 * 2 * kRegions * 2> made;
+    static std::array<std::unique_ptr<WordConverter>, 2 * 2 * kRegions * 2> converters;
+    regionWords = regionWords && region != Region::Standard;
+    const std::size_t i = (((direction == Direction::JTF ? 0u : 1u) * 2 + (annotate ? 1u : 0u)) * kRegions +
+                           static_cast<std::size_t>(region)) * 2 + (regionWords ? 1u : 0u);
     std::call_once(made[i], [&] {
         WordOptions options;
         options.direction = direction;
         options.annotate = annotate;
         options.region = region;
+        options.regionWords = regionWords;
         converters[i] = std::make_unique<WordConverter>(options);
     });
     return *converters[i];
@@ -161,7 +165,8 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
             for (std::size_t k = i; k < e; ++k) convertChar(original[k], out);
             if (uncertain && e == i + 1) {
                 const auto& forms = d.formsOf(run[i]);
-                if (forms.size() > 1) uncertain(UncertainChar{offset + i, run[i], &forms});
+                // Named as the text has it; its forms are those of what it was read as.
+                if (forms.size() > 1) uncertain(UncertainChar{offset + i, original[i], &forms});
             }
         }
         i = e;

@@ -27,10 +27,10 @@ struct UncertainChar {
 class WordConverter {
   public:
     explicit WordConverter(const WordOptions& options);
-    // The one converter with the dictionary alone, for a direction and annotation, made on
-    // first use and kept.
+    // The one converter with the dictionary alone, for a direction, annotation and region
+    // (with its own words or not), made on first use and kept.
     static const WordConverter& shared(Direction direction, bool annotate,
-                                       Region region = Region::Standard);
+                                       Region region = Region::Standard, bool regionWords = false);
 
     // Appends the conversion of `text` to `out`. `uncertain`, when given, hears of each
     // character of several forms that no word decided, in order.

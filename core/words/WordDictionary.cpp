@@ -1,5 +1,9 @@
 #include "core/words/WordDictionary.h"
 
+#include <array>
+#include <memory>
+#include <mutex>
+
 #include "core/Errors.h"
 #include "core/encoding/TextCodec.h"
 #include "core/words/EmbeddedWordTables.h"
@@ -40,17 +44,20 @@ class RecordReader {
 
 }  // namespace
 
-const WordDictionary& WordDictionary::builtIn(Direction direction) {
-    static const auto make = [](Direction d) {
+const WordDictionary& WordDictionary::builtIn(Direction direction, Region regionWords) {
+    static const auto make = [](Direction d, Region r) {
         const EmbeddedWordTable table = embeddedWordTable(d);
-        return WordDictionary(table.words, table.characters);
+        if (r == Region::Standard) return WordDictionary(table.words, table.characters);
+        // The region's words after the direction's, so that theirs win.
+        return WordDictionary(std::string(table.words) + std::string(words::regionWords(r, d)), table.characters);
     };
-    if (direction == Direction::JTF) {
-        static const WordDictionary toTraditional = make(Direction::JTF);
-        return toTraditional;
-    }
-    static const WordDictionary toSimplified = make(Direction::FTJ);
-    return toSimplified;
+    // Each made when first asked for, so that one direction or region does not load another's.
+    constexpr std::size_t kRegions = 3;
+    static std::array<std::once_flag, 2 * kRegions> made;
+    static std::array<std::unique_ptr<WordDictionary>, 2 * kRegions> dictionaries;
+    const std::size_t i = (direction == Direction::JTF ? 0u : 1u) * kRegions + static_cast<std::size_t>(regionWords);
+    std::call_once(made[i], [&] { dictionaries[i] = std::make_unique<WordDictionary>(make(direction, regionWords)); });
+    return *dictionaries[i];
 }
 
 std::vector<char32_t> WordDictionary::oneToOne(std::string_view characterRecords) {
@@ -90,6 +97,7 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
         }
         std::uint32_t parent = kRoot;
         const std::uint32_t node = place(word, parent);
+        if (nodes_[node].cost == 0) ++words_;
         nodes_[node].cost = cost;
         setCost(parent, word.back(), cost);
         if (!form.empty()) {
@@ -99,7 +107,6 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
             formed.emplace_back(word, form);
         }
         if (cost < lowestCost_) lowestCost_ = cost;
-        ++words_;
     }
     RecordReader characters(characterRecords);
     while (!characters.done()) {

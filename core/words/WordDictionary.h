@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine/Direction.h"
+#include "core/words/WordOptions.h"
 
 namespace tesmadil::words {
 
@@ -18,14 +19,14 @@ class WordDictionary {
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     static constexpr std::uint32_t kRoot = 0;
 
-    // The dictionary the build embeds, made on first use.
-    static const WordDictionary& builtIn(Direction direction);
+    // The dictionary the build embeds, made on first use; with a region, with its own words.
+    static const WordDictionary& builtIn(Direction direction, Region regionWords = Region::Standard);
 
     // Character records of one form each as a table by BMP character: the form, or 0.
     static std::vector<char32_t> oneToOne(std::string_view characterRecords);
 
-    // From records as tools/WordTableGenerator.cpp writes them. Throws tesmadil::Error when
-    // they are cut short.
+    // From records as tools/WordTableGenerator.cpp writes them; a word that comes again takes
+    // its last record. Throws tesmadil::Error when they are cut short.
     WordDictionary(std::string_view wordRecords, std::string_view characterRecords);
 
     // Adds or replaces a word (two characters or more) with its form; `cost` as the records'.

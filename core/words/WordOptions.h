@@ -19,6 +19,8 @@ struct WordOptions {
     bool annotate = false;
     // To traditional, the forms written; to simplified, the forms read.
     Region region = Region::Standard;
+    // With a region, its own words too (软件 -> 軟體 in Taiwan; back, 軟體 -> 软件).
+    bool regionWords = false;
     // The user's own words, source then form, which win over the dictionary's.
     std::vector<std::pair<std::u32string, std::u32string>> userWords;
 };

@@ -1,5 +1,7 @@
 #include "core/words/WordStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/encoding/ConvertedTextMark.h"
@@ -21,7 +23,7 @@ bool asciiCompatible(TextEncoding e) {
 WordStream::WordStream(const WordConverter& converter, TextEncoding input, TextEncoding output)
     : converter_(converter), input_(input), output_(output) {}
 
-void WordStream::emit(std::u32string_view text, std::string& out) {
+std::size_t WordStream::emit(std::u32string_view text, std::string& out) {
     if (!markWritten_) {
         markWritten_ = true;
         if (marksConvertedText(output_, marked_)) out += byteOrderMark(output_);
@@ -51,11 +53,54 @@ void WordStream::emit(std::u32string_view text, std::string& out) {
             }
         }
         out.resize(static_cast<std::size_t>(o - out.data()));
-        return;
+        return std::u32string_view::npos;
     }
-    for (char32_t c : text) {
-        if (!encodeChar(output_, c, out)) throwCannotWrite(c, offset_, output_);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!encodeChar(output_, text[i], out)) return i;
     }
+    return std::u32string_view::npos;
+}
+
+void WordStream::emitAt(std::u32string_view text, std::string& out, std::uint64_t offset) {
+    const std::size_t failed = emit(text, out);
+    if (failed != std::u32string_view::npos) throwCannotWrite(text[failed], offset, output_);
+}
+
+std::size_t WordStream::sourceOf(std::u32string_view written, std::size_t index, std::size_t done) const {
+    if (written.size() == done) return index;  // each character in a form of one
+    if (converter_.options().annotate) {
+        // Each character of the run is written as itself, some followed by "(form) ": the
+        // form's belong to the character before them. A run holds no '('.
+        std::size_t k = 0;
+        for (std::size_t p = 0; p < written.size() && p <= index;) {
+            if (written[p] == U'(') {
+                while (p < written.size() && written[p] != U')') ++p;
+                p += 2;  // ") "
+                if (p > index) return k == 0 ? 0 : k - 1;
+                continue;
+            }
+            if (p == index) return k;
+            ++k;
+            ++p;
+        }
+        return k == 0 ? 0 : std::min(k - 1, done - 1);
+    }
+    // A word whose form is longer or shorter: the nearest character that is, or has as a form,
+    // the one that cannot be written, about where it stands.
+    const char32_t c = written[index];
+    const std::size_t guess = std::min(done - 1, index * done / written.size());
+    std::size_t best = guess, distance = SIZE_MAX;
+    for (std::size_t k = 0; k < done; ++k) {
+        bool writes = run_[k] == c;
+        for (const auto& form : converter_.dictionary().formsOf(run_[k]))
+            writes = writes || form.find(c) != std::u32string::npos;
+        const std::size_t d = k > guess ? k - guess : guess - k;
+        if (writes && d < distance) {
+            best = k;
+            distance = d;
+        }
+    }
+    return best;
 }
 
 void WordStream::flushRun(bool whole, std::string& out) {
@@ -68,7 +113,22 @@ void WordStream::flushRun(bool whole, std::string& out) {
         };
     }
     const std::size_t done = converter_.convertRun(run_, whole, scratch_, 0, report);
-    emit(scratch_, out);
+    const std::size_t failed = emit(scratch_, out);
+    // Where the run's characters start, by their lengths in the input encoding, which each
+    // character has whatever its bytes.
+    std::string bytes;
+    const auto startOf = [&](std::size_t k) {
+        std::uint64_t at = runStart_;
+        for (std::size_t i = 0; i < k; ++i) {
+            bytes.clear();
+            encodeChar(input_, run_[i], bytes);
+            at += bytes.size();
+        }
+        return at;
+    };
+    if (failed != std::u32string_view::npos)
+        throwCannotWrite(scratch_[failed], startOf(sourceOf(scratch_, failed, done)), output_);
+    if (done < run_.size()) runStart_ = startOf(done);
     run_.erase(0, done);
     if (listener_) runOffsets_.erase(runOffsets_.begin(), runOffsets_.begin() + static_cast<std::ptrdiff_t>(done));
     column_ += done;
@@ -127,6 +187,7 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) &&
                 cp != kByteOrderMark && isHan(cp)) {
                 started_ = true;
+                if (run_.empty()) runStart_ = offset_ + at;
                 if (listener_) runOffsets_.push_back(offset_ + at);
                 at += 3;
                 run_ += cp;
@@ -146,6 +207,7 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             continue;
         }
         if (isHan(cp)) {
+            if (run_.empty()) runStart_ = offset_ + at - c.length;
             if (listener_) runOffsets_.push_back(offset_ + at - c.length);
             run_ += cp;
             if (run_.size() >= kLongestRun) flushRun(false, out);
@@ -154,7 +216,7 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
         flushRun(true, out);
         scratch_.clear();
         converter_.convertChar(cp, scratch_);
-        emit(scratch_, out);
+        emitAt(scratch_, out, offset_ + at - c.length);
         if (cp == U'\n') {
             ++line_;
             column_ = 1;

@@ -42,7 +42,14 @@ class WordStream {
 
   private:
     void flushRun(bool whole, std::string& out);
-    void emit(std::u32string_view text, std::string& out);
+    // Writes `text` in the output encoding; the index of a character it cannot hold (npos:
+    // none), whose offset in the input the caller knows.
+    std::size_t emit(std::u32string_view text, std::string& out);
+    // Writes the conversion of a character read at `offset`, or throws naming that offset.
+    void emitAt(std::u32string_view text, std::string& out, std::uint64_t offset);
+    // Which of the run's first `done` characters wrote the character at `index` of their
+    // conversion `written`.
+    std::size_t sourceOf(std::u32string_view written, std::size_t index, std::size_t done) const;
 
     const WordConverter& converter_;
     TextEncoding input_, output_;
@@ -51,6 +58,7 @@ class WordStream {
     std::vector<std::uint64_t> runOffsets_;  // where each of them starts, while someone listens
     std::u32string scratch_;
     std::uint64_t offset_ = 0;  // of the next byte to decode, in the input
+    std::uint64_t runStart_ = 0;  // of run_'s first character, in the input
     std::uint64_t outOffset_ = 0;  // characters written, for the messages
     bool started_ = false, marked_ = false, markWritten_ = false;
     std::uint64_t line_ = 1, column_ = 1;  // of run_'s first character

@@ -55,8 +55,63 @@ INSTANTIATE_TEST_SUITE_P(
         // The region's names are one table's, which the web package shares: any case.
         Conversion{"TaiwanInCapitals", {"--phrases", "--region=TW", "-e", "utf-8"}, "因为里面", "因為裡面"},
         Conversion{"FromHongKong", {"--phrases", "--region", "hk", "-t", "simplified", "-e", "utf-8"}, "啓動裏面", "启动里面"},
+        Conversion{"TaiwansWords", {"--phrases", "--region=tw", "--region-words", "-e", "utf-8"}, "软件的鼠标",
+                   "軟體的滑鼠"},
+        Conversion{"FromTaiwansWords", {"--phrases", "--region-words", "--region=tw", "-t", "simplified", "-e", "utf-8"},
+                   "軟體的滑鼠", "软件的鼠标"},
+        Conversion{"HongKongsWords", {"--phrases", "--region=hk", "--region-words", "-e", "utf-8"}, "甲胄", "甲胄"},
         // Without --phrases the table's rule, as ever.
         Conversion{"TableStaysTheDefault", {"-e", "utf-8"}, "因此系统头发", "因此係統頭發"}));
+
+// A character the output encoding cannot hold is named at its own first byte, as the table's
+// rule names it: not at the end of the piece or the run it came in.
+struct Unwritable {
+    const char* name;
+    friend void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string named;  // "U+56FD (国) at byte offset 1"
+    bool tableAgrees;   // the table's rule names the same place
+};
+
+class WordsCommandCannotWrite : public WordsCommand, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(WordsCommandCannotWrite, NamesTheCharactersOwnOffset) {
+    const Unwritable& c = GetParam();
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--phrases");
+    const auto outcome = run(arguments, c.input);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("The character " + c.named + " cannot be written"), std::string::npos) << outcome.err;
+    if (c.tableAgrees) {
+        const auto table = run(c.arguments, c.input);
+        EXPECT_NE(table.err.find("The character " + c.named + " cannot be written"), std::string::npos) << table.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordsCommandCannotWrite,
+    ::testing::Values(
+        Unwritable{"AfterAscii", {"-t", "simplified", "-e", "utf-8", "-E", "big5"}, "a國", "U+56FD (国) at byte offset 1", true},
+        Unwritable{"InAWord", {"-t", "simplified", "-e", "utf-8", "-E", "big5"}, "ab國家", "U+56FD (国) at byte offset 2", true},
+        Unwritable{"SecondRun", {"-t", "simplified", "-e", "utf-8", "-E", "big5"}, "中a國", "U+56FD (国) at byte offset 4", true},
+        Unwritable{"Big5In", {"-t", "simplified", "-e", "big5", "-E", "big5"}, "a\xB0\xEA", "U+56FD (国) at byte offset 1", true},
+        Unwritable{"Gb18030In", {"-t", "simplified", "-e", "gb18030", "-E", "big5"}, G("a國"), "U+56FD (国) at byte offset 1", true},
+        // Annotated: the character itself, written beside its form.
+        Unwritable{"Annotated", {"-a", "-e", "utf-8", "-E", "big5"}, "頭发", "U+53D1 (发) at byte offset 3", true},
+        Unwritable{"NotHan", {"-e", "utf-8", "-E", "big5"}, "中文aé", "U+00E9 (é) at byte offset 7", true},
+        // After a word whose form is longer (Taiwan's 簽帳金融卡 for 借记卡).
+        Unwritable{"AfterALongerForm", {"--region=tw", "--region-words", "-e", "utf-8", "-E", "big5"}, "借记卡\xE3\x90\x80",
+                   "U+3400 (㐀) at byte offset 9", false},
+        // In a run longer than one piece, and past the first piece of the input.
+        Unwritable{"LongRun", {"-t", "simplified", "-e", "utf-8", "-E", "big5"}, []{
+                       std::string s;
+                       for (int i = 0; i < 20000; ++i) s += "中";
+                       return s + "國";
+                   }(), "U+56FD (国) at byte offset 60000", true},
+        Unwritable{"LatePiece", {"-t", "simplified", "-e", "utf-8", "-E", "big5"}, std::string(200000, 'x') + "國",
+                   "U+56FD (国) at byte offset 200000", true}));
 
 TEST_F(WordsCommand, ReportsCharactersNoWordDecided) {
     const auto outcome = run({"--phrases", "--report-uncertain", "-e", "utf-8"}, "头发\n他说：发");
@@ -67,6 +122,14 @@ TEST_F(WordsCommand, ReportsCharactersNoWordDecided) {
     EXPECT_EQ(run({"--region=tw", "-e", "utf-8"}, "发").status, 2) << "only with --phrases";
     EXPECT_EQ(run({"--phrases", "--region=cn", "-e", "utf-8"}, "发").status, 2);
     EXPECT_EQ(run({"--phrases", "--region=", "-e", "utf-8"}, "发").status, 2);
+    for (const std::vector<std::string>& alone : {std::vector<std::string>{"--region-words", "--phrases"},
+                                                   std::vector<std::string>{"--region-words", "--region=tw"}}) {
+        auto arguments = alone;
+        arguments.insert(arguments.end(), {"-e", "utf-8"});
+        const auto outcome = run(arguments, "软件");
+        EXPECT_EQ(outcome.status, 2) << "only with --phrases and --region";
+        EXPECT_NE(outcome.err.find("goes with --phrases"), std::string::npos) << outcome.err;
+    }
 }
 
 TEST_F(WordsCommand, UsersWordsWinBothWays) {

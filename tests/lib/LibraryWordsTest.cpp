@@ -27,13 +27,15 @@ struct WordCall {
     bool annotate;
     std::string input, output;
     friend void PrintTo(const WordCall& c, std::ostream* os) { *os << c.name; }
+    bool regionWords = false;
 };
 
 class LibraryWords : public ::testing::TestWithParam<WordCall> {};
 
 TEST_P(LibraryWords, EachWordInItsForm) {
     const WordCall& c = GetParam();
-    const Options options = Options().phrases(true).region(c.region).annotate(c.annotate);
+    const Options options =
+        Options().phrases(true).region(c.region).annotate(c.annotate).regionWords(c.regionWords);
     EXPECT_EQ(tesmadil::Converter(c.target, options).convert(c.input), c.output);
     const std::string once = c.target == Target::Traditional ? tesmadil::toTraditional(c.input, options)
                                                              : tesmadil::toSimplified(c.input, options);
@@ -51,12 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         WordCall{"Standard", Target::Traditional, Region::Standard, false, "因为群众说", "因爲羣衆說"},
         WordCall{"HongKong", Target::Traditional, Region::HongKong, false, "台湾群众说", "台灣羣眾説"},
         WordCall{"Back", Target::Simplified, Region::Standard, false, "我瞭解乾隆", "我了解乾隆"},
-        WordCall{"Annotated", Target::Traditional, Region::Standard, true, "头发", "头(頭) 发(髮) "}));
+        WordCall{"Annotated", Target::Traditional, Region::Standard, true, "头发", "头(頭) 发(髮) "},
+        WordCall{"TaiwansWords", Target::Traditional, Region::Taiwan, false, "软件的鼠标和打印机", "軟體的滑鼠和印表機", true},
+        WordCall{"TaiwansWordsAnnotated", Target::Traditional, Region::Taiwan, true, "鼠标", "鼠(滑) 标(鼠) ", true},
+        WordCall{"FromTaiwansWords", Target::Simplified, Region::Taiwan, false, "軟體的滑鼠和印表機", "软件的鼠标和打印机", true},
+        WordCall{"HongKongsWords", Target::Traditional, Region::HongKong, false, "甲胄与软件", "甲胄與軟件", true}));
 
 // Without phrases, the table's rule, byte for byte as before.
 TEST(LibraryWordsOption, TheTableStaysTheDefault) {
     EXPECT_FALSE(Options().phrases());
     EXPECT_EQ(Options().region(), Region::Standard);
+    EXPECT_FALSE(Options().regionWords());
     EXPECT_EQ(Options().encoding(), Encoding::Utf8);
     EXPECT_EQ(tesmadil::toTraditional("头发系统"), "頭發係統");
     EXPECT_EQ(tesmadil::toTraditional("头发系统", Options().phrases(true)), "頭髮系統");
@@ -76,9 +83,11 @@ TEST(LibraryWordsOption, TheUsersWordsWin) {
 }
 
 // A region or words without phrases would be dropped unseen: refused, as the converter's
-// --region and --words without --phrases are.
+// --region and --words without --phrases are (and --region-words without --region).
 TEST(LibraryWordsOption, WordsSettingsGoWithPhrases) {
-    for (const Options& options : {Options().region(Region::Taiwan), Options().words({{"鼠标", "滑鼠"}})}) {
+    for (const Options& options : {Options().region(Region::Taiwan), Options().words({{"鼠标", "滑鼠"}}),
+                                   Options().regionWords(true), Options().phrases(true).regionWords(true),
+                                   Options().region(Region::Taiwan).regionWords(true)}) {
         EXPECT_THROW(tesmadil::Converter(Target::Traditional, options), std::invalid_argument);
         EXPECT_THROW(tesmadil::StreamConverter(Target::Traditional, options), std::invalid_argument);
         EXPECT_THROW(tesmadil::toSimplified("", options), std::invalid_argument);
@@ -88,8 +97,10 @@ TEST(LibraryWordsOption, WordsSettingsGoWithPhrases) {
 TEST(LibraryWordsOption, OptionsAreValuesOfTheirOwn) {
     Options a = Options().phrases(true).region(Region::Taiwan).words({{"鼠标", "滑鼠"}});
     Options b = a;
-    b.region(Region::HongKong);
+    b.region(Region::HongKong).regionWords(true);
     EXPECT_EQ(a.region(), Region::Taiwan);
+    EXPECT_FALSE(a.regionWords());
+    EXPECT_TRUE(b.regionWords());
     Options c = std::move(b);
     EXPECT_EQ(c.region(), Region::HongKong);
     EXPECT_EQ(b.region(), Region::Standard);  // left with the defaults, still usable
@@ -100,6 +111,61 @@ TEST(LibraryWordsOption, OptionsAreValuesOfTheirOwn) {
     EXPECT_TRUE(converter.options().phrases());
     EXPECT_EQ(converter.convert("鼠标"), "滑鼠");
 }
+
+// A character the text's encoding cannot hold is named at its own first byte, as the table's
+// rule names it, whether the text comes whole or in pieces.
+struct UnwritableCall {
+    const char* name;
+    std::string big5;
+    std::uint64_t offset;
+    friend void PrintTo(const UnwritableCall& c, std::ostream* os) { *os << c.name; }
+};
+
+class LibraryWordsCannotWrite : public ::testing::TestWithParam<UnwritableCall> {};
+
+TEST_P(LibraryWordsCannotWrite, NamesTheCharactersOwnOffset) {
+    const UnwritableCall& c = GetParam();
+    for (const bool phrases : {false, true}) {
+        const Options options = Options().phrases(phrases).encoding(Encoding::Big5);
+        std::string out = "before";
+        try {
+            tesmadil::Converter(Target::Simplified, options).convert(c.big5, out);
+            ADD_FAILURE() << "converted";
+        } catch (const tesmadil::ConversionError& error) {
+            EXPECT_EQ(error.offset(), c.offset) << (phrases ? "by words" : "by the table");
+            EXPECT_NE(std::string(error.what()).find("at byte offset " + std::to_string(c.offset) + " "),
+                      std::string::npos) << error.what();
+        }
+        EXPECT_EQ(out, "before");
+    }
+    // By words in pieces of three bytes.
+    tesmadil::StreamConverter stream(Target::Simplified, Options().phrases(true).encoding(Encoding::Big5));
+    std::string out;
+    try {
+        for (int reading = 0; reading < 2; ++reading) {
+            for (std::size_t at = 0; at < c.big5.size(); at += 3) {
+                const std::string_view piece = std::string_view(c.big5).substr(at, 3);
+                const bool last = at + 3 >= c.big5.size();
+                if (reading == 0) {
+                    stream.scan(piece, last);
+                } else {
+                    stream.convert(piece, last, out);
+                }
+            }
+        }
+        ADD_FAILURE() << "converted";
+    } catch (const tesmadil::ConversionError& error) {
+        EXPECT_EQ(error.offset(), c.offset) << "in pieces";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryWordsCannotWrite,
+    ::testing::Values(UnwritableCall{"First", "\xB0\xEA\xAE\x61", 0},                 // 國家
+                      UnwritableCall{"AfterAscii", "a\xB0\xEA", 1},                      // a國
+                      UnwritableCall{"SecondRun", "\xA4\xA4" "a\xB0\xEA", 3},              // 中a國
+                      UnwritableCall{"InARun", "\xA4\xA4\xA4\xE5\xB0\xEA", 4},         // 中文國
+                      UnwritableCall{"Far", std::string(3000, 'a') + "\xA4\xA4\xB0\xEA", 3002}));
 
 TEST(LibraryWordsOption, UncertainCharactersByByteOffset) {
     const tesmadil::Converter converter(Target::Traditional, Options().phrases(true));
@@ -155,13 +221,17 @@ TEST_F(LibraryWordsAgainstTheConverter, SameResultsOnRealText) {
         bool annotate;
         Encoding encoding;
         const char* name;  // for -e
+        bool regionWords = false;
     };
     const Setting settings[] = {{Target::Traditional, Region::Standard, false, Encoding::Utf8, "utf-8"},
                                 {Target::Traditional, Region::Taiwan, false, Encoding::Gb18030, "gb18030"},
                                 {Target::Traditional, Region::HongKong, true, Encoding::Utf16Le, "utf-16le"},
                                 {Target::Simplified, Region::Standard, false, Encoding::Utf8, "utf-8"},
-                                {Target::Simplified, Region::Taiwan, true, Encoding::Utf16Be, "utf-16be"}};
-    for (int round = 0; round < 20; ++round) {
+                                {Target::Simplified, Region::Taiwan, true, Encoding::Utf16Be, "utf-16be"},
+                                {Target::Traditional, Region::Taiwan, false, Encoding::Utf8, "utf-8", true},
+                                {Target::Simplified, Region::Taiwan, false, Encoding::Gb18030, "gb18030", true},
+                                {Target::Traditional, Region::HongKong, true, Encoding::Utf8, "utf-8", true}};
+    for (int round = 0; round < 32; ++round) {
         const Setting& s = settings[static_cast<std::size_t>(round) % std::size(settings)];
         const ManualPair& pair = pairs[random() % pairs.size()];
         const std::u32string& page = s.target == Target::Traditional ? pair.simplified : pair.traditional;
@@ -176,11 +246,12 @@ TEST_F(LibraryWordsAgainstTheConverter, SameResultsOnRealText) {
                                            s.target == Target::Traditional ? "-ttraditional" : "-tsimplified"};
         if (s.region != Region::Standard) arguments.push_back(s.region == Region::Taiwan ? "--region=tw" : "--region=hk");
         if (s.annotate) arguments.push_back("-a");
+        if (s.regionWords) arguments.push_back("--region-words");
         const Outcome command = run(arguments, *text);
         ASSERT_EQ(command.status, 0) << command.err;
 
         const Options options =
-            Options().phrases(true).region(s.region).annotate(s.annotate).encoding(s.encoding);
+            Options().phrases(true).region(s.region).annotate(s.annotate).encoding(s.encoding).regionWords(s.regionWords);
         const tesmadil::Converter converter(s.target, options);
         std::string out;
         std::vector<tesmadil::Uncertain> uncertain;

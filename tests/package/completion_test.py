@@ -52,6 +52,8 @@ def main():
         ("tesmadil-convert --to=s", "--to=simplified"),
         ("tesmadil-convert --output-enc", "--output-encoding="),
         ("tesmadil-convert -e bi", "-e big5"),
+        ("tesmadil-convert --region-w", "--region-words"),
+        ("tesmadil-convert --region=h", "--region=hk"),
     ]
     failures = 0
     for typed, expected in cases:

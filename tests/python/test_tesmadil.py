@@ -487,11 +487,32 @@ class Words(unittest.TestCase):
                 self.assertEqual(converter.convert_many([text, text.encode("gbk")] * 100, threads=2)[0:1],
                                  [result])
 
+    REGION_WORDS = [
+        # (to, region, text, with the region's words, with its forms alone)
+        ("traditional", "tw", "软件的鼠标和打印机", "軟體的滑鼠和印表機", "軟件的鼠標和打印機"),
+        ("traditional", "hk", "甲胄与软件", "甲胄與軟件", "甲冑與軟件"),
+        ("simplified", "tw", "軟體的滑鼠和印表機", "软件的鼠标和打印机", "软体的滑鼠和印表机"),
+    ]
+
+    def test_the_regions_words_both_ways(self):
+        for to, region, text, result, forms_only in self.REGION_WORDS:
+            with self.subTest(text=text, region=region):
+                function = tesmadil.to_traditional if to == "traditional" else tesmadil.to_simplified
+                self.assertEqual(function(text, phrases=True, region=region, region_words=True), result)
+                self.assertEqual(function(text, phrases=True, region=region), forms_only)
+                converter = tesmadil.Converter(to=to, phrases=True, region=region, region_words=True)
+                self.assertTrue(converter.region_words)
+                self.assertEqual(converter.convert(text), result)
+                utf16 = tesmadil.Converter(to=to, phrases=True, region=region, region_words=True, encoding="utf-16")
+                self.assertEqual(utf16.convert(text.encode("utf-16")), result.encode("utf-16"))
+                self.assertEqual(converter.convert_many([text] * 10, threads=2), [result] * 10)
+
     def test_the_table_stays_the_default(self):
         self.assertEqual(tesmadil.to_traditional("头发系统"), "頭發係統")
         self.assertEqual(tesmadil.to_traditional("头发系统", phrases=True), "頭髮系統")
         converter = tesmadil.Converter()
         self.assertEqual((converter.phrases, converter.region, converter.words), (False, None, ()))
+        self.assertFalse(converter.region_words)
 
     def test_the_users_words_win(self):
         converter = tesmadil.Converter(phrases=True, words=[("鼠标", "滑鼠"), ["头发", "頭发"]])
@@ -511,6 +532,11 @@ class Words(unittest.TestCase):
             (dict(phrases=True, words=["鼠标"]), TypeError),
             (dict(phrases=True, words=[("鼠标", b"x")]), TypeError),
             (dict(phrases=1), TypeError),
+            # As the converter's --region-words, only with words and a region.
+            (dict(region_words=True), ValueError),
+            (dict(phrases=True, region_words=True), ValueError),
+            (dict(region="tw", region_words=True), ValueError),
+            (dict(phrases=True, region="tw", region_words=1), TypeError),
         ]
         for settings, error in cases:
             with self.subTest(settings=settings):
@@ -543,6 +569,17 @@ class Words(unittest.TestCase):
         self.assertNotEqual(tesmadil.Converter(phrases=True), tesmadil.Converter())
         self.assertEqual(repr(converter), "tesmadil.Converter(to='traditional', annotate=False, encoding='gbk', "
                                           "phrases=True, region='hk', words=[('鼠标', '滑鼠')])")
+        taiwan = tesmadil.Converter(phrases=True, region="tw", region_words=True, encoding="utf-8")
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            again = pickle.loads(pickle.dumps(taiwan, protocol=protocol))
+            self.assertEqual(again, taiwan)
+            self.assertEqual(hash(again), hash(taiwan))
+            self.assertTrue(again.region_words)
+            self.assertEqual(again.convert("软件"), "軟體")
+        self.assertNotEqual(taiwan, tesmadil.Converter(phrases=True, region="tw", encoding="utf-8"))
+        self.assertEqual(repr(taiwan), "tesmadil.Converter(to='traditional', annotate=False, encoding='utf-8', "
+                                       "phrases=True, region='tw', region_words=True)")
+        self.assertEqual(eval(repr(taiwan), {"tesmadil": tesmadil}), taiwan)
 
     def test_real_text_as_the_converter_converts_it(self):
         # Debian's Chinese manual pages, cut at seeded places, beside tesmadil-convert --phrases
@@ -556,10 +593,11 @@ class Words(unittest.TestCase):
         pages = sorted(pathlib.Path("/usr/share/man/zh_CN").rglob("*.gz"))
         self.assertGreater(len(pages), 100, "install manpages-zh (scripts/install-deps.sh)")
         rng = random.Random(20261217)
-        settings = [("traditional", None, False, "utf-8"), ("traditional", "tw", False, "gb18030"),
-                    ("traditional", "hk", True, "utf-16-le"), ("simplified", None, False, "utf-8")]
-        for round in range(12):
-            to, region, annotate, encoding = settings[round % len(settings)]
+        settings = [("traditional", None, False, "utf-8", False), ("traditional", "tw", False, "gb18030", False),
+                    ("traditional", "hk", True, "utf-16-le", False), ("simplified", None, False, "utf-8", False),
+                    ("traditional", "tw", False, "utf-8", True), ("simplified", "tw", True, "gb18030", True)]
+        for round in range(18):
+            to, region, annotate, encoding, region_words = settings[round % len(settings)]
             page = gzip.decompress(rng.choice(pages).read_bytes()).decode("utf-8", "replace")
             if to == "simplified":
                 page = tesmadil.to_traditional(page, phrases=True)
@@ -568,10 +606,11 @@ class Words(unittest.TestCase):
             arguments = [program, "--phrases", "--report-uncertain", "-e", encoding, "-t", to]
             arguments += ["--region=" + region] if region else []
             arguments += ["-a"] if annotate else []
+            arguments += ["--region-words"] if region_words else []
             data = text.encode(encoding)
             command = subprocess.run(arguments, input=data, capture_output=True, check=True)
             converter = tesmadil.Converter(to=to, phrases=True, region=region, annotate=annotate,
-                                           encoding=encoding)
+                                           encoding=encoding, region_words=region_words)
             with self.subTest(round=round):
                 self.assertEqual(converter.convert(data), command.stdout)
                 mark = b"\xff\xfe" if encoding == "utf-16-le" else b""

@@ -17,6 +17,9 @@ export interface WordOptions {
   phrases?: boolean;
   /** With phrases: the region's forms of characters; to simplified, read back from them. */
   region?: Region;
+  /** With a region: its own words too (软件 → 軟體, 鼠标 → 滑鼠 in Taiwan; back, 軟體 →
+   * 软件). Off by default. */
+  regionWords?: boolean;
   /** With phrases: the user's own words, which win over the dictionary's. */
   words?: readonly Word[];
 }

@@ -46,25 +46,37 @@
   }
 
   const direction = () => ($('to-simplified').checked ? 'simplified' : 'traditional');
-  // The choices of a conversion: annotation, and by words with a region (else the table's rule).
+  // The choices of a conversion: annotation, and by words with a region and its words (else the
+  // table's rule).
   const choices = () => ({
     annotate: $('annotate').checked,
-    ...($('phrases').checked ? { phrases: true, region: $('region').value || undefined } : {}),
+    ...($('phrases').checked ? {
+      phrases: true,
+      region: $('region').value || undefined,
+      ...($('region').value && $('region-words').checked ? { regionWords: true } : {}),
+    } : {}),
   });
-  // By words or not, and the region, are remembered between visits (where the browser keeps
-  // anything for the page).
+  // The region goes with words, and the region's words with a region.
+  function enableWordChoices() {
+    $('region').disabled = !$('phrases').checked;
+    $('region-words').disabled = !$('phrases').checked || !$('region').value;
+  }
+  // By words or not, the region and its words are remembered between visits (where the browser
+  // keeps anything for the page).
   const remembered = (() => { try { return window.localStorage; } catch { return null; } })();
   function remember() {
     try {
       remembered?.setItem('tesmadil-phrases', $('phrases').checked ? 'on' : 'off');
       remembered?.setItem('tesmadil-region', $('region').value);
+      remembered?.setItem('tesmadil-region-words', $('region-words').checked ? 'on' : 'off');
     } catch { /* not kept: private browsing, or a full store */ }
   }
   try {
     $('phrases').checked = remembered?.getItem('tesmadil-phrases') === 'on';
     $('region').value = remembered?.getItem('tesmadil-region') || '';
+    $('region-words').checked = remembered?.getItem('tesmadil-region-words') === 'on';
   } catch { /* nothing kept */ }
-  $('region').disabled = !$('phrases').checked;
+  enableWordChoices();
   const shownName = (encoding) => engine.encodingLabel(encoding);
   function showNotice(text, isError) {
     notice.textContent = text;
@@ -264,10 +276,10 @@
     clearTimeout(typing);
     if ($('live').checked) typing = setTimeout(() => convertNow(), 120);
   });
-  for (const id of ['to-traditional', 'to-simplified', 'annotate', 'phrases', 'region']) {
+  for (const id of ['to-traditional', 'to-simplified', 'annotate', 'phrases', 'region', 'region-words']) {
     $(id).addEventListener('change', () => {
-      if (id === 'phrases' || id === 'region') {
-        $('region').disabled = !$('phrases').checked;
+      if (id === 'phrases' || id === 'region' || id === 'region-words') {
+        enableWordChoices();
         remember();
       }
       if ($('live').checked) convertNow();

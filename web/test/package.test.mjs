@@ -205,6 +205,10 @@ test('by words: the same as the converter\'s --phrases; the table\'s rule stays 
     ['traditional', { phrases: true, region: 'hk' }, '因为里面', '因為裏面'],
     ['simplified', { phrases: true }, '我瞭解乾隆', '我了解乾隆'],
     ['simplified', { phrases: true, region: 'tw' }, '因為裡面', '因为里面'],
+    ['traditional', { phrases: true, region: 'tw', regionWords: true }, '软件的鼠标和打印机', '軟體的滑鼠和印表機'],
+    ['traditional', { phrases: true, region: 'tw' }, '软件的鼠标和打印机', '軟件的鼠標和打印機'],
+    ['traditional', { phrases: true, region: 'hk', regionWords: true }, '甲胄与软件', '甲胄與軟件'],
+    ['simplified', { phrases: true, region: 'tw', regionWords: true }, '軟體的滑鼠和印表機', '软件的鼠标和打印机'],
     ['traditional', { phrases: true, annotate: true }, '头发国家', '头(頭) 发(髮) 国(國) 家'],
     ['traditional', { phrases: true, words: [['软件', '軟體']] }, '软件的头发', '軟體的頭髮'],
     ['simplified', { phrases: true, words: [['软件', '軟體']] }, '軟體的頭髮', '软件的头发'],
@@ -216,7 +220,7 @@ test('by words: the same as the converter\'s --phrases; the table\'s rule stays 
     assert.equal(t.convert(text, { to, ...options }), expected, label);
     assert.equal((to === 'traditional' ? t.toTraditional : t.toSimplified)(text, options), expected, label);
     const args = ['-e', 'utf-8', '-t', to, ...(options.phrases ? ['--phrases'] : []), ...(options.annotate ? ['-a'] : []),
-      ...(options.region ? [`--region=${options.region}`] : [])];
+      ...(options.region ? [`--region=${options.region}`] : []), ...(options.regionWords ? ['--region-words'] : [])];
     if (options.words) {
       const file = path.join(path.dirname(process.env.TESMADIL_PACKAGE), 'words.txt');
       writeFileSync(file, options.words.map(([s, w]) => `${s}\t${w}\n`).join(''));
@@ -234,6 +238,8 @@ test('by words: the same as the converter\'s --phrases; the table\'s rule stays 
   // What cannot be taken is refused before anything is converted.
   for (const [options, message] of [
     [{ region: 'tw' }, /go with phrases/],
+    [{ region: 'tw', regionWords: true }, /go with phrases/],
+    [{ phrases: true, regionWords: true }, /goes with a region/],
     [{ words: [['软件', '軟體']] }, /go with phrases/],
     [{ phrases: true, region: 'cn' }, /region/],
     [{ phrases: true, words: [['软件']] }, /words\[0\]/],
@@ -249,10 +255,11 @@ test('by words: the same as the converter\'s --phrases; the table\'s rule stays 
 
 test('by words, a seeded text: the converter\'s bytes, and its --report-uncertain characters', { skip: !nativeConverter }, () => {
   let seed = 30;
-  for (const [to, options] of [['traditional', {}], ['traditional', { region: 'tw', annotate: true }], ['simplified', { region: 'hk' }]]) {
+  for (const [to, options] of [['traditional', {}], ['traditional', { region: 'tw', annotate: true }], ['simplified', { region: 'hk' }],
+    ['traditional', { region: 'tw', regionWords: true }], ['simplified', { region: 'tw', regionWords: true, annotate: true }]]) {
     const text = seededText(seed++, 256 << 10);
     const args = ['-e', 'utf-8', '-t', to, '--phrases', '--report-uncertain', ...(options.annotate ? ['-a'] : []),
-      ...(options.region ? [`--region=${options.region}`] : [])];
+      ...(options.region ? [`--region=${options.region}`] : []), ...(options.regionWords ? ['--region-words'] : [])];
     const expected = native(args, Buffer.from(text));
     const label = `${to} ${JSON.stringify(options)}`;
     const got = t.convert(text, { to, phrases: true, ...options });

@@ -418,6 +418,27 @@ describe('by words on the page', () => {
     await page.select('#region', '');
   });
 
+  test('the region\'s words: only with a region; on, 软件 as 軟體 there; remembered after a reload', async () => {
+    const state = () => page.$eval('#region-words', (e) => [e.checked, e.disabled]);
+    if (!(await page.$eval('#phrases', (e) => e.checked))) await page.click('#phrases');
+    await page.select('#region', '');
+    assert.deepEqual(await state(), [false, true]);
+    await setSource('软件的鼠标');
+    await resultIs('軟件的鼠標');
+    await page.select('#region', 'tw');
+    assert.deepEqual(await state(), [false, false]);
+    await resultIs('軟件的鼠標');
+    await page.click('#region-words');
+    await resultIs('軟體的滑鼠');
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.deepEqual(await state(), [true, false]);
+    await setSource('软件的鼠标');
+    await resultIs('軟體的滑鼠');
+    await page.click('#region-words');
+    await page.select('#region', '');
+  });
+
   // [to, region, annotate, text]: what the converter's --report-uncertain names is marked, in the
   // result's own places, and listed.
   const cases = [

@@ -91,6 +91,10 @@ class TESMADIL_API Options {
     // With phrases: the region's character forms (Standard unless set).
     Options& region(Region region);
     Region region() const noexcept;
+    // With a region: its own words too (off unless set): 软件 becomes 軟體 and 鼠标 滑鼠 in
+    // Taiwan; to simplified, 軟體 becomes 软件.
+    Options& regionWords(bool on);
+    bool regionWords() const noexcept;
     // With phrases: the user's own words, which win over the dictionary's. Each is two words of
     // Han characters; the converter made with other words throws std::invalid_argument.
     Options& words(std::vector<Word> words);

@@ -120,6 +120,55 @@ INSTANTIATE_TEST_SUITE_P(Gold, InRegion, ::testing::Values(
     RegionGold{Direction::FTJ, Region::Taiwan, "因為裡面，我瞭解了", "因为里面，我了解了"},
     RegionGold{Direction::FTJ, Region::HongKong, "啓動裏面", "启动里面"}));
 
+// The region's own words, both ways (OpenCC's TWPhrases and their reverse; Hong Kong's phrases
+// whose standard form it writes otherwise): each case also unlike the region's forms alone.
+struct RegionWordsGold {
+    Direction direction;
+    Region region;
+    const char* source;
+    const char* expected;      // with the region's words
+    const char* formsOnly;     // with the region's forms alone
+};
+
+class WithRegionWords : public ::testing::TestWithParam<RegionWordsGold> {};
+
+TEST_P(WithRegionWords, TakesTheRegionsWords) {
+    const RegionWordsGold& c = GetParam();
+    std::u32string out;
+    WordConverter::shared(c.direction, false, c.region, true).convert(utf32(c.source), out);
+    EXPECT_EQ(utf8Of(out), c.expected) << c.source;
+    out.clear();
+    WordConverter::shared(c.direction, false, c.region).convert(utf32(c.source), out);
+    EXPECT_EQ(utf8Of(out), c.formsOnly) << c.source;
+    // Made the same way each time, shared or not.
+    WordOptions options;
+    options.direction = c.direction;
+    options.region = c.region;
+    options.regionWords = true;
+    out.clear();
+    WordConverter(options).convert(utf32(c.source), out);
+    EXPECT_EQ(utf8Of(out), c.expected) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gold, WithRegionWords, ::testing::Values(
+    RegionWordsGold{Direction::JTF, Region::Taiwan, "软件的鼠标和打印机", "軟體的滑鼠和印表機", "軟件的鼠標和打印機"},
+    // Inside a longer word of the dictionary too, and the region's forms still on them.
+    RegionWordsGold{Direction::JTF, Region::Taiwan, "软件开发，信息和网络", "軟體開發，資訊和網路", "軟件開發，信息和網絡"},
+    RegionWordsGold{Direction::JTF, Region::Taiwan, "视频和硬盘里面", "影片和硬碟裡面", "視頻和硬盤裡面"},
+    RegionWordsGold{Direction::JTF, Region::HongKong, "甲胄与软件", "甲胄與軟件", "甲冑與軟件"},
+    RegionWordsGold{Direction::FTJ, Region::Taiwan, "軟體的滑鼠和印表機", "软件的鼠标和打印机", "软体的滑鼠和印表机"},
+    RegionWordsGold{Direction::FTJ, Region::Taiwan, "資訊和網路，伺服器的記憶體", "信息和网络，服务器的内存",
+                    "资讯和网路，伺服器的记忆体"},
+    // Hong Kong's phrases read back to the same simplified words as its characters do.
+    RegionWordsGold{Direction::FTJ, Region::HongKong, "甲胄與軟件", "甲胄与软件", "甲胄与软件"}));
+
+TEST(WordConversion, RegionWordsNeedARegion) {
+    std::u32string with, without;
+    WordConverter::shared(Direction::JTF, false, Region::Standard, true).convert(utf32("软件的鼠标"), with);
+    WordConverter::shared(Direction::JTF, false).convert(utf32("软件的鼠标"), without);
+    EXPECT_EQ(utf8Of(with), utf8Of(without));
+}
+
 TEST(WordConversion, AnnotatesEachChangedCharacter) {
     EXPECT_EQ(convert(Direction::JTF, "头发a", true), "头(頭) 发(髮) a");
     EXPECT_EQ(convert(Direction::JTF, "重新制作", true), "重新制(製) 作");
@@ -143,6 +192,19 @@ TEST(WordConversion, ReportsCharactersNoWordDecided) {
     stream.convert("头发\n发", true, out);
     EXPECT_EQ(out, "頭髮\n發");
     EXPECT_EQ(text, "f:2:1: 发 -> 發 (also 髮)\n");
+}
+
+// A character is named as the text has it, also where the region's forms are read back first
+// (Taiwan's 麵 read as 麪), as the web page marks it in the text.
+TEST(WordConversion, NamesTheUncertainCharacterAsTheTextHasIt) {
+    std::string text;
+    WordStream stream(WordConverter::shared(Direction::FTJ, false, Region::Taiwan), TextEncoding::Utf8,
+                      TextEncoding::Utf8);
+    stream.onUncertain([&](const WordStream::Place& p) { text += uncertainText("f", p); });
+    std::string out;
+    stream.convert("他說麵", true, out);
+    EXPECT_EQ(out, "他说面");
+    EXPECT_EQ(text, "f:1:3: 麵 -> 面 (also 麺)\n");
 }
 
 }  // namespace

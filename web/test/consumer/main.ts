@@ -17,7 +17,7 @@ const back: string | Uint8Array = toSimplified(toTraditional(either));
 console.log(back === '国家' ? 'either' : 'wrong');
 // By words, with a region and words of one's own; the characters no word decided.
 const words: Word[] = [['软件', '軟體']];
-const byWords: string = convert('软件的头发', { to: 'traditional', phrases: true, region: 'tw', words });
+const byWords: string = convert('软件的头发', { to: 'traditional', phrases: true, region: 'tw', regionWords: true, words });
 const unsure: UncertainCharacter[] = uncertain('发', { to: 'traditional' });
 console.log(byWords, unsure.map((u) => `${u.offset}:${u.character}>${u.chosen}/${u.others.join('')}`).join());
 console.log(traditional, simplified, gbk.length, detectEncoding(gbk).encoding, offset, version);
