@@ -134,6 +134,7 @@ class EncodingDetector {
     bool marked_ = false;
     bool scoring_ = true;
     bool ended_ = false;
+    bool gb18030IsGbk_ = true;  // the GB18030 reading is the GBK reading, count for count
     std::uint64_t seen_ = 0, telling_ = 0;
     std::optional<TextEncoding> winner_;
     std::vector<TextEncoding> likely_;
