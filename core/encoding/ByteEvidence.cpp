@@ -145,6 +145,65 @@ void ByteEvidence::countBytes(const unsigned char* p, std::size_t n) {
     bytes_ += n;
 }
 
+// The bytes beyond ASCII from `at` on, inside a run that has begun, as count() would count
+// them then; returns where the run ends.
+std::size_t ByteEvidence::countHighRun(const unsigned char* p, std::size_t at, std::size_t n) {
+    unsigned char lead = eucLead_, previous = previous_, beforePrevious = beforePrevious_;
+    int run = highRun_, longest = maxRun_, pairState = pairState_;
+    std::uint64_t pairs = 0, kana = 0, empty = 0, hangul = 0, other = 0, common = 0, spaced = 0, invalid = 0;
+    std::uint64_t highPairs = 0, alphabet = 0;
+    for (; at < n && p[at] >= 0x80; ++at) {
+        const unsigned char b = p[at];
+        const bool euc = b >= 0xA1 && b != 0xFF;
+        if (lead) {
+            if (euc) {
+                ++pairs;
+                kana += lead == 0xA4 || lead == 0xA5;
+                empty += lead >= 0xA9 && lead <= 0xAF;
+                hangul += lead >= 0xB0 && lead <= 0xC8;
+                other += lead >= 0xC9;
+                common += commonHangul(lead, b);
+                spaced += pairState == 2;
+                pairState = 1;
+            } else {
+                ++invalid;
+                pairState = 0;
+            }
+            lead = 0;
+        } else if (euc) {
+            lead = b;
+        } else {
+            ++invalid;
+            pairState = 0;
+        }
+        ++run;
+        longest = std::max(longest, run);
+        if (run % 2 == 0) {
+            ++highPairs;
+            alphabet += previous >= 0xC0 && b >= 0xC0;
+        }
+        beforePrevious = previous;
+        previous = b;
+    }
+    eucLead_ = lead;
+    previous_ = previous;
+    beforePrevious_ = beforePrevious;
+    highRun_ = run;
+    maxRun_ = longest;
+    pairState_ = pairState;
+    eucPairs_ += pairs;
+    eucKana_ += kana;
+    eucJpEmpty_ += empty;
+    eucHangul_ += hangul;
+    eucOther_ += other;
+    eucCommonHangul_ += common;
+    spacedPairs_ += spaced;
+    eucInvalid_ += invalid;
+    highPairs_ += highPairs;
+    alphabetPairs_ += alphabet;
+    return at;
+}
+
 void ByteEvidence::count(std::string_view piece) {
     const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t n = piece.size();
@@ -166,6 +225,12 @@ void ByteEvidence::count(std::string_view piece) {
                 at = end;
                 if (at == n) break;
             }
+        }
+        // Inside a run of bytes beyond ASCII, once the text is no Shift_JIS and outside HZ's
+        // spans: EUC's pairs and the run's own counts only, in a loop of its own.
+        if (highRun_ > 0 && sjisInvalid_ != 0 && hzState_ == 0 && !escaped_ && p[at] >= 0x80) {
+            at = countHighRun(p, at, n);
+            if (at == n) break;
         }
         const unsigned char b = p[at];
         const unsigned f = kByteFlags.of[b];

@@ -66,6 +66,12 @@ constexpr double kPoorMean = -11;
 // encodings read alike (beyond ASCII, or NUL).
 constexpr std::uint64_t kScoredBytes = 64 * 1024;
 constexpr std::uint64_t kTellingBytes = 4096;
+// ... or this many bytes, this many of them telling, when one reading is this far ahead (a
+// likelihood ratio of e^400) and the text looks like none that is refused; scored in blocks of
+// this many bytes.
+constexpr std::uint64_t kEarlyBytes = 2048, kEarlyTellingBytes = 1024;
+constexpr double kDecisiveMargin = 50 * kClearMargin;
+constexpr std::size_t kScoringBlock = 2048;
 
 // A UTF-8 text with this many characters beyond ASCII, all valid and mostly of one script, is
 // UTF-8: GBK's and Big5's characters are each valid UTF-8 about one time in six, so four in a
@@ -129,7 +135,7 @@ std::string likelyText(const std::vector<TextEncoding>& likely) {
 std::size_t scorePairs(const unsigned char* p, std::size_t n, const std::uint8_t* pairs,
                        std::uint64_t* counts, std::uint64_t& odd, std::uint64_t& europeanChars,
                        std::uint64_t& kanaChars, bool& nonAscii) {
-    std::uint64_t bytes[2][0x80] = {}, codes[2][0x80] = {};
+    std::uint32_t bytes[2][0x80] = {}, codes[2][0x80] = {};  // n is below 2^32
     std::size_t at = 0;
     for (;;) {
         while (at < n && p[at] < 0x80) {
@@ -146,12 +152,12 @@ std::size_t scorePairs(const unsigned char* p, std::size_t n, const std::uint8_t
     }
     const std::uint8_t* classes = bmpClasses();
     for (unsigned b = 0; b < 0x80; ++b) {
-        const std::uint64_t c = bytes[0][b] + bytes[1][b];
+        const std::uint64_t c = std::uint64_t{bytes[0][b]} + bytes[1][b];
         counts[classes[b]] += c;
         if (oddByte(static_cast<unsigned char>(b))) odd += c;
     }
     for (unsigned i = 0; i < 0x80; ++i) {
-        const std::uint64_t c = codes[0][i] + codes[1][i];
+        const std::uint64_t c = std::uint64_t{codes[0][i]} + codes[1][i];
         if (c == 0) continue;
         counts[i & kClassBits] += c;
         if (i & kEuropeanBit) europeanChars += c;
@@ -159,6 +165,27 @@ std::size_t scorePairs(const unsigned char* p, std::size_t n, const std::uint8_t
         nonAscii = true;
     }
     return at;
+}
+
+// Bytes beyond ASCII and NULs, eight at a time: a byte's top bit, and the top bit that adding
+// 0x7F to its low seven bits leaves clear only for zero (a byte is one or the other, or neither).
+std::uint64_t tellingBytes(std::string_view bytes) {
+    constexpr std::uint64_t kTop = 0x8080808080808080u, kLow = 0x7F7F7F7F7F7F7F7Fu;
+    std::uint64_t n = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + at, 8);
+        const std::uint64_t nonZero = ((w & kLow) + kLow) | w;
+        // Each byte 0 or 1, summed into the top byte.
+        const std::uint64_t ones = ((w & kTop) >> 7) + ((~nonZero & kTop) >> 7);
+        n += (ones * 0x0101010101010101u) >> 56;
+    }
+    for (; at < bytes.size(); ++at) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        n += b >= 0x80 || b == 0;
+    }
+    return n;
 }
 
 // Below this, a piece is scored character by character.
@@ -215,15 +242,46 @@ void EncodingDetector::feed(std::string_view piece, bool last) {
 }
 
 void EncodingDetector::feedBytes(std::string_view piece, bool last) {
+    // Whether the sample, had it not ended early, would take in this piece.
+    inFullSample_ = fullSeen_ < kScoredBytes || fullTelling_ < kTellingBytes;
+    if (inFullSample_) {
+        fullSeen_ += piece.size();
+        // Counted only as far as the sample needs them.
+        for (std::size_t at = 0; at < piece.size() && fullTelling_ < kTellingBytes; at += kScoringBlock)
+            fullTelling_ += tellingBytes(piece.substr(at, kScoringBlock));
+    }
+    // A long piece is scored in blocks, so that a sample that is decisive early ends there.
+    while (scoring_ && !ended_ && piece.size() > kScoringBlock) {
+        feedPiece(piece.substr(0, kScoringBlock), false);
+        piece.remove_prefix(kScoringBlock);
+    }
+    if (!ended_) feedPiece(piece, last);
+}
+
+// Whether the scores so far are enough: a few thousand bytes that tell the encodings apart, read
+// as Chinese text far more likely in one encoding than in any other. The answer is then kept.
+bool EncodingDetector::decisiveEarly() {
+    if (seen_ < kEarlyBytes || telling_ < kEarlyTellingBytes) return false;
+    decide();
+    if (winner_ && !foreign_) {
+        const std::vector<Reading> readings = this->readings();
+        if (readings.size() == 1 ||
+            (readings[0].encoding == *winner_ && readings[0].score - readings[1].score >= kDecisiveMargin))
+            return true;
+    }
+    winner_.reset();
+    likely_.clear();
+    foreign_.reset();
+    return false;
+}
+
+void EncodingDetector::feedPiece(std::string_view piece, bool last) {
     if (scoring_) {
         // Only as much as the sample needs is scored; the rest goes to the winner's check.
         std::size_t scored = piece.size();
         if (seen_ >= kScoredBytes && telling_ >= kTellingBytes) scored = 0;
         const std::string_view head = piece.substr(0, scored);
-        for (const char c : head) {
-            const auto b = static_cast<unsigned char>(c);
-            telling_ += b >= 0x80 || b == 0;
-        }
+        telling_ += tellingBytes(head);
         seen_ += head.size();
         const bool headIsLast = last && scored == piece.size();
         // UTF-8 first: a text that is plainly UTF-8 needs no other reading, nor its bytes'
@@ -261,6 +319,9 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
         if (plain || headIsLast || (seen_ >= kScoredBytes && telling_ >= kTellingBytes)) {
             scoring_ = false;
             decide();
+        } else if (decisiveEarly()) {
+            scoring_ = false;
+            endedEarly_ = true;
         }
         if (headIsLast) {
             ended_ = true;
@@ -273,8 +334,21 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
         return;
     }
     Candidate& chosen = candidate(*winner_);
+    // GBK found early, where the whole sample would have been scored up to the end of this piece:
+    // a GB18030 four-byte code in it would have made GB18030 the reading, and still does.
+    Candidate& gb18030 = candidate(TextEncoding::Gb18030);
+    const bool mayBeGb18030 = endedEarly_ && inFullSample_ && *winner_ == TextEncoding::Gbk && gb18030.valid;
+    const std::uint64_t offset = chosen.offset;
+    std::string pending;
+    if (mayBeGb18030) pending = chosen.pending;
     validate(chosen, piece, last);
-    if (!chosen.valid || last) ended_ = true;
+    if (mayBeGb18030 && !chosen.valid) {
+        gb18030.offset = offset;
+        gb18030.pending = std::move(pending);
+        validate(gb18030, piece, last);
+        if (gb18030.valid) winner_ = TextEncoding::Gb18030;
+    }
+    if (!candidate(*winner_).valid || last) ended_ = true;
 }
 
 EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) {
@@ -318,7 +392,7 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
     std::size_t runsFrom = 0;  // where the runs' loop is next taken
     while (at < n) {
         if (pairs && at >= runsFrom && n - at >= kHistogramPiece) {
-            const std::size_t done = scorePairs(p + at, n - at, pairs, counts, odd, europeanChars, kanaChars, nonAscii);
+            const std::size_t done = scorePairs(p + at, std::min<std::size_t>(n - at, std::size_t{1} << 30), pairs, counts, odd, europeanChars, kanaChars, nonAscii);
             at += done;
             // After few bytes (codes that are not two bytes, one after another), a while char by char.
             runsFrom = at + (done < kHistogramPiece ? kHistogramPiece : 0);
