@@ -153,6 +153,28 @@ std::size_t ByteEvidence::countHighRun(const unsigned char* p, std::size_t at, s
     std::uint64_t pairs = 0, kana = 0, empty = 0, hangul = 0, other = 0, common = 0, spaced = 0, invalid = 0;
     std::uint64_t highPairs = 0, alphabet = 0;
     for (; at < n && p[at] >= 0x80; ++at) {
+        // Two EUC bytes that start no pair before them: a pair, counted at once.
+        while (!lead && at + 1 < n && p[at] >= 0xA1 && p[at] != 0xFF && p[at + 1] >= 0xA1 && p[at + 1] != 0xFF) {
+            const unsigned char first = p[at], second = p[at + 1];
+            ++pairs;
+            kana += first == 0xA4 || first == 0xA5;
+            empty += first >= 0xA9 && first <= 0xAF;
+            hangul += first >= 0xB0 && first <= 0xC8;
+            other += first >= 0xC9;
+            common += commonHangul(first, second);
+            spaced += pairState == 2;
+            pairState = 1;
+            // One of the two bytes ends a pair of the run: the second where the run had an even
+            // length before them, else the first.
+            ++highPairs;
+            alphabet += run % 2 == 0 ? first >= 0xC0 && second >= 0xC0 : previous >= 0xC0 && first >= 0xC0;
+            run += 2;
+            longest = std::max(longest, run);
+            beforePrevious = first;
+            previous = second;
+            at += 2;
+        }
+        if (at >= n || p[at] < 0x80) break;
         const unsigned char b = p[at];
         const bool euc = b >= 0xA1 && b != 0xFF;
         if (lead) {
