@@ -42,8 +42,10 @@ enum ByteFlag : std::uint8_t {
     kLetterByte = 1, kLowerByte = 2, kPrintableByte = 4, kControlByte = 8,
     kEucByte = 16, kSjisLeadByte = 32, kSjisTrailByte = 64, kSjisBadByte = 128,
 };
+// ... and whether a stretch of plain ASCII ends at it: a byte beyond ASCII, ESC or HZ's ~.
+constexpr std::uint16_t kStopByte = 256;
 struct ByteFlags {
-    std::uint8_t of[256] = {};
+    std::uint16_t of[256] = {};
     constexpr ByteFlags() {
         for (unsigned b = 0; b < 256; ++b) {
             std::uint8_t f = 0;
@@ -58,11 +60,32 @@ struct ByteFlags {
             if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) f |= kSjisLeadByte;
             if ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC)) f |= kSjisTrailByte;
             if (b == 0x80 || b == 0xA0 || b >= 0xFD) f |= kSjisBadByte;
-            of[b] = f;
+            of[b] = static_cast<std::uint16_t>(f | (b >= 0x80 || b == 0x1B || b == '~' ? kStopByte : 0));
         }
     }
 };
 constexpr ByteFlags kByteFlags;
+
+// The plain counts' lanes: a byte's 1 in the lane of each count it adds to.
+enum ByteLane { kHighLane, kLetterLane, kSpaceLane, kPrintableLane, kNulLane, kControlLane };
+struct ByteLanes {
+    std::uint64_t of[256] = {};
+    constexpr ByteLanes() {
+        for (unsigned b = 0; b < 256; ++b) {
+            const unsigned f = kByteFlags.of[b];
+            const auto set = [&](int lane, bool on) {
+                if (on) of[b] |= std::uint64_t{1} << (8 * lane);
+            };
+            set(kHighLane, b >= 0x80);
+            set(kLetterLane, f & kLetterByte);
+            set(kSpaceLane, b == ' ' || b == '\n');
+            set(kPrintableLane, f & kPrintableByte);
+            set(kNulLane, b == 0);
+            set(kControlLane, f & kControlByte);
+        }
+    }
+};
+constexpr ByteLanes kByteLanes;
 
 
 }  // namespace
@@ -93,21 +116,147 @@ void ByteEvidence::feed(std::string_view piece) {
     *this = e;
 }
 
-void ByteEvidence::count(std::string_view piece) {
-    for (const char c : piece) {
-        const auto b = static_cast<unsigned char>(c);
-        const std::uint8_t f = kByteFlags.of[b];
-        const bool high = b >= 0x80;
-        ++bytes_;
-        high_ += high;
-        letters_ += (f & kLetterByte) != 0;
-        spaces_ += b == ' ' || b == '\n';
-        printable_ += (f & kPrintableByte) != 0;
-        if (bytes_ % 2 == 0 && (f & kPrintableByte) && (kByteFlags.of[previous_] & kPrintableByte))
-            ++printableUnits_;
-        nul_ += b == 0;
-        controls_ += (f & kControlByte) != 0;
+// The plain counts of bytes, one table lookup and one addition a byte, in eight-bit lanes of
+// one word that are emptied before they can overflow.
+void ByteEvidence::countBytes(const unsigned char* p, std::size_t n) {
+    std::uint64_t g = bytes_;  // the index of the byte at hand in the text
+    bool printableBefore = kByteFlags.of[previous_] & kPrintableByte;
+    std::uint64_t units = 0;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = std::min(n, i + 255);
+        std::uint64_t lanes = 0;
+        for (; i < end; ++i, ++g) {
+            const std::uint64_t l = kByteLanes.of[p[i]];
+            lanes += l;
+            const bool printable = (l >> (8 * kPrintableLane)) & 1;
+            // A two-byte unit from the start with both bytes printable.
+            units += (g & 1) & printableBefore & printable;
+            printableBefore = printable;
+        }
+        const auto lane = [&](int k) { return (lanes >> (8 * k)) & 0xFF; };
+        high_ += lane(kHighLane);
+        letters_ += lane(kLetterLane);
+        spaces_ += lane(kSpaceLane);
+        printable_ += lane(kPrintableLane);
+        nul_ += lane(kNulLane);
+        controls_ += lane(kControlLane);
+    }
+    printableUnits_ += units;
+    bytes_ += n;
+}
 
+// The bytes beyond ASCII from `at` on, inside a run that has begun, as count() would count
+// them then; returns where the run ends.
+std::size_t ByteEvidence::countHighRun(const unsigned char* p, std::size_t at, std::size_t n) {
+    unsigned char lead = eucLead_, previous = previous_, beforePrevious = beforePrevious_;
+    int run = highRun_, longest = maxRun_, pairState = pairState_;
+    std::uint64_t pairs = 0, kana = 0, empty = 0, hangul = 0, other = 0, common = 0, spaced = 0, invalid = 0;
+    std::uint64_t highPairs = 0, alphabet = 0;
+    for (; at < n && p[at] >= 0x80; ++at) {
+        // Two EUC bytes that start no pair before them: a pair, counted at once.
+        while (!lead && at + 1 < n && p[at] >= 0xA1 && p[at] != 0xFF && p[at + 1] >= 0xA1 && p[at + 1] != 0xFF) {
+            const unsigned char first = p[at], second = p[at + 1];
+            ++pairs;
+            kana += first == 0xA4 || first == 0xA5;
+            empty += first >= 0xA9 && first <= 0xAF;
+            hangul += first >= 0xB0 && first <= 0xC8;
+            other += first >= 0xC9;
+            common += commonHangul(first, second);
+            spaced += pairState == 2;
+            pairState = 1;
+            // One of the two bytes ends a pair of the run: the second where the run had an even
+            // length before them, else the first.
+            ++highPairs;
+            alphabet += run % 2 == 0 ? first >= 0xC0 && second >= 0xC0 : previous >= 0xC0 && first >= 0xC0;
+            run += 2;
+            longest = std::max(longest, run);
+            beforePrevious = first;
+            previous = second;
+            at += 2;
+        }
+        if (at >= n || p[at] < 0x80) break;
+        const unsigned char b = p[at];
+        const bool euc = b >= 0xA1 && b != 0xFF;
+        if (lead) {
+            if (euc) {
+                ++pairs;
+                kana += lead == 0xA4 || lead == 0xA5;
+                empty += lead >= 0xA9 && lead <= 0xAF;
+                hangul += lead >= 0xB0 && lead <= 0xC8;
+                other += lead >= 0xC9;
+                common += commonHangul(lead, b);
+                spaced += pairState == 2;
+                pairState = 1;
+            } else {
+                ++invalid;
+                pairState = 0;
+            }
+            lead = 0;
+        } else if (euc) {
+            lead = b;
+        } else {
+            ++invalid;
+            pairState = 0;
+        }
+        ++run;
+        longest = std::max(longest, run);
+        if (run % 2 == 0) {
+            ++highPairs;
+            alphabet += previous >= 0xC0 && b >= 0xC0;
+        }
+        beforePrevious = previous;
+        previous = b;
+    }
+    eucLead_ = lead;
+    previous_ = previous;
+    beforePrevious_ = beforePrevious;
+    highRun_ = run;
+    maxRun_ = longest;
+    pairState_ = pairState;
+    eucPairs_ += pairs;
+    eucKana_ += kana;
+    eucJpEmpty_ += empty;
+    eucHangul_ += hangul;
+    eucOther_ += other;
+    eucCommonHangul_ += common;
+    spacedPairs_ += spaced;
+    eucInvalid_ += invalid;
+    highPairs_ += highPairs;
+    alphabetPairs_ += alphabet;
+    return at;
+}
+
+void ByteEvidence::count(std::string_view piece) {
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t n = piece.size();
+    countBytes(p, n);
+    for (std::size_t at = 0; at < n; ++at) {
+        // ASCII among ASCII, outside ISO-2022's escapes and HZ: only whether a space follows a
+        // two-byte pair, and the last two bytes, matter; such stretches are passed over at once.
+        if (!escaped_ && hzState_ == 0 && highRun_ == 0 && eucLead_ == 0 && sjisLead_ == 0) {
+            std::size_t end = at;
+            while (end < n && !(kByteFlags.of[p[end]] & kStopByte)) ++end;
+            if (end > at) {
+                if (pairState_ != 0) {
+                    std::size_t spaces = at;
+                    while (spaces < end && p[spaces] == ' ') ++spaces;
+                    pairState_ = spaces == end ? 2 : 0;
+                }
+                beforePrevious_ = end - at >= 2 ? p[end - 2] : previous_;
+                previous_ = p[end - 1];
+                at = end;
+                if (at == n) break;
+            }
+        }
+        // Inside a run of bytes beyond ASCII, once the text is no Shift_JIS and outside HZ's
+        // spans: EUC's pairs and the run's own counts only, in a loop of its own.
+        if (highRun_ > 0 && sjisInvalid_ != 0 && hzState_ == 0 && !escaped_ && p[at] >= 0x80) {
+            at = countHighRun(p, at, n);
+            if (at == n) break;
+        }
+        const unsigned char b = p[at];
+        const unsigned f = kByteFlags.of[b];
+        const bool high = b >= 0x80;
         // ISO-2022: ESC $ designates a two-byte set, ESC ( and ESC ) a one-byte one.
         if (escaped_ && (b == '$' || b == '(' || b == ')')) ++escapes_;
         escaped_ = b == 0x1B;
@@ -167,8 +316,10 @@ void ByteEvidence::count(std::string_view piece) {
             pairState_ = b == ' ' && pairState_ != 0 ? 2 : 0;
         }
 
-        // Shift_JIS: one-byte half-width kana, or a lead and a trail.
-        if (sjisLead_) {
+        // Shift_JIS: one-byte half-width kana, or a lead and a trail; no longer followed once
+        // the text has proved not to be in it.
+        if (sjisInvalid_ != 0) {
+        } else if (sjisLead_) {
             if (f & kSjisTrailByte) {
                 ++sjisPairs_;
                 if ((sjisLead_ == 0x82 && b >= 0x9F && b <= 0xF1) ||
@@ -217,6 +368,7 @@ void ByteEvidence::count(std::string_view piece) {
         previous_ = b;
     }
 }
+
 
 bool ByteEvidence::eucKr() const {
     // Its Windows form adds syllables outside the rows, which the rows' count outweighs.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -82,6 +83,8 @@ class ByteEvidence {
 
   private:
     void count(std::string_view piece);
+    void countBytes(const unsigned char* p, std::size_t n);
+    std::size_t countHighRun(const unsigned char* p, std::size_t at, std::size_t n);
 
     std::uint64_t bytes_ = 0, high_ = 0, nul_ = 0, controls_ = 0, letters_ = 0, printable_ = 0, spaces_ = 0;
     std::uint64_t printableUnits_ = 0;  // two-byte units from the start with both bytes printable

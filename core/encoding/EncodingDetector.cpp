@@ -1,35 +1,14 @@
 #include "core/encoding/EncodingDetector.h"
 
 #include <algorithm>
-#include <functional>
-#include <memory>
+#include <cstring>
 
+#include "core/encoding/CharacterClass.h"
 #include "core/encoding/ValidPrefix.h"
 
 namespace tesmadil {
 namespace {
 
-// What a character is, as far as its likelihood in Chinese text goes.
-enum CharClass : std::uint8_t {
-    kAscii,     // ASCII punctuation, tab and line breaks
-    kLower,     // a-z and the space, the most of ASCII text
-    kUpper,     // A-Z and digits
-    kNul,
-    kControl,   // other C0 controls, DEL, C1 controls
-    kPunct,     // CJK and full-width punctuation, quotes, dashes, the middle dot, and the signs
-                // Chinese documents use as such: box drawing, circled numbers, arrows, shapes
-    kSymbol,    // Latin-1 signs, arrows, maths, box drawing, enclosed and CJK compatibility signs
-    kLetter,    // Latin beyond ASCII, Greek, Cyrillic
-    kKana,      // kana and bopomofo
-    kHanExtra,  // CJK extension A and beyond, compatibility ideographs, radicals, strokes
-    kUnlikely,  // Yi, private use, other scripts, unassigned
-    kHangul,    // as unlikely as those in Chinese text, but told apart for Korean
-    kHan,       // a unified Han character: kHan + 3 * simplified level + traditional level
-};
-
-// Levels of a Han character in either script: 0 common, 1 second level, 2 neither.
-constexpr int kHanLevels = 3;
-constexpr int kClassCount = kHan + kHanLevels * kHanLevels;
 static_assert(kClassCount == EncodingDetector::kClasses);
 
 // Natural-log likelihood of one character of each class, as simplified and as traditional
@@ -87,110 +66,12 @@ constexpr double kPoorMean = -11;
 // encodings read alike (beyond ASCII, or NUL).
 constexpr std::uint64_t kScoredBytes = 64 * 1024;
 constexpr std::uint64_t kTellingBytes = 4096;
-
-CharClass classOutsideHan(std::uint32_t cp) {
-    if (cp == 0) return kNul;
-    if ((cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1100 && cp < 0x1200) ||
-        (cp >= 0x3130 && cp < 0x3190))
-        return kHangul;
-    if ((cp >= 'a' && cp <= 'z') || cp == ' ') return kLower;
-    if ((cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9')) return kUpper;
-    if (cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp < 0x7F)) return kAscii;
-    if (cp < 0xA0) return kControl;
-    if (cp == 0xB7 || cp == 0xD7 || cp == 0xF7) return kPunct;
-    if (cp < 0xC0) return kSymbol;
-    if (cp < 0x250) return kLetter;
-    if (cp == 0x2C7 || (cp >= 0x2C9 && cp <= 0x2CB) || cp == 0x2D9) return kSymbol;  // tone marks
-    if (cp >= 0x370 && cp < 0x500) return kLetter;
-    if (cp >= 0x1E00 && cp < 0x1F00) return kLetter;
-    if (cp < 0x2000) return kUnlikely;
-    if ((cp >= 0x2010 && cp <= 0x2027) || (cp >= 0x2030 && cp <= 0x203B)) return kPunct;
-    if ((cp >= 0x2460 && cp < 0x249C) || (cp >= 0x2190 && cp < 0x2194) ||
-        (cp >= 0x2500 && cp < 0x2580) || (cp >= 0x25A0 && cp < 0x25D0) || cp == 0x2103 ||
-        cp == 0x2116 || cp == 0x2605 || cp == 0x2606)
-        return kPunct;
-    if (cp < 0x2800) return kSymbol;
-    if (cp >= 0x2E80 && cp < 0x2FE0) return kHanExtra;
-    if (cp >= 0x3000 && cp < 0x3040) return kPunct;
-    if (cp >= 0x3040 && cp < 0x3130) return kKana;
-    if (cp >= 0x3190 && cp < 0x31C0) return kKana;
-    if (cp >= 0x31C0 && cp < 0x31F0) return kHanExtra;
-    if (cp >= 0x31F0 && cp < 0x3200) return kKana;
-    if (cp >= 0x3200 && cp < 0x3400) return kSymbol;
-    if (cp >= 0x3400 && cp < 0x4DC0) return kHanExtra;
-    if (cp >= 0xF900 && cp < 0xFB00) return kHanExtra;
-    if (cp >= 0xFE10 && cp < 0xFE20) return kSymbol;
-    if (cp >= 0xFE30 && cp < 0xFE70) return kSymbol;
-    if (cp >= 0xFF01 && cp < 0xFF66) return kPunct;
-    if (cp >= 0xFFE0 && cp < 0xFFE7) return kSymbol;
-    if (cp >= 0x20000 && cp < 0x40000) return kHanExtra;
-    if (cp >= 0x1F300 && cp < 0x1FB00) return kSymbol;
-    return kUnlikely;
-}
-
-// The level each two-byte code of an encoding gives the character it reads as: `levels` at
-// the BMP code point, the lowest (most common) level where a character has two codes.
-void markLevels(TextEncoding encoding, unsigned firstLead, unsigned lastLead,
-                const std::function<int(unsigned code)>& level, std::uint8_t* levels) {
-    char bytes[2];
-    for (unsigned lead = firstLead; lead <= lastLead; ++lead) {
-        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-            const int l = level(lead << 8 | trail);
-            if (l < 0) continue;
-            bytes[0] = static_cast<char>(lead);
-            bytes[1] = static_cast<char>(trail);
-            const DecodedChar c = decodeChar(encoding, std::string_view(bytes, 2));
-            if (c.status == DecodedChar::Ok && c.length == 2 && c.codePoint < 0x10000)
-                levels[c.codePoint] = std::min<std::uint8_t>(levels[c.codePoint], static_cast<std::uint8_t>(l));
-        }
-    }
-}
-
-// Every BMP character's class, made once, from the two standards' levels read back through the
-// encodings (a few thousand codes each, not every character looked up).
-const std::uint8_t* bmpClasses() {
-    static const std::unique_ptr<std::uint8_t[]> classes = [] {
-        std::vector<std::uint8_t> simplified(0x10000, 2), traditional(0x10000, 2);
-        markLevels(TextEncoding::Gbk, 0xB0, 0xF7,
-                   [](unsigned code) {
-                       if ((code & 0xFF) < 0xA1) return -1;
-                       return code >> 8 <= 0xD7 ? 0 : 1;
-                   },
-                   simplified.data());
-        markLevels(TextEncoding::Big5, 0xA4, 0xF9,
-                   [](unsigned code) {
-                       if (code >= 0xA440 && code <= 0xC67E) return 0;
-                       if (code >= 0xC940 && code <= 0xF9D5) return 1;
-                       return -1;
-                   },
-                   traditional.data());
-        std::unique_ptr<std::uint8_t[]> made(new std::uint8_t[0x10000]);
-        for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
-            made[cp] = cp < 0x4E00 || cp >= 0xA000
-                           ? static_cast<std::uint8_t>(classOutsideHan(cp))
-                           : static_cast<std::uint8_t>(kHan + simplified[cp] * kHanLevels + traditional[cp]);
-        }
-        return made;
-    }();
-    return classes.get();
-}
-
-// Letters and signs of text in Latin, Greek or Cyrillic letters beyond ASCII, as a word or two
-// of it holds them: Latin-1's signs, the Latin letters with accents and the modifiers beside
-// them (Azerbaijani's ə, Hawaiian's ʻokina, Vietnamese), Greek, Cyrillic, Armenian, Hebrew
-// and Arabic, dashes and quotes, the euro.
-bool european(std::uint32_t cp) {
-    return (cp >= 0xA0 && cp < 0x300 && cp != 0xD7 && cp != 0xF7) || (cp >= 0x370 && cp < 0x500) ||
-           (cp >= 0x531 && cp < 0x700) ||
-           (cp >= 0x1E00 && cp < 0x1F00) || (cp >= 0x2010 && cp < 0x2028) ||
-           (cp >= 0x2030 && cp < 0x203B) || cp == 0x20AC;
-}
-
-// Hiragana and katakana, which Chinese text has no use for (but the katakana middle dot and
-// the prolonged sound mark, which it borrows).
-bool japaneseKana(std::uint32_t cp) {
-    return (cp >= 0x3041 && cp < 0x30FB) || (cp >= 0x31F0 && cp < 0x3200) || (cp >= 0xFF66 && cp < 0xFF9E);
-}
+// ... or this many bytes, this many of them telling, when one reading is this far ahead (a
+// likelihood ratio of e^400) and the text looks like none that is refused; scored in blocks of
+// this many bytes.
+constexpr std::uint64_t kEarlyBytes = 2048, kEarlyTellingBytes = 1024;
+constexpr double kDecisiveMargin = 50 * kClearMargin;
+constexpr std::size_t kScoringBlock = 2048;
 
 // A UTF-8 text with this many characters beyond ASCII, all valid and mostly of one script, is
 // UTF-8: GBK's and Big5's characters are each valid UTF-8 about one time in six, so four in a
@@ -247,6 +128,69 @@ std::string likelyText(const std::vector<TextEncoding>& likely) {
     return text;
 }
 
+// A two-byte encoding's piece, in runs of ASCII and runs of two-byte codes, each in a loop of
+// its own, counted in histograms of bytes and of what the codes are (two of each, taken in
+// turn, so that no addition waits on the one before): where the last run ends short of the
+// piece's end, a character that the loop of the caller decodes byte by byte.
+std::size_t scorePairs(const unsigned char* p, std::size_t n, const std::uint8_t* pairs,
+                       std::uint64_t* counts, std::uint64_t& odd, std::uint64_t& europeanChars,
+                       std::uint64_t& kanaChars, bool& nonAscii) {
+    std::uint32_t bytes[2][0x80] = {}, codes[2][0x80] = {};  // n is below 2^32
+    std::size_t at = 0;
+    for (;;) {
+        while (at < n && p[at] < 0x80) {
+            ++bytes[at & 1][p[at]];
+            ++at;
+        }
+        while (at + 1 < n && p[at] >= 0x80) {
+            const std::uint8_t i = pairs[(p[at] & 0x7F) << 8 | p[at + 1]];
+            if (i == kNoChar) break;
+            ++codes[(at >> 1) & 1][i];
+            at += 2;
+        }
+        if (at >= n || p[at] >= 0x80) break;
+    }
+    const std::uint8_t* classes = bmpClasses();
+    for (unsigned b = 0; b < 0x80; ++b) {
+        const std::uint64_t c = std::uint64_t{bytes[0][b]} + bytes[1][b];
+        counts[classes[b]] += c;
+        if (oddByte(static_cast<unsigned char>(b))) odd += c;
+    }
+    for (unsigned i = 0; i < 0x80; ++i) {
+        const std::uint64_t c = std::uint64_t{codes[0][i]} + codes[1][i];
+        if (c == 0) continue;
+        counts[i & kClassBits] += c;
+        if (i & kEuropeanBit) europeanChars += c;
+        if (i & kKanaBit) kanaChars += c;
+        nonAscii = true;
+    }
+    return at;
+}
+
+// Bytes beyond ASCII and NULs, eight at a time: a byte's top bit, and the top bit that adding
+// 0x7F to its low seven bits leaves clear only for zero (a byte is one or the other, or neither).
+std::uint64_t tellingBytes(std::string_view bytes) {
+    constexpr std::uint64_t kTop = 0x8080808080808080u, kLow = 0x7F7F7F7F7F7F7F7Fu;
+    std::uint64_t n = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + at, 8);
+        const std::uint64_t nonZero = ((w & kLow) + kLow) | w;
+        // Each byte 0 or 1, summed into the top byte.
+        const std::uint64_t ones = ((w & kTop) >> 7) + ((~nonZero & kTop) >> 7);
+        n += (ones * 0x0101010101010101u) >> 56;
+    }
+    for (; at < bytes.size(); ++at) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        n += b >= 0x80 || b == 0;
+    }
+    return n;
+}
+
+// Below this, a piece is scored character by character.
+constexpr std::size_t kHistogramPiece = 256;
+
 }  // namespace
 
 UnclearEncodingError::UnclearEncodingError(const std::string& message,
@@ -298,15 +242,46 @@ void EncodingDetector::feed(std::string_view piece, bool last) {
 }
 
 void EncodingDetector::feedBytes(std::string_view piece, bool last) {
+    // Whether the sample, had it not ended early, would take in this piece.
+    inFullSample_ = fullSeen_ < kScoredBytes || fullTelling_ < kTellingBytes;
+    if (inFullSample_) {
+        fullSeen_ += piece.size();
+        // Counted only as far as the sample needs them.
+        for (std::size_t at = 0; at < piece.size() && fullTelling_ < kTellingBytes; at += kScoringBlock)
+            fullTelling_ += tellingBytes(piece.substr(at, kScoringBlock));
+    }
+    // A long piece is scored in blocks, so that a sample that is decisive early ends there.
+    while (scoring_ && !ended_ && piece.size() > kScoringBlock) {
+        feedPiece(piece.substr(0, kScoringBlock), false);
+        piece.remove_prefix(kScoringBlock);
+    }
+    if (!ended_) feedPiece(piece, last);
+}
+
+// Whether the scores so far are enough: a few thousand bytes that tell the encodings apart, read
+// as Chinese text far more likely in one encoding than in any other. The answer is then kept.
+bool EncodingDetector::decisiveEarly() {
+    if (seen_ < kEarlyBytes || telling_ < kEarlyTellingBytes) return false;
+    decide();
+    if (winner_ && !foreign_) {
+        const std::vector<Reading> readings = this->readings();
+        if (readings.size() == 1 ||
+            (readings[0].encoding == *winner_ && readings[0].score - readings[1].score >= kDecisiveMargin))
+            return true;
+    }
+    winner_.reset();
+    likely_.clear();
+    foreign_.reset();
+    return false;
+}
+
+void EncodingDetector::feedPiece(std::string_view piece, bool last) {
     if (scoring_) {
         // Only as much as the sample needs is scored; the rest goes to the winner's check.
         std::size_t scored = piece.size();
         if (seen_ >= kScoredBytes && telling_ >= kTellingBytes) scored = 0;
         const std::string_view head = piece.substr(0, scored);
-        for (const char c : head) {
-            const auto b = static_cast<unsigned char>(c);
-            telling_ += b >= 0x80 || b == 0;
-        }
+        telling_ += tellingBytes(head);
         seen_ += head.size();
         const bool headIsLast = last && scored == piece.size();
         // UTF-8 first: a text that is plainly UTF-8 needs no other reading, nor its bytes'
@@ -323,14 +298,30 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
             }
         } else {
             evidence_.feed(head);
+            Candidate& gbk = candidate(TextEncoding::Gbk);
+            Candidate& gb18030 = candidate(TextEncoding::Gb18030);
             for (Candidate& candidate : candidates_) {
-                if (candidate.valid && &candidate != &utf8) score(candidate, head, headIsLast);
+                if (!candidate.valid || &candidate == &utf8) continue;
+                // GB18030 reads as GBK does until GBK goes wrong (a four-byte code) or reads
+                // the one byte 0x80 (GBK's euro), so it takes GBK's count while those agree.
+                if (&candidate == &gb18030 && gb18030IsGbk_) {
+                    if (gbk.valid && std::memchr(head.data(), 0x80, head.size()) == nullptr) {
+                        gb18030 = gbk;
+                        gb18030.encoding = TextEncoding::Gb18030;
+                        continue;
+                    }
+                    gb18030IsGbk_ = false;
+                }
+                score(candidate, head, headIsLast);
             }
         }
         piece.remove_prefix(scored);
         if (plain || headIsLast || (seen_ >= kScoredBytes && telling_ >= kTellingBytes)) {
             scoring_ = false;
             decide();
+        } else if (decisiveEarly()) {
+            scoring_ = false;
+            endedEarly_ = true;
         }
         if (headIsLast) {
             ended_ = true;
@@ -343,8 +334,21 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
         return;
     }
     Candidate& chosen = candidate(*winner_);
+    // GBK found early, where the whole sample would have been scored up to the end of this piece:
+    // a GB18030 four-byte code in it would have made GB18030 the reading, and still does.
+    Candidate& gb18030 = candidate(TextEncoding::Gb18030);
+    const bool mayBeGb18030 = endedEarly_ && inFullSample_ && *winner_ == TextEncoding::Gbk && gb18030.valid;
+    const std::uint64_t offset = chosen.offset;
+    std::string pending;
+    if (mayBeGb18030) pending = chosen.pending;
     validate(chosen, piece, last);
-    if (!chosen.valid || last) ended_ = true;
+    if (mayBeGb18030 && !chosen.valid) {
+        gb18030.offset = offset;
+        gb18030.pending = std::move(pending);
+        validate(gb18030, piece, last);
+        if (gb18030.valid) winner_ = TextEncoding::Gb18030;
+    }
+    if (!candidate(*winner_).valid || last) ended_ = true;
 }
 
 EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) {
@@ -370,16 +374,49 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
     std::string joined;
     piece = withPending(candidate, piece, joined);
     std::uint64_t counts[kClassCount] = {};
-    std::uint64_t odd = 0;
+    std::uint64_t odd = 0, europeanChars = 0, kanaChars = 0;
     const bool ascii = asciiCompatible(candidate.encoding);
+    // The common characters by one table lookup each: two-byte codes, and UTF-16's BMP units;
+    // the rest decoded one by one.
+    const std::uint8_t* info = bmpCharInfo();
+    const std::uint8_t* pairs = candidate.encoding == TextEncoding::Gbk ||
+                                        candidate.encoding == TextEncoding::Gb18030 ||
+                                        candidate.encoding == TextEncoding::Big5
+                                    ? twoByteCharInfo(candidate.encoding)
+                                    : nullptr;
+    const bool utf16 = !ascii, littleEndian = candidate.encoding == TextEncoding::Utf16Le;
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    const std::size_t n = piece.size();
+    bool nonAscii = false;
     std::size_t at = 0;
-    while (at < piece.size()) {
-        const auto b = static_cast<unsigned char>(piece[at]);
+    std::size_t runsFrom = 0;  // where the runs' loop is next taken
+    while (at < n) {
+        if (pairs && at >= runsFrom && n - at >= kHistogramPiece) {
+            const std::size_t done = scorePairs(p + at, std::min<std::size_t>(n - at, std::size_t{1} << 30), pairs, counts, odd, europeanChars, kanaChars, nonAscii);
+            at += done;
+            // After few bytes (codes that are not two bytes, one after another), a while char by char.
+            runsFrom = at + (done < kHistogramPiece ? kHistogramPiece : 0);
+            if (at == n) break;
+        }
+        const unsigned b = p[at];
         if (ascii && b < 0x80) {
             ++counts[classes[b]];
-            odd += oddByte(b);
+            odd += oddByte(static_cast<unsigned char>(b));
             ++at;
             continue;
+        }
+        if (at + 1 < n && (pairs || utf16)) {
+            const unsigned second = p[at + 1];
+            const unsigned unit = littleEndian ? b | second << 8 : b << 8 | second;
+            const std::uint8_t i = pairs ? pairs[(b & 0x7F) << 8 | second] : info[unit];
+            if (i != kNoChar) {
+                ++counts[i & kClassBits];
+                europeanChars += (i & kEuropeanBit) != 0;
+                kanaChars += (i & kKanaBit) != 0;
+                nonAscii = nonAscii || pairs || unit >= 0x80;
+                at += 2;
+                continue;
+            }
         }
         const DecodedChar c = decodeChar(candidate.encoding, piece.substr(at));
         if (c.status == DecodedChar::Incomplete && !last) break;
@@ -390,15 +427,18 @@ void EncodingDetector::score(Candidate& candidate, std::string_view piece, bool 
         }
         ++counts[c.codePoint < 0x10000 ? classes[c.codePoint]
                                        : static_cast<std::uint8_t>(classOutsideHan(c.codePoint))];
-        candidate.nonAscii = candidate.nonAscii || c.codePoint >= 0x80;
-        candidate.european += european(c.codePoint);
-        candidate.kana += japaneseKana(c.codePoint);
+        nonAscii = nonAscii || c.codePoint >= 0x80;
+        europeanChars += european(c.codePoint);
+        kanaChars += japaneseKana(c.codePoint);
         if (candidate.encoding == TextEncoding::Utf8 && c.codePoint >= 0x80) {
             const int script = scriptOf(c.codePoint);
             if (script >= 0) ++candidate.scripts[std::min(script, kScripts - 1)];
         }
         at += c.length;
     }
+    candidate.nonAscii = candidate.nonAscii || nonAscii;
+    candidate.european += europeanChars;
+    candidate.kana += kanaChars;
     candidate.oddBytes += odd;
     for (int k = 0; k < kClassCount; ++k) {
         if (counts[k] == 0) continue;
