@@ -66,12 +66,6 @@ constexpr double kPoorMean = -11;
 // encodings read alike (beyond ASCII, or NUL).
 constexpr std::uint64_t kScoredBytes = 64 * 1024;
 constexpr std::uint64_t kTellingBytes = 4096;
-// ... or this many bytes, this many of them telling, when one reading is this far ahead (a
-// likelihood ratio of e^400) and the text looks like none that is refused; scored in blocks of
-// this many bytes.
-constexpr std::uint64_t kEarlyBytes = 2048, kEarlyTellingBytes = 1024;
-constexpr double kDecisiveMargin = 50 * kClearMargin;
-constexpr std::size_t kScoringBlock = 2048;
 
 // A UTF-8 text with this many characters beyond ASCII, all valid and mostly of one script, is
 // UTF-8: GBK's and Big5's characters are each valid UTF-8 about one time in six, so four in a
@@ -242,40 +236,6 @@ void EncodingDetector::feed(std::string_view piece, bool last) {
 }
 
 void EncodingDetector::feedBytes(std::string_view piece, bool last) {
-    // Whether the sample, had it not ended early, would take in this piece.
-    inFullSample_ = fullSeen_ < kScoredBytes || fullTelling_ < kTellingBytes;
-    if (inFullSample_) {
-        fullSeen_ += piece.size();
-        // Counted only as far as the sample needs them.
-        for (std::size_t at = 0; at < piece.size() && fullTelling_ < kTellingBytes; at += kScoringBlock)
-            fullTelling_ += tellingBytes(piece.substr(at, kScoringBlock));
-    }
-    // A long piece is scored in blocks, so that a sample that is decisive early ends there.
-    while (scoring_ && !ended_ && piece.size() > kScoringBlock) {
-        feedPiece(piece.substr(0, kScoringBlock), false);
-        piece.remove_prefix(kScoringBlock);
-    }
-    if (!ended_) feedPiece(piece, last);
-}
-
-// Whether the scores so far are enough: a few thousand bytes that tell the encodings apart, read
-// as Chinese text far more likely in one encoding than in any other. The answer is then kept.
-bool EncodingDetector::decisiveEarly() {
-    if (seen_ < kEarlyBytes || telling_ < kEarlyTellingBytes) return false;
-    decide();
-    if (winner_ && !foreign_) {
-        const std::vector<Reading> readings = this->readings();
-        if (readings.size() == 1 ||
-            (readings[0].encoding == *winner_ && readings[0].score - readings[1].score >= kDecisiveMargin))
-            return true;
-    }
-    winner_.reset();
-    likely_.clear();
-    foreign_.reset();
-    return false;
-}
-
-void EncodingDetector::feedPiece(std::string_view piece, bool last) {
     if (scoring_) {
         // Only as much as the sample needs is scored; the rest goes to the winner's check.
         std::size_t scored = piece.size();
@@ -319,9 +279,6 @@ void EncodingDetector::feedPiece(std::string_view piece, bool last) {
         if (plain || headIsLast || (seen_ >= kScoredBytes && telling_ >= kTellingBytes)) {
             scoring_ = false;
             decide();
-        } else if (decisiveEarly()) {
-            scoring_ = false;
-            endedEarly_ = true;
         }
         if (headIsLast) {
             ended_ = true;
@@ -334,21 +291,8 @@ void EncodingDetector::feedPiece(std::string_view piece, bool last) {
         return;
     }
     Candidate& chosen = candidate(*winner_);
-    // GBK found early, where the whole sample would have been scored up to the end of this piece:
-    // a GB18030 four-byte code in it would have made GB18030 the reading, and still does.
-    Candidate& gb18030 = candidate(TextEncoding::Gb18030);
-    const bool mayBeGb18030 = endedEarly_ && inFullSample_ && *winner_ == TextEncoding::Gbk && gb18030.valid;
-    const std::uint64_t offset = chosen.offset;
-    std::string pending;
-    if (mayBeGb18030) pending = chosen.pending;
     validate(chosen, piece, last);
-    if (mayBeGb18030 && !chosen.valid) {
-        gb18030.offset = offset;
-        gb18030.pending = std::move(pending);
-        validate(gb18030, piece, last);
-        if (gb18030.valid) winner_ = TextEncoding::Gb18030;
-    }
-    if (!candidate(*winner_).valid || last) ended_ = true;
+    if (!chosen.valid || last) ended_ = true;
 }
 
 EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) {

@@ -61,10 +61,9 @@ class ForeignTextError : public UnclearEncodingError {
 // found as usual: converting it changes nothing.
 //
 // The scores come from the text's first bytes (at least 64 KB, and on past ASCII until the text
-// holds a few thousand bytes that tell the encodings apart; or the first 2 KB, when half of
-// them tell and one reading is then far ahead of every other, as Chinese text); the winner is
-// then checked to the end of the text, and a text that proves invalid in it is refused as not
-// valid in it.
+// holds a few thousand bytes that tell the encodings apart: a text that turns out to be another
+// language's further on is refused, not converted); the winner is then checked to the end of the
+// text, and a text that proves invalid in it is refused as not valid in it.
 // Texts may come in pieces cut anywhere.
 class EncodingDetector {
   public:
@@ -129,8 +128,6 @@ class EncodingDetector {
     static std::uint64_t beyondAscii(const Candidate& candidate);
     static bool oneScript(const Candidate& candidate);
     void feedBytes(std::string_view piece, bool last);
-    void feedPiece(std::string_view piece, bool last);
-    bool decisiveEarly();
 
     std::array<Candidate, kEncodingCount> candidates_;  // in the order of TextEncoding
     std::string start_;  // the first bytes, until a mark can be told
@@ -139,11 +136,6 @@ class EncodingDetector {
     bool scoring_ = true;
     bool ended_ = false;
     bool gb18030IsGbk_ = true;  // the GB18030 reading is the GBK reading, count for count
-    bool endedEarly_ = false;   // the scores were decisive before the sample's end
-    // The sample as it would have been without an early end: bytes and telling bytes, and
-    // whether it takes in the piece at hand.
-    std::uint64_t fullSeen_ = 0, fullTelling_ = 0;
-    bool inFullSample_ = true;
     std::uint64_t seen_ = 0, telling_ = 0;
     std::optional<TextEncoding> winner_;
     std::vector<TextEncoding> likely_;

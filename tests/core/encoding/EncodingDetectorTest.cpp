@@ -196,31 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "The text is not valid UTF-8 at byte offset 108000"},
         Detection{"GbkBadFarOn", repeat(G("这是简体中文的转换测试。"), 6000) + "\xFF", std::nullopt,
                   "The text is not valid GBK at byte offset 144000"},
-        // Found to be GBK from its first few kilobytes, yet within the bytes that a sample would
-        // take: a four-byte code there makes it GB18030, as it would have.
-        Detection{"Gb18030FourByteAfterAnEarlyAnswer",
+        // Plainly GBK for its first kilobytes, yet a four-byte code within the sample makes it
+        // GB18030.
+        Detection{"Gb18030FourByteLateInTheSample",
                   repeat(G("这是简体中文的转换测试。"), 1500) + "\x81\x30\x81\x30" + repeat(G("测试。"), 10),
                   TextEncoding::Gb18030},
-        Detection{"GbkBadAfterAnEarlyAnswer", repeat(G("这是简体中文的转换测试。"), 1500) + "\xFF", std::nullopt,
+        Detection{"GbkBadLateInTheSample", repeat(G("这是简体中文的转换测试。"), 1500) + "\xFF", std::nullopt,
                   "The text is not valid GBK at byte offset 36000"}),
     [](const auto& info) { return info.param.name; });
-
-// A long text plainly in one encoding is decided from its first few kilobytes, and only checked
-// from there on.
-TEST(EncodingDetector, DecidesALongClearTextEarly) {
-    const std::string text = repeat(G("这是简体中文的转换测试。") + "text\n", 1000);
-    EncodingDetector detector;
-    std::size_t fed = 0;
-    while (!detector.decided() && fed < text.size()) {
-        detector.feed(std::string_view(text).substr(fed, 1024), false);
-        fed += 1024;
-    }
-    EXPECT_LE(fed, 8u * 1024);
-    EXPECT_EQ(detector.encoding(), TextEncoding::Gbk);
-    const auto readings = detector.readings();
-    ASSERT_FALSE(readings.empty());
-    EXPECT_LT(readings[0].chars, text.size() / 2);
-}
 
 TEST(EncodingDetector, UnclearTextNamesTheLikelyEncodingsBestFirst) {
     try {

@@ -28,6 +28,33 @@ TEST(OtherTextDetection, NothingIsDamaged) {
     for (const auto& [kind, count] : damaged) ADD_FAILURE() << kind << ": " << count << " damaged";
 }
 
+// A file that starts with a few kilobytes of Chinese and goes on far longer in Korean or
+// Japanese: the start does not vouch for the rest, which the sample reaches and which is never
+// changed. (Shorter foreign parts, and a page of UTF-8 or of an 8-bit alphabet after GBK, can
+// still read as GBK: two encodings in one file.)
+TEST(OtherTextDetection, AChineseStartDoesNotVouchForALongerRest) {
+    std::optional<std::string> start;
+    for (const test::RealTextSource& source : test::realTextSources()) {
+        if (source.name != "fortunes") continue;
+        for (const std::u32string& sample : test::realTextSamples(source, 1500, 1, 2026))
+            start = test::encodeText(sample, TextEncoding::Gbk);
+    }
+    if (!start) GTEST_SKIP() << "needs Debian's Chinese fortunes";
+    std::map<std::string, std::string> rests;  // by encoding, the texts one after another
+    for (const test::OtherText& text : test::otherTexts(40, 2026)) {
+        for (const char* kind : {"man ko, EUC-KR", "man ja, EUC-JP", "man ja, SHIFT_JIS"}) {
+            if (text.kind == kind && rests[kind].size() < 60 * 1024) rests[kind] += text.bytes;
+        }
+    }
+    if (rests.empty()) GTEST_SKIP() << "needs Debian's Korean and Japanese manual pages";
+    for (const auto& [kind, rest] : rests) {
+        const std::string mixed = *start + rest;
+        const test::OtherOutcome outcome = test::convertOtherText(mixed);
+        EXPECT_NE(outcome.verdict, test::OtherVerdict::Damaged)
+            << kind << ", " << rest.size() << " bytes after Chinese, taken for " << outcome.detail;
+    }
+}
+
 // Texts in encodings this program does not read are refused by the name of what they look like
 // (an 8-bit text may instead come out as it went in), and a refusal never blames an encoding
 // the text is plainly not in.
