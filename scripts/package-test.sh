@@ -134,7 +134,9 @@ if [[ ${1:-} == --inside ]]; then
         check "no Chinese font is left before the packages come" "" "$(chinese_font_packages)"
         mkdir -p /tmp/unpacked
         dpkg -x "$(printf '%s\n' "${debs[@]}" | grep '/tesmadil_')" /tmp/unpacked
-        window_shot /tmp/unpacked/usr/bin/tesmadil /tmp/window-no-font.png
+        dpkg -x "$(printf '%s\n' "${debs[@]}" | grep '/libtesmadil2_')" /tmp/unpacked
+        (export LD_LIBRARY_PATH=$(echo /tmp/unpacked/usr/lib/*/tesmadil)
+            window_shot /tmp/unpacked/usr/bin/tesmadil /tmp/window-no-font.png)
         differing=$(pixels_differing /tmp/window-no-font.png "$work/window-reference.png")
         check "without a Chinese font the window's labels are not drawn" yes \
             "$([[ $differing == size || $differing -gt $caret_pixels ]] && echo yes)"
@@ -225,6 +227,23 @@ check "the stripped module has no debug sections" "" "$(readelf -S "${modules[0]
 check "with nostrip the module keeps its debug sections" .debug_info \
     "$(readelf -S "$work"/python-nostrip/usr/lib/python3/dist-packages/tesmadil/_tesmadil.cpython-*.so |
         grep -o '\.debug_info' | head -n1)"
+# One engine: the window, the converter, the library and the Python module load the engine's
+# private libraries from libtesmadil2, and so need it at their own version.
+mkdir -p "$work/engine"
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$work/engine"; done
+check "one engine: what the window, the converter, the library and the Python module load" \
+    "libtesmadil-core libtesmadil-core libtesmadil-core libtesmadil-core" \
+    "$(for program in usr/bin/tesmadil usr/bin/tesmadil-convert usr/lib/*/libtesmadil.so.2 \
+            usr/lib/python3/dist-packages/tesmadil/_tesmadil.cpython-*.so; do
+        readelf -d "$(ls "$work"/engine/$program | head -n1)" | grep -o 'NEEDED.*\[libtesmadil-core' |
+            sed 's/.*\[//'; done | xargs)"
+check "the converter and the window take the engine's conversion from it" "yes yes" \
+    "$(for program in tesmadil-convert tesmadil; do
+        nm -D --undefined-only "$work/engine/usr/bin/$program" | grep -q 'TextConversion' && echo yes; done | xargs)"
+version=$(dpkg-deb -f "$package" Version)
+check "the programs need libtesmadil2 at their own version" "yes yes yes" \
+    "$(for deb in "${debs[0]}" "${debs[1]}" "${debs[4]}"; do
+        dpkg-deb -f "$deb" Depends | grep -q "libtesmadil2 (= $version)" && echo yes; done | xargs)"
 # Where the library's names are listed for other packages' dependencies: for every
 # architecture, the private ones left out.
 check "one symbols file for every architecture" "libtesmadil2.symbols" \
@@ -271,7 +290,9 @@ if [[ $(id -u) -eq 0 ]] && throwaway_root true 2>/dev/null; then
     # window must show.
     if [[ -n $(chinese_font_packages | grep -x -E 'fonts-wqy-microhei|fonts-noto-cjk|fonts-arphic-uming') ]]; then
         dpkg-deb -x "$package" "$work/window-unpacked"
-        window_shot "$work/window-unpacked/usr/bin/tesmadil" "$work/window-reference.png"
+        dpkg-deb -x "${debs[2]}" "$work/window-unpacked"
+        (export LD_LIBRARY_PATH=$(echo "$work"/window-unpacked/usr/lib/*/tesmadil)
+            window_shot "$work/window-unpacked/usr/bin/tesmadil" "$work/window-reference.png")
         check "the window's picture with its font" yes "$([[ -s $work/window-reference.png ]] && echo yes)"
     else
         echo "note: no font of the window's Depends here; its labels are not compared"
@@ -289,7 +310,7 @@ else
     root=$work/root
     for deb in "${debs[@]}"; do dpkg -x "$deb" "$root"; done
     multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-    export PATH=$root/usr/bin:$PATH LD_LIBRARY_PATH=$root/usr/lib/$multiarch
+    export PATH=$root/usr/bin:$PATH LD_LIBRARY_PATH=$root/usr/lib/$multiarch:$root/usr/lib/$multiarch/tesmadil
     export PYTHONPATH=$root/usr/lib/python3/dist-packages
     # The pkg-config file names /usr, as a system's own package does: the unpacked root is the
     # system root it is read against.
