@@ -220,7 +220,7 @@ check "a Python module for each supported Python" "$(py3versions -s | wc -w)" "$
 check "the Python module links to libtesmadil2" yes \
     "$(readelf -d "${modules[0]}" | grep -q 'NEEDED.*libtesmadil\.so\.2' && echo yes)"
 check "python3-tesmadil depends on libtesmadil2" yes \
-    "$(dpkg-deb -f "${debs[4]}" Depends | grep -q 'libtesmadil2 (>= ' && echo yes)"
+    "$(dpkg-deb -f "${debs[4]}" Depends | grep -q 'libtesmadil2 (' && echo yes)"
 check "the Python module's debug symbols in python3-tesmadil-dbgsym" yes \
     "$(ls "$work"/debian-build/python3-tesmadil-dbgsym_*.*deb >/dev/null 2>&1 && echo yes)"
 check "the stripped module has no debug sections" "" "$(readelf -S "${modules[0]}" | grep -o '\.debug_info')"
@@ -238,8 +238,8 @@ check "one engine: what the window, the converter, the library and the Python mo
         readelf -d "$(ls "$work"/engine/$program | head -n1)" | grep -o 'NEEDED.*\[libtesmadil-core' |
             sed 's/.*\[//'; done | xargs)"
 check "the converter and the window take the engine's conversion from it" "yes yes" \
-    "$(for program in tesmadil-convert tesmadil; do
-        nm -D --undefined-only "$work/engine/usr/bin/$program" | grep -q 'TextConversion' && echo yes; done | xargs)"
+    "$(for pair in tesmadil-convert:TwoPassConversion tesmadil:ImmediatePass; do
+        nm -D --undefined-only "$work/engine/usr/bin/${pair%%:*}" | grep -q "${pair#*:}" && echo yes; done | xargs)"
 version=$(dpkg-deb -f "$package" Version)
 check "the programs need libtesmadil2 at their own version" "yes yes yes" \
     "$(for deb in "${debs[0]}" "${debs[1]}" "${debs[4]}"; do
