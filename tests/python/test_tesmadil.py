@@ -338,6 +338,10 @@ class Converters(unittest.TestCase):
         if whole < 1:
             self.skipTest("too fast a machine to tell")
         timer = threading.Timer(0.1, signal.raise_signal, [signal.SIGINT])
+        # Python's own Ctrl-C, also where the test was started with SIGINT ignored (as a
+        # background job, or by a test runner).
+        previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+        self.addCleanup(signal.signal, signal.SIGINT, previous)
         start = time.monotonic()
         timer.start()
         with self.assertRaises(KeyboardInterrupt):
