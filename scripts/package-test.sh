@@ -239,7 +239,8 @@ check "one engine: what the window, the converter, the library and the Python mo
             sed 's/.*\[//'; done | xargs)"
 check "the converter and the window take the engine's conversion from it" "yes yes" \
     "$(for pair in tesmadil-convert:TwoPassConversion tesmadil:ImmediatePass; do
-        nm -D --undefined-only "$work/engine/usr/bin/${pair%%:*}" | grep -q "${pair#*:}" && echo yes; done | xargs)"
+        nm -D --undefined-only "$work/engine/usr/bin/${pair%%:*}" | grep "${pair#*:}" >/dev/null && echo yes
+        done | xargs)"
 version=$(dpkg-deb -f "$package" Version)
 check "the programs need libtesmadil2 at their own version" "yes yes yes" \
     "$(for deb in "${debs[0]}" "${debs[1]}" "${debs[4]}"; do
