@@ -1,6 +1,10 @@
 // Conversion by words against OpenCC on the same 30 MB of real UTF-8 text (Debian's zh_CN
 // manual pages, repeated) in the same run, beside the table's rule; and the cost of one call on
-// a 10-character text. Prints figures; nothing is asserted.
+// a 10-character text. Prints figures; nothing is asserted. The machine may be shared: beside
+// the time that passed, each figure has the processor time the work took (ours: this thread's;
+// OpenCC's: its process's), which other work on the machine changes less, and the load average.
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,15 +28,40 @@ double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+double threadProcessorSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double childrenProcessorSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    const auto of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return of(u.ru_utime) + of(u.ru_stime);
+}
+
+// The least time that passed and the least processor time of `times` rounds.
+struct Timing {
+    double wall = 1e9, processor = 1e9;
+};
+
 template <class F>
-double best(int times, F&& f) {
-    double least = 1e9;
+Timing best(int times, F&& f) {
+    Timing least;
     for (int i = 0; i < times; ++i) {
         const auto start = Clock::now();
+        const double cpu = threadProcessorSeconds();
         f();
-        least = std::min(least, seconds(start));
+        least.processor = std::min(least.processor, threadProcessorSeconds() - cpu);
+        least.wall = std::min(least.wall, seconds(start));
     }
     return least;
+}
+
+void printLoad() {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) == 3) std::printf("  load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
 }  // namespace
@@ -57,16 +86,22 @@ int main() {
 
     std::string out;
     out.reserve(text.size() + 1024);
-    const double wordsTime = best(3, [&] {
+    printLoad();
+    const auto byWords = [&] {
         out.clear();
         words::WordStream stream(converter, TextEncoding::Utf8, TextEncoding::Utf8);
         constexpr std::size_t kPiece = 1 << 17;
         for (std::size_t at = 0; at < text.size(); at += kPiece)
             stream.convert(std::string_view(text).substr(at, kPiece), at + kPiece >= text.size(), out);
-    });
-    const double tableTime = best(3, [&] { out = toTraditional(text); });
-    std::printf("  words (--phrases):   %7.3f s, %7.1f MB/s\n", wordsTime, mb / wordsTime);
-    std::printf("  table:               %7.3f s, %7.1f MB/s\n", tableTime, mb / tableTime);
+    };
+    const Timing wordsTime = best(5, byWords);
+    const Timing tableTime = best(3, [&] { out = toTraditional(text); });
+    const auto line = [&](const char* name, const Timing& t) {
+        std::printf("  %-20s %7.3f s, %7.1f MB/s; processor %7.3f s, %7.1f MB/s\n", name, t.wall, mb / t.wall,
+                    t.processor, mb / t.processor);
+    };
+    line("words (--phrases):", wordsTime);
+    line("table:", tableTime);
 
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("tesmadil-speed-" + std::to_string(::getpid()));
@@ -75,22 +110,35 @@ int main() {
     const std::string command = "opencc -c s2t.json -i '" + (folder / "in.txt").string() + "' -o '" +
                                 (folder / "out.txt").string() + "' 2>/dev/null";
     int status = 0;
-    const double openccTime = best(1, [&] { status = std::system(command.c_str()); });
+    Timing opencc;
+    {
+        const auto start = Clock::now();
+        const double cpu = childrenProcessorSeconds();
+        status = std::system(command.c_str());
+        opencc.processor = childrenProcessorSeconds() - cpu;
+        opencc.wall = seconds(start);
+    }
     fs::remove_all(folder);
     if (status == 0) {
-        std::printf("  OpenCC s2t.json:     %7.3f s, %7.1f MB/s (its program, on a file)\n", openccTime,
-                    mb / openccTime);
-        std::printf("  words are %.0f times OpenCC's speed (goal: 50)\n", openccTime / wordsTime);
+        // Ours once more after it, so that a change of load during its run shows.
+        const Timing after = best(3, byWords);
+        line("OpenCC s2t.json:", opencc);
+        std::printf("  (OpenCC: its program, on a file; words again after it: processor %.3f s)\n", after.processor);
+        const double processor = std::max(wordsTime.processor, after.processor);
+        std::printf("  words are %.0f times OpenCC's speed by processor time, the slower of our two rounds "
+                    "(%.0f by the time that passed) (goal: 50)\n",
+                    opencc.processor / processor, opencc.wall / wordsTime.wall);
     } else {
         std::printf("  OpenCC: not available (install opencc)\n");
     }
+    printLoad();
 
     // One call on a short text, UTF-8 in and out, as a library call would be.
     const std::string tenChars = "因此系统需要重新制作";    // 10
     std::u32string in, converted;
     std::string result;
     constexpr int kCalls = 1000000;
-    const double callTime = best(3, [&] {
+    const Timing callTime = best(3, [&] {
         for (int i = 0; i < kCalls; ++i) {
             in.clear();
             converted.clear();
@@ -104,25 +152,26 @@ int main() {
             for (char32_t c : converted) encodeChar(TextEncoding::Utf8, c, result);
         }
     });
-    std::printf("  a 10-character call: %.0f ns (goal: under 1,000) -> %s\n", callTime / kCalls * 1e9,
-                result.c_str());
+    std::printf("  a 10-character call: %.0f ns, processor %.0f ns (goal: under 1,000) -> %s\n",
+                callTime.wall / kCalls * 1e9, callTime.processor / kCalls * 1e9, result.c_str());
 
     // The same through the library, a Converter made once, as its users keep one.
     const tesmadil::Converter library(tesmadil::Target::Traditional, tesmadil::Options().phrases(true));
-    const double libraryTime = best(3, [&] {
+    const Timing libraryTime = best(3, [&] {
         for (int i = 0; i < kCalls; ++i) {
             result.clear();
             library.convert(tenChars, result);
         }
     });
-    std::printf("  a 10-character library call (Converter, by words): %.0f ns (goal: under 1,000) -> %s\n",
-                libraryTime / kCalls * 1e9, result.c_str());
+    std::printf("  a 10-character library call (Converter, by words): %.0f ns, processor %.0f ns (goal: under 1,000) -> %s\n",
+                libraryTime.wall / kCalls * 1e9, libraryTime.processor / kCalls * 1e9, result.c_str());
     const tesmadil::Converter byTable(tesmadil::Target::Traditional);
-    const double byTableTime = best(3, [&] {
+    const Timing byTableTime = best(3, [&] {
         for (int i = 0; i < kCalls; ++i) {
             result.clear();
             byTable.convert(tenChars, result);
         }
     });
-    std::printf("  the same by the table's rule: %.0f ns -> %s\n", byTableTime / kCalls * 1e9, result.c_str());
+    std::printf("  the same by the table's rule: %.0f ns, processor %.0f ns -> %s\n", byTableTime.wall / kCalls * 1e9,
+                byTableTime.processor / kCalls * 1e9, result.c_str());
 }

@@ -26,6 +26,7 @@ WordConverter::WordConverter(const WordOptions& options)
         writesVariants_ = options.direction == Direction::JTF;
         readsVariants_ = !writesVariants_;
     }
+    plain_ = !options.annotate && !writesVariants_ && !readsVariants_;
 }
 
 std::u32string_view WordConverter::regional(std::u32string_view form, std::u32string& scratch) const {
@@ -55,7 +56,7 @@ const WordConverter& WordConverter::shared(Direction direction, bool annotate, R
     return *converters[i];
 }
 
-void WordConverter::convertChar(char32_t source, std::u32string& out) const {
+void WordConverter::convertOtherChar(char32_t source, std::u32string& out) const {
     const char32_t c = readsVariants_ ? regional(source) : source;
     if (c < 0x10000 && !options_.annotate) {
         if (const char32_t usual = dictionary_->usualChar(c); usual != 0) {
@@ -134,7 +135,16 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
         word.resize(n + 1);
     }
     best[n] = 0;
+    // The first search of a walk from i reads memory the cache seldom holds: it is asked for a
+    // few places ahead, so that those reads overlap.
+    constexpr std::size_t kAhead = 3;
+    const auto prefetch = [&](std::size_t at) {
+        const WordDictionary::Step first = d.step(WordDictionary::kRoot, run[at]);
+        if (first.leadsOn()) d.prefetch(first.node, run[at + 1]);
+    };
+    for (std::size_t k = 0; k <= kAhead && k + 2 <= n; ++k) prefetch(n - 2 - k);
     for (std::size_t i = n; i-- > 0;) {
+        if (i >= kAhead + 1) prefetch(i - kAhead - 1);
         WordDictionary::Step step = d.step(WordDictionary::kRoot, run[i]);
         std::uint32_t least = d.unknownCost() + best[i + 1];
         std::uint32_t firstEnd = static_cast<std::uint32_t>(i + 1), firstWord = WordDictionary::kNone;
@@ -143,7 +153,8 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
                 // On a tie the longer word: it says more.
                 least = cost + best[j + 1];
                 firstEnd = static_cast<std::uint32_t>(j + 1);
-                firstWord = step.node;
+                // A word of its characters' usual forms is written as they are.
+                firstWord = step.hasForm() ? step.node : WordDictionary::kNone;
             }
             if (++j == n || !step.leadsOn()) break;
             step = d.step(step.node, run[j]);

@@ -46,12 +46,25 @@ class WordConverter {
     static constexpr std::size_t kTail = 64;
 
     // A character outside any word, in its usual form (annotated when asked).
-    void convertChar(char32_t c, std::u32string& out) const;
+    void convertChar(char32_t c, std::u32string& out) const {
+        // Most characters: one form of one character, neither region nor annotation.
+        if (plain_ && c < 0x10000) {
+            if (const char32_t usual = dictionary_->usualChar(c); usual != 0) {
+                out += usual;
+                return;
+            }
+        }
+        convertOtherChar(c, out);
+    }
+    // Whether a character that is not Han is written as it came (so a stream may copy its
+    // bytes).
+    bool keeps(char32_t c) const { return plain_ && c < 0x10000 && dictionary_->usualChar(c) == c; }
 
     const WordDictionary& dictionary() const { return *dictionary_; }
     const WordOptions& options() const { return options_; }
 
   private:
+    void convertOtherChar(char32_t c, std::u32string& out) const;
     void write(std::u32string_view source, std::u32string_view form, std::u32string& out) const;
     // A form in the region's characters, to traditional.
     std::u32string_view regional(std::u32string_view form, std::u32string& scratch) const;
@@ -64,6 +77,7 @@ class WordConverter {
     // simplified); empty for the standard forms.
     std::vector<char32_t> variants_;
     bool writesVariants_ = false, readsVariants_ = false;
+    bool plain_ = false;  // no region, no annotation
 };
 
 }  // namespace tesmadil::words

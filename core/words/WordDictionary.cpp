@@ -79,9 +79,10 @@ std::vector<char32_t> WordDictionary::oneToOne(std::string_view characterRecords
 WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view characterRecords)
     : rootChildren_(0x10000, Step{}), bmpForms_(0x10000, 0), dependent_(0x10000, 0) {
     nodes_.emplace_back();
-    // Room for about a node per four bytes of the records, at most half full, from the start.
+    // Room for a key per three bytes of the records (there are about nine a key), at most half
+    // full, from the start, so that the slots are made once.
     std::size_t slots = 1 << 16;
-    while (slots < wordRecords.size() / 2) slots <<= 1;
+    while (slots < wordRecords.size() / 3) slots <<= 1;
     slots_.assign(slots, Slot{});
     mask_ = slots_.size() - 1;
     nodes_.reserve(wordRecords.size() / 3);
@@ -99,7 +100,7 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
         const std::uint32_t node = place(word, parent);
         if (nodes_[node].cost == 0) ++words_;
         nodes_[node].cost = cost;
-        setCost(parent, word.back(), cost);
+        setWord(parent, word.back(), cost, !form.empty());
         if (!form.empty()) {
             nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
             nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
@@ -150,7 +151,7 @@ void WordDictionary::addWord(std::u32string_view word, std::u32string_view form,
     const std::uint32_t node = place(word, parent);
     if (nodes_[node].cost == 0) ++words_;
     nodes_[node].cost = cost;
-    setCost(parent, word.back(), cost);
+    setWord(parent, word.back(), cost, !form.empty());
     nodes_[node].formAt = static_cast<std::uint32_t>(pool_.size());
     nodes_[node].formLength = static_cast<std::uint32_t>(form.size());
     pool_ += form;
@@ -201,17 +202,19 @@ WordDictionary::Step& WordDictionary::stepAt(std::uint32_t parent, char32_t c) {
     }
 }
 
-void WordDictionary::setCost(std::uint32_t parent, char32_t c, std::uint32_t cost) {
+void WordDictionary::setWord(std::uint32_t parent, char32_t c, std::uint32_t cost, bool hasForm) {
     Step& step = stepAt(parent, c);
-    step.bits = (step.bits & Step::kLeadsOn) | cost;
+    step.bits = (step.bits & Step::kLeadsOn) | (hasForm ? Step::kHasForm : 0) | cost;
 }
 
 void WordDictionary::setLeadsOn(std::uint32_t parent, char32_t c) {
     stepAt(parent, c).bits |= Step::kLeadsOn;
 }
 
-void WordDictionary::grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+void WordDictionary::grow() { rehash(slots_.size() * 2); }
+
+void WordDictionary::rehash(std::size_t size) {
+    std::vector<Slot, LargePageAllocator<Slot>> old(size);
     old.swap(slots_);
     mask_ = slots_.size() - 1;
     for (const Slot& s : old) {

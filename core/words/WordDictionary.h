@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine/Direction.h"
+#include "core/words/LargePageAllocator.h"
 #include "core/words/WordOptions.h"
 
 namespace tesmadil::words {
@@ -40,7 +41,11 @@ class WordDictionary {
         std::uint32_t node = kNone;
         std::uint32_t bits = 0;  // the cost, and kLeadsOn
         static constexpr std::uint32_t kLeadsOn = 0x80000000;
+        static constexpr std::uint32_t kHasForm = 0x40000000;
         std::uint32_t cost() const { return bits & 0xFFFF; }
+        // Whether the word that ends here has a form of its own (else its characters' usual
+        // forms), known without reading the node.
+        bool hasForm() const { return (bits & kHasForm) != 0; }
         // Whether a longer word goes on from here: else the walk ends without looking.
         bool leadsOn() const { return (bits & kLeadsOn) != 0; }
     };
@@ -49,6 +54,15 @@ class WordDictionary {
         return lookUp(key(node, c));
     }
     std::uint32_t child(std::uint32_t node, char32_t c) const { return step(node, c).node; }
+    // Asks the processor for what step(node, c) will read, so that a walk soon after does not
+    // wait on memory.
+    void prefetch(std::uint32_t node, char32_t c) const {
+        if (node == kNone || (node == kRoot && c < 0x10000)) return;
+        const std::uint64_t h = hash(key(node, c));
+        const std::uint64_t bit = (h >> 40) & kFilterMask;
+        __builtin_prefetch(&filter_[bit >> 6]);
+        __builtin_prefetch(&slots_[h & mask_]);
+    }
     // 0 when no word ends at the node.
     std::uint32_t cost(std::uint32_t node) const { return nodes_[node].cost; }
     // The word's form; empty: its characters' usual forms.
@@ -112,19 +126,21 @@ class WordDictionary {
     static constexpr std::uint64_t kFilterMask = (std::uint64_t{1} << 21) - 1;
     std::uint32_t childOrNew(std::uint32_t node, char32_t c);
     void insert(std::uint64_t k, std::uint32_t node);
-    // Sets the cost of the word that ends at the node `c` leads to from `parent`.
-    void setCost(std::uint32_t parent, char32_t c, std::uint32_t cost);
+    // Sets the cost of the word that ends at the node `c` leads to from `parent`, and whether
+    // it has a form of its own.
+    void setWord(std::uint32_t parent, char32_t c, std::uint32_t cost, bool hasForm);
     // Marks the node `c` leads to from `parent` as one that longer words go on from.
     void setLeadsOn(std::uint32_t parent, char32_t c);
     Step& stepAt(std::uint32_t parent, char32_t c);
     // Walks to the word's node, making what is missing; `parent` is left at the one before.
     std::uint32_t place(std::u32string_view word, std::uint32_t& parent);
     void grow();
+    void rehash(std::size_t size);
     void markDependent(std::u32string_view word, std::u32string_view form);
 
     std::vector<Node> nodes_;
     std::vector<Step> rootChildren_;
-    std::vector<Slot> slots_;
+    std::vector<Slot, LargePageAllocator<Slot>> slots_;
     std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((kFilterMask + 1) / 64);
     std::size_t mask_ = 0, used_ = 0;
     std::u32string pool_;

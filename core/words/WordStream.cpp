@@ -194,6 +194,18 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
                 if (run_.size() >= kLongestRun) flushRun(false, out);
                 continue;
             }
+            // Punctuation and the like, unchanged: its bytes copied as they came.
+            if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) &&
+                cp != kByteOrderMark && output_ == TextEncoding::Utf8 && !isHan(cp) && converter_.keeps(cp)) {
+                flushRun(true, out);
+                emit({}, out);
+                out.append(text.data() + at, 3);
+                ++outOffset_;
+                started_ = true;
+                ++column_;
+                at += 3;
+                continue;
+            }
         }
         const DecodedChar c = decodeChar(input_, text.substr(at));
         if (c.status == DecodedChar::Incomplete && !last) break;
