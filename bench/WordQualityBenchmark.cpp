@@ -1,8 +1,10 @@
-// Variant errors per 1,000 Han characters on Debian's Chinese manual pages (the same pages in
-// simplified and in traditional characters): the built-in table, conversion by words, and
-// OpenCC's configurations (its opencc program, when installed) on the same pairs in the same
-// run. The zh_TW pages were made with OpenCC's Taiwan configuration, so against them the
-// figures measure agreement with it.
+// Variant errors per 1,000 Han characters on real parallel text: the built-in table,
+// conversion by words, and OpenCC's configurations (its opencc program, when installed) on the
+// same pairs in the same run, counted alike. Two texts: Debian's Chinese manual pages (the same
+// pages in simplified and in traditional characters), whose zh_TW pages were made with OpenCC's
+// Taiwan configuration, so that to traditional the figures measure agreement with it, its
+// mistakes included; and Debian's program translations, whose zh_CN and zh_TW sides
+// translators wrote each, where no converter made the reference.
 #include <unistd.h>
 
 #include <chrono>
@@ -79,7 +81,7 @@ void row(const std::string& name, const std::vector<std::u32string>& sources,
                 total.perThousand());
 }
 
-void direction(bool toTraditional, const std::vector<ManualPair>& pairs) {
+void direction(bool toTraditional, const std::vector<ManualPair>& pairs, const char* what) {
     std::vector<std::u32string> sources, references, table, words, taiwan, hongKong, taiwanWords, hongKongWords;
     for (const auto& p : pairs) {
         sources.push_back(toTraditional ? p.simplified : p.traditional);
@@ -110,9 +112,9 @@ void direction(bool toTraditional, const std::vector<ManualPair>& pairs) {
         hkWords.convert(s, out);
         hongKongWords.push_back(std::move(out));
     }
-    std::printf("%s (%zu pages):\n", toTraditional ? "Simplified to traditional, against zh_TW"
-                                                   : "Traditional to simplified, against zh_CN",
-                pairs.size());
+    std::printf("%s, %s (%zu):\n", toTraditional ? "Simplified to traditional, against zh_TW"
+                                                 : "Traditional to simplified, against zh_CN",
+                what, pairs.size());
     row("table", sources, table, references);
     row("words (--phrases)", sources, words, references);
     row("words, --region=tw", sources, taiwan, references);
@@ -134,6 +136,13 @@ int main() {
         std::cerr << "No pages in both /usr/share/man/zh_CN and /usr/share/man/zh_TW: install manpages-zh\n";
         return 1;
     }
-    direction(true, pairs);
-    direction(false, pairs);
+    direction(true, pairs, "manual pages");
+    direction(false, pairs, "manual pages");
+    const auto translations = tesmadil::test::translationPairs();
+    if (translations.empty()) {
+        std::cerr << "No program translations in both /usr/share/locale/zh_CN and zh_TW\n";
+        return 1;
+    }
+    direction(true, translations, "program translations");
+    direction(false, translations, "program translations");
 }

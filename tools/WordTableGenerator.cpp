@@ -164,9 +164,18 @@ struct Word {
 // or a common word, which keeps the characters it takes from the wrong neighbour. The rest
 // (rare words of characters with one form) could only move a cut between characters that
 // convert the same either way.
-bool matters(const Text& text, const Word& word, const Direction& d, bool phrase) {
+//
+// To simplified, a rare word of jieba's that keeps a traditional character as it is where the
+// character's usual form differs (相容於, seen 3 times, beside 相容 and 於 as a name) is jieba
+// holding a traditional spelling, not a word that keeps the character: it is left out.
+bool matters(const Text& text, const Word& word, const Direction& d, bool phrase, bool toSimplified) {
     constexpr double kRare = 5, kCommon = 50;
     if (text.size() == 1 || phrase) return true;
+    if (toSimplified && word.frequency < kRare && word.form.size() == text.size()) {
+        const Text usual = d.usual(text);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (word.form[i] == text[i] && usual[i] != text[i]) return false;
+    }
     if (!word.form.empty() && word.form != d.usual(text)) return true;
     const bool several = std::any_of(text.begin(), text.end(), [&](char32_t c) { return d.severalForms(c); });
     return word.frequency >= (several ? kRare : kCommon);
@@ -179,14 +188,14 @@ void putField(std::string& out, const std::string& bytes) {
 }
 
 // The records of a direction's words: the cost from the frequency, over all of jieba's.
-std::string wordRecords(const std::map<Text, Word>& words, const Direction& d, double total,
+std::string wordRecords(const std::map<Text, Word>& words, const Direction& d, double total, bool toSimplified,
                         std::size_t& kept) {
     // First, with no word, the cost of a character no word holds: as a word seen once.
     std::string out(1, static_cast<char>(std::clamp<long>(std::lround(std::log(total) * 4), 1, 255)));
     out += '\0';
     out += '\0';
     for (const auto& [text, word] : words) {
-        if (!matters(text, word, d, d.phrases.count(text) > 0)) continue;
+        if (!matters(text, word, d, d.phrases.count(text) > 0, toSimplified)) continue;
         ++kept;
         // Quarter nats, so that 255 is e^-64: rarer than any word.
         const double cost = -std::log(std::max(word.frequency, 0.5) / total);
@@ -338,8 +347,8 @@ int main(int argc, char** argv) {
         }
     }
     std::size_t stKept = 0, tsKept = 0;
-    const std::string stw = wordRecords(stWords, st, total, stKept), stc = charRecords(st.chars);
-    const std::string tsw = wordRecords(tsWords, ts, total, tsKept), tsc = charRecords(ts.chars);
+    const std::string stw = wordRecords(stWords, st, total, false, stKept), stc = charRecords(st.chars);
+    const std::string tsw = wordRecords(tsWords, ts, total, true, tsKept), tsc = charRecords(ts.chars);
     std::cerr << "word tables: to traditional " << stKept << " words, " << stw.size() << " + "
               << stc.size() << " bytes; to simplified " << tsKept << " words, " << tsw.size()
               << " + " << tsc.size() << " bytes\n";

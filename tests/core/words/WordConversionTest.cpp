@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Gold, ToSimplified, ::testing::Values(
     Gold{"桌子很乾淨", "桌子很干净"},
     Gold{"主要特徵", "主要特征"},
     Gold{"頭髮和發展", "头发和发展"},
-    Gold{"係統與關係", "系统与关系"}));
+    Gold{"係統與關係", "系统与关系"},
+    // jieba holds 相容於 (a traditional spelling, seen 3 times): not a word that keeps 於.
+    Gold{"映像相容於資料執行防止", "映像相容于资料执行防止"}));
 
 struct RegionGold {
     Direction direction;
