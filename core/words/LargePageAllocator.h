@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
 
@@ -25,7 +25,7 @@ struct LargePageAllocator {
 
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
         if (bytes >= kLargePage) {
             const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
             void* p = std::aligned_alloc(kLargePage, rounded);
@@ -37,7 +37,7 @@ struct LargePageAllocator {
         return static_cast<T*>(::operator new(bytes));
     }
     void deallocate(T* p, std::size_t n) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
         if (n * sizeof(T) >= kLargePage) {
             std::free(p);
             return;
