@@ -404,12 +404,16 @@ describe('by words on the page', () => {
   const setSource = (typed) => page.$eval('#source', (box, typed) => { box.value = typed; box.dispatchEvent(new Event('input')); }, typed);
   const resultIs = (expected) => page.waitForFunction((expected) => document.querySelector('#result').value === expected, {}, expected);
 
+  // The word tables are read only for the direction words are first asked in.
+  const tablesHeld = () => page.evaluate(() => ['traditional', 'simplified'].filter((to) => document.getElementById(`words-${to}`)));
   test('off at first, the table\'s rule; on, words and the region; remembered after a reload', async () => {
     assert.deepEqual(await page.$eval('#phrases', (e) => [e.checked, document.querySelector('#region').disabled]), [false, true]);
     await setSource('他的头发，系统里面');
     await resultIs('他的頭發，係統裏麵');
+    assert.deepEqual(await tablesHeld(), ['traditional', 'simplified']);
     await page.click('#phrases');
     await resultIs('他的頭髮，系統裏面');
+    assert.deepEqual(await tablesHeld(), ['simplified']);
     await page.select('#region', 'tw');
     await resultIs('他的頭髮，系統裡面');
     await page.reload();
