@@ -633,6 +633,26 @@ test('20 MB pasted converts with no frame over 200 ms; typing after 清空 conve
   await page.close();
 });
 
+test('a paste too large to hold is refused at once, saying so; the next typing converts and clears the notice', async () => {
+  const page = await openPage(httpUrl);
+  await page.click('#clear');
+  await typeInto(page, '#source', '国家');
+  await page.waitForFunction(() => document.querySelector('#result').value === '國家');
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.setData('text/plain', '国'.repeat((64 << 20) + 1));
+    document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => !document.querySelector('#notice').hidden, { timeout: 5000 });
+  assert.match(await text(page, '#notice'), /^粘贴的文本有 67108865 个字符，太大；请把它存为文件，用“打开”转换。$/);
+  assert.equal(await value(page, '#source'), '国家');
+  await typeInto(page, '#source', '发展');
+  await page.waitForFunction(() => document.querySelector('#result').value === '發展');
+  assert.equal(await page.$eval('#notice', (e) => e.hidden), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('no serious accessibility violation on either tab, light or dark; readable at a phone\'s width and at 200% zoom', async () => {
   const page = await openPage(httpUrl);
   await page.addScriptTag({ content: axeSource });
