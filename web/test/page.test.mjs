@@ -590,18 +590,25 @@ const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 test('a 10 MB file opens and converts with no frame over 200 ms; the boxes show its start, saving gives the whole', async () => {
   const page = await openPage(httpUrl);
+  // A small file first: the large one takes its place in both boxes and in what is saved.
+  const small = path.join(scratch, 'small-before.txt');
+  writeFileSync(small, iconv('国家\r\n', 'GBK'));
+  await (await page.$('#open-file')).uploadFile(small);
+  await page.waitForFunction((done) => document.querySelector('#status').textContent === done &&
+    document.querySelector('#result').value.startsWith('國家'), {}, DONE);
   const line = iconv('简体中文转换为繁体中文，这里是一个国家的大文件。里面有很多汉字和 ASCII text.\r\n', 'GBK');
   const big = Buffer.concat(Array(Math.ceil((10 << 20) / line.length)).fill(line));
   const file = path.join(scratch, 'big.txt');
   writeFileSync(file, big);
   const [still, seenProgress] = await longestStill(page, async () => (await page.$('#open-file')).uploadFile(file),
-    (done) => document.querySelector('#status').textContent === done, DONE);
+    (done) => document.querySelector('#status').textContent === done && document.querySelector('#result').value.startsWith('簡體中文'), DONE);
   console.log(`10 MB file: the page's thread stood still at most ${Math.round(still)} ms`);
   assert.ok(still < 200, `the page's thread stood still for ${Math.round(still)} ms`);
   assert.ok(seenProgress, 'the progress bar never showed a part done');
   assert.match(await text(page, '#source-note'), /^共 \d+ 个字符，这里只显示前 20000 个/);
   assert.match(await text(page, '#result-note'), /^共 \d+ 个字符/);
   assert.ok((await value(page, '#result')).startsWith('簡體中文轉換為繁體中文'));
+  assert.ok((await value(page, '#source')).startsWith('简体中文转换为繁体中文'));
   assert.deepEqual(await savedDigest(page), ['big-繁体.txt', sha256(native(['-e', 'gbk'], big))]);
   assert.deepEqual(page.errors, []);
   await page.close();
@@ -629,6 +636,28 @@ test('20 MB pasted converts with no frame over 200 ms; typing after 清空 conve
   await page.waitForFunction(() => document.querySelector('#result').value === '國家');
   assert.equal(await page.$eval('#source-note', (e) => e.hidden), true);
   assert.equal(await page.$eval('#notice', (e) => e.hidden), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a typed text of a megabyte converts as it is edited; the old result and status do not stay', async () => {
+  const page = await openPage(httpUrl);
+  const setSource = (typed) => page.$eval('#source', (box, typed) => { box.value = typed; box.dispatchEvent(new Event('input')); }, typed);
+  const shows = (start, length) => page.waitForFunction((start, length, done) =>
+    document.querySelector('#result').value.startsWith(start) && document.querySelector('#status').textContent === done &&
+    document.querySelector('#result-note').textContent.startsWith(`共 ${length} 个字符`), { timeout: 60000 }, start, length, DONE);
+  const first = '国家的简体中文。\n'.repeat(1 << 17), second = '发展里面的头发。\n'.repeat(1 << 17);
+  await setSource(first);
+  await shows('國家的簡體中文。', first.length);
+  // What the status said from the edit on: emptied at once, then done again.
+  await page.evaluate(() => {
+    window.statuses = [];
+    new MutationObserver(() => window.statuses.push(document.querySelector('#status').textContent))
+      .observe(document.querySelector('#status'), { childList: true, characterData: true, subtree: true });
+  });
+  await setSource(second);
+  await shows('發展裏麵的頭發。', second.length);
+  assert.deepEqual(await page.evaluate(() => window.statuses.filter((said, i, all) => said !== all[i - 1])), ['', DONE]);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
