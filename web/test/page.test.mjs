@@ -259,7 +259,8 @@ describe('files, results and saving on the page', () => {
     const good = iconv('简体中文转换为繁体中文。\r\n这是国家的文件。\r\n', 'GBK');
     const stray = Buffer.concat([good.subarray(0, 8), Buffer.from([0xff]), good.subarray(8)]);
     await upload('stray.txt', stray);
-    await page.waitForFunction(() => document.querySelector('#result').value.includes('國家'));
+    // The result's own words: 國家 may still stand there from the file before.
+    await page.waitForFunction(() => document.querySelector('#result').value.includes('國家的文件'));
     assert.match(await value(page, '#source'), /\ufffd/);
     assert.match(await text(page, '#notice'), /不是 GBK 字符的字节/);
     const saved = await save(page, downloads, 'stray-繁体.txt');
