@@ -212,6 +212,27 @@ for (const origin of ['file', 'http']) {
       }
       assert.match(await text(page, '#downloads'), /a\.txt（GBK）：恭喜/);
     });
+
+    test('by words with the tables the page holds, on its own thread and in its worker', async () => {
+      await page.click('#phrases');
+      try {
+        await typeInto(page, '#source', '他的头发');
+        await page.waitForFunction(() => document.querySelector('#result').value === '他的頭髮');
+        // A dropped file is converted in the worker, which is given the same tables.
+        const got = await page.evaluate(async () => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new TextEncoder().encode('头发和系统')], 'words.txt'));
+          document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+          const link = () => document.querySelector('#downloads a[download="words-繁体.txt"]');
+          for (let i = 0; i < 1500 && !link(); i++) await new Promise((r) => setTimeout(r, 20));
+          if (!link()) return `no download: ${document.querySelector('#downloads').textContent}`;
+          return new TextDecoder().decode(await (await fetch(link().href)).arrayBuffer());
+        });
+        assert.equal(got, '頭髮和系統');
+      } finally {
+        await page.click('#phrases');
+      }
+    });
   });
 }
 
