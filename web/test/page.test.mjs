@@ -641,12 +641,15 @@ test('20 MB pasted converts with no frame over 200 ms; typing after 清空 conve
   const line = '简体中文转换为繁体中文，这里是一个国家的大文本。里面有很多汉字和 ASCII text.\n';
   const count = Math.ceil((20 << 20) / Buffer.byteLength(line));
   await page.click('#clear');
-  await page.evaluate((line, count) => { window.pasted = line.repeat(count); }, line, count);
-  const [still] = await longestStill(page, () => page.evaluate(() => {
-    const transfer = new DataTransfer();
-    transfer.setData('text/plain', window.pasted);
+  // The clipboard's text is made before the measure: a real paste finds it there.
+  await page.evaluate((line, count) => {
+    window.pasted = line.repeat(count);
+    window.transfer = new DataTransfer();
+    window.transfer.setData('text/plain', window.pasted);
     document.querySelector('#source').focus();
-    document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+  }, line, count);
+  const [still] = await longestStill(page, () => page.evaluate(() => {
+    document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: window.transfer, bubbles: true, cancelable: true }));
   }), (done) => document.querySelector('#status').textContent === done, DONE);
   console.log(`20 MB pasted: the page's thread stood still at most ${Math.round(still)} ms`);
   assert.ok(still < 200, `the page's thread stood still for ${Math.round(still)} ms`);
