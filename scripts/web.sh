@@ -16,12 +16,15 @@ emcmake cmake --preset web >build-web.log 2>&1 || { cat build-web.log; exit 1; }
 cmake --build --preset web >>build-web.log 2>&1 || { tail -n 40 build-web.log; exit 1; }
 mv build-web.log build-web/build.log
 
-node web/build-page.mjs build-web/web/tesmadil.wasm data/banner.jpg "$host" build-web/tesmadil.html
+# The word tables are data files of their own, loaded when words are first asked.
+words="build-web/core/words-traditional.bin build-web/core/words-simplified.bin"
+node web/build-page.mjs build-web/web/tesmadil.wasm build-web/core/words-traditional.bin \
+    build-web/core/words-simplified.bin data/banner.jpg "$host" build-web/tesmadil.html
 
 rm -rf build-web/npm
 mkdir -p build-web/npm
 cp web/npm/package.json web/npm/index.js web/npm/lazy.js web/npm/wasm-file.js web/npm/index.d.ts \
-    web/npm/README.md web/engine.js build-web/web/tesmadil.wasm build-web/npm/
+    web/npm/README.md web/engine.js build-web/web/tesmadil.wasm $words build-web/npm/
 # The same types for CommonJS and for the lazy entry.
 cp web/npm/index.d.ts build-web/npm/index.d.cts
 cp web/npm/index.d.ts build-web/npm/lazy.d.ts

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <set>
@@ -244,8 +245,11 @@ std::string literal(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) fail("usage: WordTableGenerator OUTPUT.cpp DUMPS_FOLDER JIEBA_DICT");
+    if (argc != 4 && argc != 5) fail("usage: WordTableGenerator OUTPUT.cpp DUMPS_FOLDER JIEBA_DICT [DATA_FOLDER]");
     const std::string output = argv[1], folder = argv[2], jiebaPath = argv[3];
+    // Also the tables as data files, one a direction, for a build that loads them when words
+    // are first asked (the WebAssembly module) rather than carrying them.
+    const std::string dataFolder = argc == 5 ? argv[4] : "";
 
     const Direction st = readDirection(folder, "ST");
     Direction ts = readDirection(folder, "TS");
@@ -511,5 +515,22 @@ int main(int argc, char** argv) {
            "    }\n"
            "}\n\n}  // namespace tesmadil::words\n";
     if (!out) fail("cannot write " + output);
+    if (!dataFolder.empty()) {
+        // core/words/SuppliedWordTables.cpp reads them: each part's length (four bytes, least
+        // first), then its bytes: the words, the characters, Taiwan's forms, Hong Kong's, then
+        // Taiwan's words and Hong Kong's.
+        const auto data = [&](const std::string& name, std::initializer_list<const std::string*> parts) {
+            std::ofstream file(dataFolder + "/" + name, std::ios::binary);
+            file << "TSMW";
+            for (const std::string* part : parts) {
+                const std::uint32_t n = static_cast<std::uint32_t>(part->size());
+                for (int shift = 0; shift < 32; shift += 8) file.put(static_cast<char>((n >> shift) & 0xFF));
+            }
+            for (const std::string* part : parts) file << *part;
+            if (!file) fail("cannot write " + dataFolder + "/" + name);
+        };
+        data("words-traditional.bin", {&stw, &stc, &tw, &hk, &twWords, &hkWords});
+        data("words-simplified.bin", {&tsw, &tsc, &twBack, &hkBack, &twBackWords, &hkBackWords});
+    }
     return 0;
 }

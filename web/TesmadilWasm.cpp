@@ -29,6 +29,7 @@
 #include "core/form/FormLayout.h"
 #include "core/words/HanCharacter.h"
 #include "core/words/RegionName.h"
+#include "core/words/SuppliedWordTables.h"
 #include "core/words/UserWords.h"
 #include "core/words/WordConverter.h"
 #include "core/stream/StreamDriver.h"
@@ -561,6 +562,24 @@ __attribute__((export_name("tw_words_set"))) Result* tw_words_set(std::uint32_t 
         return finish(error.what(), kBadWords);
     }
     return finish(std::string());
+}
+
+// A direction's word tables (target 0: to traditional), the data file the build writes, given
+// when words are first asked for it: `size` bytes at `data`, from malloc, kept for good.
+__attribute__((export_name("tw_words_tables"))) Result* tw_words_tables(int target, const char* data,
+                                                                        std::uint32_t size) {
+    try {
+        tesmadil::words::supplyWordTables(target == 0 ? tesmadil::Direction::JTF : tesmadil::Direction::FTJ,
+                                          std::string_view(data, size));
+    } catch (const tesmadil::Error& error) {
+        return finish(error.what(), kOther);
+    }
+    return finish(std::string());
+}
+
+// Whether a direction's word tables have been given.
+__attribute__((export_name("tw_words_loaded"))) int tw_words_loaded(int target) {
+    return tesmadil::words::wordTablesSupplied(target == 0 ? tesmadil::Direction::JTF : tesmadil::Direction::FTJ) ? 1 : 0;
 }
 
 // The input's `size` bytes converted by words, in their own encoding (name slot 0; "auto" finds

@@ -54,18 +54,24 @@ function asBytes(input) {
  * The engine from the module's bytes or a compiled WebAssembly.Module.
  * @returns {Promise<Engine>}
  */
-async function loadEngine(source) {
+async function loadEngine(source, wordsNow) {
   const module = source instanceof WebAssembly.Module ? source : await WebAssembly.compile(source);
   const instance = await WebAssembly.instantiate(module, {
     env: { emscripten_notify_memory_growth() {} },
     wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`tesmadil.wasm exited with ${code}`); } },
   });
-  return new Engine(instance.exports);
+  return new Engine(instance.exports, wordsNow);
 }
 
+// The word tables' data file of each direction, loaded when words are first asked.
+const WORDS_FILES = { traditional: 'words-traditional.bin', simplified: 'words-simplified.bin' };
+
 class Engine {
-  constructor(wasm) {
+  // wordsNow(to): a direction's word tables' bytes at once where they can be read so (from the
+  // disk in node), or undefined; else they must be given (supplyWords) before words are asked.
+  constructor(wasm, wordsNow = () => undefined) {
     this.wasm = wasm;
+    this.wordsNow = wordsNow;
     wasm._initialize();
     this.encoder = new TextEncoder();
     // A mark at the start of a text is a character of it, kept as the library keeps it.
@@ -153,7 +159,7 @@ class Engine {
   convert(input, to, options = {}) {
     const target = targetNumber(to);
     const annotate = options.annotate ? 1 : 0;
-    const call = this.byWords(options) ? this.wasm.tw_convert_words : this.wasm.tw_convert;
+    const call = this.byWords(options, target) ? this.wasm.tw_convert_words : this.wasm.tw_convert;
     const bytes = asBytes(input);
     if (bytes === null) {
       if (typeof input !== 'string') throw new TypeError('The text must be a string or a Uint8Array');
@@ -166,14 +172,49 @@ class Engine {
     return this.result(call(size, target, annotate, 0)).slice();
   }
 
-  // Whether the options ask for words; if so, the region goes to the module (name slot 2) and
-  // the user's words too, when they are not those it has.
-  byWords({ phrases = false, region, regionWords = false, words } = {}) {
+  /** Whether the word tables of a direction ('traditional' or 'simplified') are loaded. */
+  hasWords(to) {
+    return this.wasm.tw_words_loaded(targetNumber(to)) === 1;
+  }
+
+  /** Gives the module a direction's word tables (the bytes of its data file); once is enough. */
+  supplyWords(to, bytes) {
+    const target = targetNumber(to);
+    if (this.wasm.tw_words_loaded(target) === 1) return;
+    const data = asBytes(bytes);
+    // The module keeps the tables where they are put, for good.
+    const at = this.wasm.malloc(data.length);
+    if (!at) throw new Error('tesmadil: no memory for the word tables');
+    this.refresh();
+    this.bytes.set(data, at);
+    try {
+      this.result(this.wasm.tw_words_tables(target, at, data.length));
+    } catch (error) {
+      this.wasm.free(at);
+      throw error;
+    }
+  }
+
+  // The word tables of the direction, read now where they can be, else a clear error.
+  needWords(target) {
+    if (this.wasm.tw_words_loaded(target) === 1) return;
+    const to = target === 0 ? 'traditional' : 'simplified';
+    const bytes = this.wordsNow(to);
+    if (bytes === undefined)
+      throw new Error(`tesmadil: the word tables (to ${to}) are not loaded yet; await ready({ phrases: true }) first`);
+    this.supplyWords(to, bytes);
+  }
+
+  // Whether the options ask for words; if so, the direction's tables are made sure of, the
+  // region goes to the module (name slot 2) and the user's words too, when they are not those
+  // it has.
+  byWords({ phrases = false, region, regionWords = false, words } = {}, target = 0) {
     if (!phrases) {
       if (region !== undefined || words !== undefined || regionWords)
         throw new TypeError('The options region, regionWords and words go with phrases: true');
       return false;
     }
+    this.needWords(target);
     const noRegion = region === undefined || region === null || region === '';
     if (regionWords && noRegion) throw new TypeError('The option regionWords goes with a region');
     this.setName(2, noRegion ? '' : String(region));
@@ -202,7 +243,7 @@ class Engine {
    */
   uncertain(input, to, options = {}) {
     const target = targetNumber(to);
-    this.byWords({ ...options, phrases: true });
+    this.byWords({ ...options, phrases: true }, target);
     const bytes = asBytes(input);
     let size;
     if (bytes === null) {
@@ -333,7 +374,7 @@ class Engine {
   convertLarge(input, to, options = {}, progress = () => {}) {
     const bytes = asBytes(input);
     const target = targetNumber(to);
-    if (this.byWords(options)) return this.convertLargeByWords(bytes, target, options, progress);
+    if (this.byWords(options, target)) return this.convertLargeByWords(bytes, target, options, progress);
     this.setName(0, options.encoding);
     const stream = this.wasm.tw_stream_new(target, options.annotate ? 1 : 0);
     if (!stream) this.result(this.wasm.tw_convert(0, target, 0, 0));
@@ -410,18 +451,36 @@ class Engine {
 /**
  * The package's calls on an engine loaded on first ready(): `load()` gives the module's bytes
  * (or a WebAssembly.Module); ready(source) may give them instead. Each call before ready()
- * has settled throws.
+ * has settled throws. The word tables come from `words`: { now(to) } gives a direction's bytes
+ * at once or undefined, { load(to) } a promise of them, which ready({ phrases: true, to })
+ * awaits (both directions without `to`).
  */
-function makeApi(load) {
+function makeApi(load, words = {}) {
   let engine = null, loading = null;
+  const wordsLoading = {};
   const loaded = () => {
     if (engine === null) throw new Error('tesmadil: the engine is not loaded yet; await ready() first');
     return engine;
   };
+  const isSource = (value) => value instanceof WebAssembly.Module || value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+  const loadWords = (to) => {
+    wordsLoading[to] ??= (async () => {
+      if (engine.hasWords(to)) return;
+      const bytes = words.now?.(to) ?? await words.load?.(to);
+      if (bytes === undefined) throw new Error(`tesmadil: no word tables (to ${to}) here`);
+      engine.supplyWords(to, bytes);
+    })().catch((error) => { delete wordsLoading[to]; throw error; });
+    return wordsLoading[to];
+  };
   return {
-    ready(source) {
-      loading ??= (async () => { engine = await loadEngine(source ?? await load()); })();
-      return loading;
+    ready(argument) {
+      const source = isSource(argument) ? argument : undefined;
+      const options = source === undefined && argument !== undefined && argument !== null ? argument : {};
+      loading ??= (async () => { engine = await loadEngine(source ?? await load(), (to) => words.now?.(to)); })();
+      if (!options.phrases) return loading;
+      if (options.to !== undefined) targetNumber(options.to);
+      const directions = options.to === undefined ? ['traditional', 'simplified'] : [options.to];
+      return loading.then(() => Promise.all(directions.map(loadWords))).then(() => {});
     },
     ConversionError,
     toTraditional: (text, options) => loaded().convert(text, 'traditional', options),
@@ -504,4 +563,4 @@ function convertDocument(engine, root, { to = 'traditional', ...options } = {}) 
   return { restore() { while (undo.length) undo.pop()(); } };
 }
 
-export { loadEngine, makeApi, Engine, ConversionError };
+export { loadEngine, makeApi, Engine, ConversionError, WORDS_FILES };

@@ -119,3 +119,9 @@ export function convertDocument(root: Document | Element,
  * <script> build. `source`: the module's bytes, to load them from elsewhere.
  */
 export function ready(source?: BufferSource | WebAssembly.Module): Promise<void>;
+/**
+ * Loads the engine and the word tables that conversion by words needs: of one direction with
+ * `to`, else both. In node they are read on first use without it; in browsers and workers a
+ * call by words before it has settled throws. The engine alone leaves them out (2 MB).
+ */
+export function ready(options: { phrases: true; to?: Target }): Promise<void>;

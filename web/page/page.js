@@ -48,14 +48,28 @@
   const direction = () => ($('to-simplified').checked ? 'simplified' : 'traditional');
   // The choices of a conversion: annotation, and by words with a region and its words (else the
   // table's rule).
-  const choices = () => ({
-    annotate: $('annotate').checked,
-    ...($('phrases').checked ? {
+  const choices = () => {
+    if (!$('phrases').checked) return { annotate: $('annotate').checked };
+    wordsFor(direction());
+    return {
+      annotate: $('annotate').checked,
       phrases: true,
       region: $('region').value || undefined,
       ...($('region').value && $('region-words').checked ? { regionWords: true } : {}),
-    } : {}),
-  });
+    };
+  };
+  // The word tables stand in the page as text until words are first asked for a direction:
+  // then this thread's engine and the worker's are given them, and the text is let go.
+  function wordsFor(to) {
+    if (engine.hasWords(to)) return;
+    const holder = $(`words-${to}`);
+    const text = atob(holder.textContent);
+    holder.remove();
+    const words = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) words[i] = text.charCodeAt(i);
+    engine.supplyWords(to, words);
+    worker.postMessage({ words: to, bytes: words.buffer }, [words.buffer]);
+  }
   // The region goes with words, and the region's words with a region.
   function enableWordChoices() {
     $('region').disabled = !$('phrases').checked;

@@ -76,6 +76,11 @@ self.onmessage = async (event) => {
     enginePromise = loadEngine(job.wasm);
     return;
   }
+  // A direction's word tables, given before the first job by words that needs them.
+  if (job.words) {
+    enginePromise = enginePromise.then((engine) => { engine.supplyWords(job.words, new Uint8Array(job.bytes)); return engine; });
+    return;
+  }
   try {
     const engine = await enginePromise;
     let last = 0;

@@ -5,7 +5,7 @@
 // TESMADIL_SCRATCH: a project with the packed package installed; CHROMIUM: the browser.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -23,8 +23,19 @@ const expected = {
   simplified: '干隆',
   gbk: '87f8bcd2',
   offset: 0,
-  worker: '國家的簡體中文',
+  byWords: '他的頭髮',
+  beforeReady: 'await ready',
+  fetchedForWords: true,
+  worker: '國家的簡體中文 頭髮',
 };
+// A bundle that holds the word tables (no splitting) fetches nothing for them.
+const inOneFile = { ...expected, fetchedForWords: false };
+// The entry's files are the engine without the word tables: under 1 MB (2.5 MB with them, 1.4
+// MB the tables to traditional alone).
+function assertSmall(folder, file) {
+  const size = statSync(path.join(folder, file)).size;
+  assert.ok(size < 1000000, `${file} is ${size} bytes`);
+}
 
 let browser;
 before(async () => {
@@ -102,6 +113,16 @@ describe('the package through esbuild', () => {
       bundle: true, format: 'esm', platform: 'browser', outdir, logLevel: 'silent',
     });
     writeFileSync(path.join(outdir, 'index.html'), page('main.js', 'module'));
+    await served(outdir, (url) => convertsAt(`${url}/index.html`, inOneFile));
+  });
+  test('with splitting, the word tables are a chunk fetched when words are first asked', async () => {
+    const outdir = path.join(root, 'dist-esbuild-split');
+    await esbuild.build({
+      entryPoints: [path.join(root, 'main.js'), path.join(root, 'worker.js')],
+      bundle: true, format: 'esm', platform: 'browser', splitting: true, outdir, logLevel: 'silent',
+    });
+    writeFileSync(path.join(outdir, 'index.html'), page('main.js', 'module'));
+    assertSmall(outdir, 'main.js');
     await served(outdir, (url) => convertsAt(`${url}/index.html`));
   });
 });
@@ -117,6 +138,7 @@ describe('the package through webpack', () => {
     writeFileSync(path.join(outdir, 'index.html'), page('main.js'));
   });
   test('its default production build converts over HTTP, in the page and in a worker', async () => {
+    assertSmall(outdir, 'main.js');
     await served(outdir, (url) => convertsAt(`${url}/index.html`));
   });
   test('the same build opened from the disk takes the browser for a browser', async () => {
@@ -128,6 +150,8 @@ describe('the package through Vite', () => {
   test('a production build converts in the browser, in the page and in a worker', async () => {
     const outDir = path.join(root, 'dist');
     await build({ root, logLevel: 'silent', build: { outDir, emptyOutDir: true } });
+    const entry = readFileSync(path.join(outDir, 'index.html'), 'utf8').match(/src="\/(assets\/[^"]+\.js)"/)[1];
+    assertSmall(outDir, entry);
     const server = await preview({ root, logLevel: 'silent', build: { outDir }, preview: { host: '127.0.0.1', port: 0, strictPort: false } });
     try {
       await convertsAt(server.resolvedUrls.local[0]);
@@ -147,12 +171,13 @@ describe('the package through Vite', () => {
   });
 });
 
-test('the plain <script> build, opened from the disk, converts after await tesmadil.ready()', async () => {
+test('the plain <script> build, opened from the disk, converts after await tesmadil.ready(), by words after its tables\' script is added', async () => {
   const folder = path.join(root, 'script');
   cpSync(path.join(here, 'script'), folder, { recursive: true });
-  cpSync(path.join(scratch, 'node_modules/tesmadil/tesmadil.js'), path.join(folder, 'tesmadil.js'));
+  for (const file of ['tesmadil.js', 'tesmadil-words-traditional.js'])
+    cpSync(path.join(scratch, 'node_modules/tesmadil', file), path.join(folder, file));
   await convertsAt(pathToFileURL(path.join(folder, 'index.html')).href,
-    { traditional: '國家的簡體中文', simplified: '干隆', version: '1.03' });
+    { traditional: '國家的簡體中文', simplified: '干隆', version: '1.03', scriptsBeforeWords: 2, byWords: '他的頭髮', scriptsAfterWords: 3 });
 });
 
 test('convertDocument converts a page in place, from its text to its lang, and restore() puts it back', async () => {

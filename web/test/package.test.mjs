@@ -4,7 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
 import { createRequire } from 'node:module';
@@ -111,6 +112,54 @@ test('the lazy entry loads nothing until ready(), then gives the same results', 
   await lazy.ready();
   assert.equal(lazy.toSimplified('國家乾隆'), '国家干隆');
   assert.equal(lazy.version, '1.03');
+});
+
+// The word tables are data files of their own, read when words are first asked for a direction:
+// a copy of the package with one direction's file missing or damaged converts by the table, and
+// by words in the direction whose file is there, through either entry; what no file holds fails.
+test('the word tables are read only when words are first asked, one direction at a time', () => {
+  const calls = `[
+    () => t.toTraditional('头发'), () => t.toTraditional('他的头发', { phrases: true }),
+    () => t.toSimplified('頭髮', { phrases: true }), () => t.toSimplified('國家')]`;
+  const program = (entry) => `(async () => {
+    const t = ${entry === 'import' ? "await import('./index.js')" : "require('./index.cjs')"};
+    await t.ready();
+    const out = [];
+    for (const call of ${calls}) { try { out.push(call()); } catch (error) { out.push('! ' + error.message); } }
+    console.log(JSON.stringify(out));
+  })();`;
+  const cutShort = Buffer.concat([Buffer.from('TSMW'), Buffer.alloc(24, 0x7f)]);
+  const cases = [
+    ['import', 'words-simplified.bin', null, ['頭發', '他的頭髮', /ENOENT.*words-simplified\.bin/, '国家']],
+    ['require', 'words-simplified.bin', null, ['頭發', '他的頭髮', /ENOENT.*words-simplified\.bin/, '国家']],
+    ['import', 'words-traditional.bin', 'not tables', ['頭發', /This is not a file of word tables/, '头发', '国家']],
+    ['require', 'words-traditional.bin', cutShort, ['頭發', /The word tables are cut short/, '头发', '国家']],
+  ];
+  for (const [entry, file, content, expected] of cases) {
+    const copy = mkdtempSync(path.join(os.tmpdir(), 'tesmadil-words-'));
+    try {
+      cpSync(process.env.TESMADIL_PACKAGE, copy, { recursive: true, dereference: true });
+      if (content === null) rmSync(path.join(copy, file));
+      else writeFileSync(path.join(copy, file), content);
+      const run = spawnSync(process.execPath, ['-e', program(entry)], { cwd: copy, encoding: 'utf8' });
+      assert.equal(run.status, 0, run.stderr);
+      const got = JSON.parse(run.stdout);
+      expected.forEach((want, i) => {
+        const what = `${entry}, ${file} ${content === null ? 'missing' : 'damaged'}: call ${i}`;
+        if (want instanceof RegExp) assert.match(got[i], new RegExp(`^! .*${want.source}`), what);
+        else assert.equal(got[i], want, what);
+      });
+    } finally {
+      rmSync(copy, { recursive: true, force: true });
+    }
+  }
+});
+
+test('ready({ phrases: true }) loads the tables of one direction or both; no other direction is taken', async () => {
+  await t.ready({ phrases: true });
+  await t.ready({ phrases: true, to: 'simplified' });
+  assert.equal(t.toSimplified('我瞭解乾隆', { phrases: true }), '我了解乾隆');
+  assert.throws(() => t.ready({ phrases: true, to: 'klingon' }), TypeError);
 });
 
 test('the built-in table and the version', () => {
@@ -284,6 +333,9 @@ test('by words, a large text in pieces as the page\'s worker converts it gives t
   const { loadEngine } = await import(pathToFileURL(path.join(process.env.TESMADIL_PACKAGE, 'engine.js')).href);
   const { readFile } = await import('node:fs/promises');
   const engine = await loadEngine(await readFile(path.join(process.env.TESMADIL_PACKAGE, 'tesmadil.wasm')));
+  // As the page gives its worker the tables, the first time words are asked.
+  assert.throws(() => engine.convert('头发', 'traditional', { phrases: true }), /await ready\(\{ phrases: true \}\)/);
+  engine.supplyWords('traditional', await readFile(path.join(process.env.TESMADIL_PACKAGE, 'words-traditional.bin')));
   const bytes = t.encode(seededText(8, 3 << 20), 'gb18030');
   const fractions = [];
   const pieces = engine.convertLarge(bytes, 'traditional', { encoding: 'gb18030', phrases: true, region: 'tw' }, (f) => fractions.push(f));

@@ -212,6 +212,27 @@ for (const origin of ['file', 'http']) {
       }
       assert.match(await text(page, '#downloads'), /a\.txt（GBK）：恭喜/);
     });
+
+    test('by words with the tables the page holds, on its own thread and in its worker', async () => {
+      await page.click('#phrases');
+      try {
+        await typeInto(page, '#source', '他的头发');
+        await page.waitForFunction(() => document.querySelector('#result').value === '他的頭髮');
+        // A dropped file is converted in the worker, which is given the same tables.
+        const got = await page.evaluate(async () => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new TextEncoder().encode('头发和系统')], 'words.txt'));
+          document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+          const link = () => document.querySelector('#downloads a[download="words-繁体.txt"]');
+          for (let i = 0; i < 1500 && !link(); i++) await new Promise((r) => setTimeout(r, 20));
+          if (!link()) return `no download: ${document.querySelector('#downloads').textContent}`;
+          return new TextDecoder().decode(await (await fetch(link().href)).arrayBuffer());
+        });
+        assert.equal(got, '頭髮和系統');
+      } finally {
+        await page.click('#phrases');
+      }
+    });
   });
 }
 
@@ -259,7 +280,8 @@ describe('files, results and saving on the page', () => {
     const good = iconv('简体中文转换为繁体中文。\r\n这是国家的文件。\r\n', 'GBK');
     const stray = Buffer.concat([good.subarray(0, 8), Buffer.from([0xff]), good.subarray(8)]);
     await upload('stray.txt', stray);
-    await page.waitForFunction(() => document.querySelector('#result').value.includes('國家'));
+    // The result's own words: 國家 may still stand there from the file before.
+    await page.waitForFunction(() => document.querySelector('#result').value.includes('國家的文件'));
     assert.match(await value(page, '#source'), /\ufffd/);
     assert.match(await text(page, '#notice'), /不是 GBK 字符的字节/);
     const saved = await save(page, downloads, 'stray-繁体.txt');
@@ -404,12 +426,16 @@ describe('by words on the page', () => {
   const setSource = (typed) => page.$eval('#source', (box, typed) => { box.value = typed; box.dispatchEvent(new Event('input')); }, typed);
   const resultIs = (expected) => page.waitForFunction((expected) => document.querySelector('#result').value === expected, {}, expected);
 
+  // The word tables are read only for the direction words are first asked in.
+  const tablesHeld = () => page.evaluate(() => ['traditional', 'simplified'].filter((to) => document.getElementById(`words-${to}`)));
   test('off at first, the table\'s rule; on, words and the region; remembered after a reload', async () => {
     assert.deepEqual(await page.$eval('#phrases', (e) => [e.checked, document.querySelector('#region').disabled]), [false, true]);
     await setSource('他的头发，系统里面');
     await resultIs('他的頭發，係統裏麵');
+    assert.deepEqual(await tablesHeld(), ['traditional', 'simplified']);
     await page.click('#phrases');
     await resultIs('他的頭髮，系統裏面');
+    assert.deepEqual(await tablesHeld(), ['simplified']);
     await page.select('#region', 'tw');
     await resultIs('他的頭髮，系統裡面');
     await page.reload();
@@ -586,18 +612,25 @@ const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 test('a 10 MB file opens and converts with no frame over 200 ms; the boxes show its start, saving gives the whole', async () => {
   const page = await openPage(httpUrl);
+  // A small file first: the large one takes its place in both boxes and in what is saved.
+  const small = path.join(scratch, 'small-before.txt');
+  writeFileSync(small, iconv('国家\r\n', 'GBK'));
+  await (await page.$('#open-file')).uploadFile(small);
+  await page.waitForFunction((done) => document.querySelector('#status').textContent === done &&
+    document.querySelector('#result').value.startsWith('國家'), {}, DONE);
   const line = iconv('简体中文转换为繁体中文，这里是一个国家的大文件。里面有很多汉字和 ASCII text.\r\n', 'GBK');
   const big = Buffer.concat(Array(Math.ceil((10 << 20) / line.length)).fill(line));
   const file = path.join(scratch, 'big.txt');
   writeFileSync(file, big);
   const [still, seenProgress] = await longestStill(page, async () => (await page.$('#open-file')).uploadFile(file),
-    (done) => document.querySelector('#status').textContent === done, DONE);
+    (done) => document.querySelector('#status').textContent === done && document.querySelector('#result').value.startsWith('簡體中文'), DONE);
   console.log(`10 MB file: the page's thread stood still at most ${Math.round(still)} ms`);
   assert.ok(still < 200, `the page's thread stood still for ${Math.round(still)} ms`);
   assert.ok(seenProgress, 'the progress bar never showed a part done');
   assert.match(await text(page, '#source-note'), /^共 \d+ 个字符，这里只显示前 20000 个/);
   assert.match(await text(page, '#result-note'), /^共 \d+ 个字符/);
   assert.ok((await value(page, '#result')).startsWith('簡體中文轉換為繁體中文'));
+  assert.ok((await value(page, '#source')).startsWith('简体中文转换为繁体中文'));
   assert.deepEqual(await savedDigest(page), ['big-繁体.txt', sha256(native(['-e', 'gbk'], big))]);
   assert.deepEqual(page.errors, []);
   await page.close();
@@ -608,12 +641,15 @@ test('20 MB pasted converts with no frame over 200 ms; typing after 清空 conve
   const line = '简体中文转换为繁体中文，这里是一个国家的大文本。里面有很多汉字和 ASCII text.\n';
   const count = Math.ceil((20 << 20) / Buffer.byteLength(line));
   await page.click('#clear');
-  await page.evaluate((line, count) => { window.pasted = line.repeat(count); }, line, count);
-  const [still] = await longestStill(page, () => page.evaluate(() => {
-    const transfer = new DataTransfer();
-    transfer.setData('text/plain', window.pasted);
+  // The clipboard's text is made before the measure: a real paste finds it there.
+  await page.evaluate((line, count) => {
+    window.pasted = line.repeat(count);
+    window.transfer = new DataTransfer();
+    window.transfer.setData('text/plain', window.pasted);
     document.querySelector('#source').focus();
-    document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+  }, line, count);
+  const [still] = await longestStill(page, () => page.evaluate(() => {
+    document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: window.transfer, bubbles: true, cancelable: true }));
   }), (done) => document.querySelector('#status').textContent === done, DONE);
   console.log(`20 MB pasted: the page's thread stood still at most ${Math.round(still)} ms`);
   assert.ok(still < 200, `the page's thread stood still for ${Math.round(still)} ms`);
@@ -624,6 +660,48 @@ test('20 MB pasted converts with no frame over 200 ms; typing after 清空 conve
   await typeInto(page, '#source', '国家');
   await page.waitForFunction(() => document.querySelector('#result').value === '國家');
   assert.equal(await page.$eval('#source-note', (e) => e.hidden), true);
+  assert.equal(await page.$eval('#notice', (e) => e.hidden), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a typed text of a megabyte converts as it is edited; the old result and status do not stay', async () => {
+  const page = await openPage(httpUrl);
+  const setSource = (typed) => page.$eval('#source', (box, typed) => { box.value = typed; box.dispatchEvent(new Event('input')); }, typed);
+  const shows = (start, length) => page.waitForFunction((start, length, done) =>
+    document.querySelector('#result').value.startsWith(start) && document.querySelector('#status').textContent === done &&
+    document.querySelector('#result-note').textContent.startsWith(`共 ${length} 个字符`), { timeout: 60000 }, start, length, DONE);
+  const first = '国家的简体中文。\n'.repeat(1 << 17), second = '发展里面的头发。\n'.repeat(1 << 17);
+  await setSource(first);
+  await shows('國家的簡體中文。', first.length);
+  // What the status said from the edit on: emptied at once, then done again.
+  await page.evaluate(() => {
+    window.statuses = [];
+    new MutationObserver(() => window.statuses.push(document.querySelector('#status').textContent))
+      .observe(document.querySelector('#status'), { childList: true, characterData: true, subtree: true });
+  });
+  await setSource(second);
+  await shows('發展裏麵的頭發。', second.length);
+  assert.deepEqual(await page.evaluate(() => window.statuses.filter((said, i, all) => said !== all[i - 1])), ['', DONE]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a paste too large to hold is refused at once, saying so; the next typing converts and clears the notice', async () => {
+  const page = await openPage(httpUrl);
+  await page.click('#clear');
+  await typeInto(page, '#source', '国家');
+  await page.waitForFunction(() => document.querySelector('#result').value === '國家');
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.setData('text/plain', '国'.repeat((64 << 20) + 1));
+    document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => !document.querySelector('#notice').hidden, { timeout: 5000 });
+  assert.match(await text(page, '#notice'), /^粘贴的文本有 67108865 个字符，太大；请把它存为文件，用“打开”转换。$/);
+  assert.equal(await value(page, '#source'), '国家');
+  await typeInto(page, '#source', '发展');
+  await page.waitForFunction(() => document.querySelector('#result').value === '發展');
   assert.equal(await page.$eval('#notice', (e) => e.hidden), true);
   assert.deepEqual(page.errors, []);
   await page.close();

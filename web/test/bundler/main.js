@@ -1,7 +1,9 @@
 // A page as a program built with a bundler writes it: the package imported by its name, and a
 // module worker that imports it too, sent a message the moment it is made. (Opened from the
 // disk, where browsers allow no worker, the page converts on its own thread only.)
-import { ConversionError, encode, toSimplified, toTraditional } from 'tesmadil';
+// The word tables are fetched only when words are first asked: what the page loaded until
+// then, and after.
+import { ConversionError, encode, ready, toSimplified, toTraditional } from 'tesmadil';
 
 const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 let offset = -1;
@@ -17,6 +19,20 @@ const results = {
   gbk: hex(toTraditional(encode('国家', 'gbk'), { encoding: 'gbk' })),
   offset,
 };
+// (From the disk, where no resource is timed, webpack's chunk shows as the script it adds.)
+const loadedNow = () => [...performance.getEntriesByType('resource').map((entry) => entry.name),
+  ...Array.from(document.scripts, (script) => script.src)];
+const early = loadedNow();
+let refused = '';
+try {
+  toTraditional('头发', { phrases: true });
+} catch (error) {
+  refused = /await ready\(\{ phrases: true \}\)/.test(error.message) ? 'await ready' : error.message;
+}
+await ready({ phrases: true, to: 'traditional' });
+results.byWords = toTraditional('他的头发', { phrases: true });
+results.beforeReady = refused;
+results.fetchedForWords = loadedNow().filter((name) => !early.includes(name)).length > 0;
 const fromWorker = location.protocol === 'file:' ? Promise.resolve('none from the disk') : new Promise((resolve) => {
   const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
   worker.onmessage = (event) => resolve(event.data);

@@ -1,5 +1,5 @@
 // A program using the package as its README shows, checked against the package's types.
-import { ConversionError, convert, detectEncoding, encode, toSimplified, toTraditional, uncertain, version } from 'tesmadil';
+import { ConversionError, convert, detectEncoding, encode, ready, toSimplified, toTraditional, uncertain, version } from 'tesmadil';
 import type { UncertainCharacter, Word } from 'tesmadil';
 
 const traditional: string = toTraditional('国家的简体中文', { annotate: false });
@@ -15,7 +15,9 @@ try {
 const either = (Math.random() < 2 ? '国家' : new Uint8Array()) as string | Uint8Array;
 const back: string | Uint8Array = toSimplified(toTraditional(either));
 console.log(back === '国家' ? 'either' : 'wrong');
-// By words, with a region and words of one's own; the characters no word decided.
+// By words, with a region and words of one's own (the tables loaded first, as in a browser);
+// the characters no word decided.
+await ready({ phrases: true, to: 'traditional' });
 const words: Word[] = [['软件', '軟體']];
 const byWords: string = convert('软件的头发', { to: 'traditional', phrases: true, region: 'tw', regionWords: true, words });
 const unsure: UncertainCharacter[] = uncertain('发', { to: 'traditional' });
