@@ -1,11 +1,14 @@
 #include "core/engine/CharExpansion.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/engine/PreparedForms.h"
 #include "core/engine/RoomToWrite.h"
 #include "core/encoding/GbkWalk.h"
 
@@ -108,6 +111,9 @@ EntryForm entryForm(const CharDictionary& dictionary, Direction direction, bool 
 
 std::optional<std::vector<std::string>> CharExpansion::askedStrings(
     const CharDictionary& dictionary, Direction direction, bool annotate, std::size_t most) {
+    if (const PreparedForms* prepared = dictionary.prepared()) {
+        if (auto known = prepared->askedStrings(direction, annotate, most)) return std::move(*known);
+    }
     const std::size_t size = std::min(dictionary.size(), dictionary.traditional().size());
     std::vector<std::string> asked;
     std::vector<bool> producible(kCodes);
@@ -127,26 +133,52 @@ std::optional<std::vector<std::string>> CharExpansion::askedStrings(
     return asked;
 }
 
-CharExpansion::CharExpansion() {
-    // Every character its own form, worked out once and copied for each table after.
-    static const std::vector<Slot> identity = [] {
-        std::vector<Slot> slots(kCodes);
-        for (unsigned code = 0; code < 256; ++code) {
-            slots[code].bytes[0] = static_cast<char>(code);
-            slots[code].length = 1;
-        }
-        // The two-byte ones a pair of bytes at a time, for the lead byte repeats.
-        for (unsigned lead = 1; lead < 256; ++lead) {
-            Slot* const row = &slots[lead << 8];
-            for (unsigned trail = 0; trail < 256; ++trail) {
-                row[trail].bytes[0] = static_cast<char>(lead);
-                row[trail].bytes[1] = static_cast<char>(trail);
-                row[trail].length = 2;
-            }
-        }
-        return slots;
-    }();
-    slots_ = identity;
+CharExpansion::CharExpansion() : slots_(new Slot[kCodes]) {
+    // Every character its own form, a slot as one 8-byte word: the bytes, zeros after them, and
+    // the length last. A short text's start-up is mostly this, so a row of 256 two-byte
+    // characters is made once and each row is that row with its lead byte put in, a loop the
+    // compiler turns into vector stores.
+    static_assert(sizeof(Slot) == 8 && offsetof(Slot, length) == 7);
+    constexpr bool little = std::endian::native == std::endian::little;
+    const auto at = [](unsigned byte) { return little ? 8 * byte : 56 - 8 * byte; };
+    std::uint64_t row[256];
+    for (unsigned trail = 0; trail < 256; ++trail)
+        row[trail] = std::uint64_t{trail} << at(1) | std::uint64_t{2} << at(7);
+    auto* const words = reinterpret_cast<unsigned char*>(slots_.get());
+    for (unsigned code = 0; code < 256; ++code) {
+        const std::uint64_t word = std::uint64_t{code} << at(0) | std::uint64_t{1} << at(7);
+        std::memcpy(words + std::size_t{code} * 8, &word, 8);
+    }
+    for (unsigned lead = 1; lead < 256; ++lead) {
+        std::uint64_t made[256];
+        const std::uint64_t leadByte = std::uint64_t{lead} << at(0);
+        for (unsigned trail = 0; trail < 256; ++trail)
+            made[trail] = row[trail] | leadByte;
+        std::memcpy(words + std::size_t{lead} * 256 * 8, made, sizeof made);
+    }
+}
+
+CharExpansion::CharExpansion(const CharExpansion& other)
+    : slots_(new Slot[kCodes]),
+      long_(other.long_),
+      changed_(other.changed_),
+      sameLengthTable_(other.sameLengthTable_),
+      growth_(other.growth_),
+      sameLength_(other.sameLength_) {
+    std::memcpy(slots_.get(), other.slots_.get(), kCodes * sizeof(Slot));
+}
+
+CharExpansion& CharExpansion::operator=(const CharExpansion& other) {
+    if (this != &other) *this = CharExpansion(other);
+    return *this;
+}
+
+CharExpansion CharExpansion::fromChanges(const std::vector<Change>& changes) {
+    CharExpansion expansion;
+    for (const Change& change : changes)
+        expansion.setSlot(change.code, change.form);
+    expansion.finish();
+    return expansion;
 }
 
 std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictionary,
@@ -155,6 +187,9 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     const std::size_t size = dictionary.size();
     if (dictionary.traditional().size() < size) {
         throw ListIndexError(static_cast<long long>(dictionary.traditional().size()));
+    }
+    if (const PreparedForms* prepared = dictionary.prepared()) {
+        if (auto known = prepared->expansion(direction, annotate, occurs)) return std::move(*known);
     }
     std::vector<Applying> applying;
     std::vector<std::string> replacements(size);
@@ -197,15 +232,32 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
         expander.expand(code, 0, std::string_view(identity.bytes, identity.length), form);
         expansion.setSlot(code, form);
     }
-    if (expansion.sameLength_) {
-        // The first two bytes of every slot, in a table a quarter the size: the hot loop's
-        // lookups then mostly stay in the nearest caches.
-        expansion.sameLengthTable_.resize(kCodes);
-        for (unsigned code = 0; code < kCodes; ++code) {
-            std::memcpy(&expansion.sameLengthTable_[code], expansion.slots_[code].bytes, 2);
-        }
-    }
+    expansion.finish();
     return expansion;
+}
+
+void CharExpansion::finish() {
+    if (!sameLength_) return;
+    // The first two bytes of every slot, in a table a quarter the size: the hot loop's lookups
+    // then mostly stay in the nearest caches. Made as the slots are, each character's own two
+    // bytes (a one-byte character and a zero), then the changed ones from their slots.
+    constexpr bool little = std::endian::native == std::endian::little;
+    sameLengthTable_.resize(kCodes);
+    std::uint16_t* const table = sameLengthTable_.data();
+    std::uint16_t row[256];
+    for (unsigned trail = 0; trail < 256; ++trail)
+        row[trail] = static_cast<std::uint16_t>(little ? trail << 8 : trail);
+    for (unsigned code = 0; code < 256; ++code)
+        table[code] = static_cast<std::uint16_t>(little ? code : code << 8);
+    for (unsigned lead = 1; lead < 256; ++lead) {
+        std::uint16_t made[256];
+        const auto leadByte = static_cast<std::uint16_t>(little ? lead : lead << 8);
+        for (unsigned trail = 0; trail < 256; ++trail)
+            made[trail] = static_cast<std::uint16_t>(row[trail] | leadByte);
+        std::memcpy(table + lead * 256, made, sizeof made);
+    }
+    for (const unsigned code : changed_)
+        std::memcpy(&table[code], slots_[code].bytes, 2);
 }
 
 std::optional<std::vector<std::string>> CharExpansion::charactersHolding(std::string_view watched,
@@ -233,7 +285,7 @@ std::optional<std::vector<std::string>> CharExpansion::charactersHolding(std::st
     return holding;
 }
 
-void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
+void CharExpansion::setSlot(unsigned code, std::string_view expansion) {
     changed_.push_back(code);
     Slot& slot = slots_[code];
     const std::size_t codeLength = code < 256 ? 1 : 2;
@@ -247,7 +299,7 @@ void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
         sameLength_ = false;
         const auto index = static_cast<std::uint32_t>(long_.size());
         std::memcpy(slot.bytes, &index, sizeof index);
-        long_.push_back(expansion);
+        long_.emplace_back(expansion);
     }
 }
 
@@ -372,7 +424,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
             streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
             cut = std::max(cut, next);
         }
-        const Slot* const slots = slots_.data();
+        const Slot* const slots = slots_.get();
         const std::uint16_t* const table = sameLengthTable_.data();
         const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
             // Every stream steps each round (no short cut), until one is near its end.
@@ -419,7 +471,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
 
     const auto* in = begin + done;
     const auto* const end = begin + piece.size();
-    const Slot* const slots = slots_.data();
+    const Slot* const slots = slots_.get();
     if (!sameLength_ && branchy) {
         // Each slot copied whole, the kind of character found by a branch the text lets the
         // processor foresee.
