@@ -150,11 +150,12 @@ CharExpansion::CharExpansion() : slots_(new Slot[kCodes]) {
         std::memcpy(words + std::size_t{code} * 8, &word, 8);
     }
     for (unsigned lead = 1; lead < 256; ++lead) {
-        std::uint64_t made[256];
+        unsigned char* const to = words + std::size_t{lead} * 256 * 8;
         const std::uint64_t leadByte = std::uint64_t{lead} << at(0);
-        for (unsigned trail = 0; trail < 256; ++trail)
-            made[trail] = row[trail] | leadByte;
-        std::memcpy(words + std::size_t{lead} * 256 * 8, made, sizeof made);
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            const std::uint64_t word = row[trail] | leadByte;
+            std::memcpy(to + std::size_t{trail} * 8, &word, 8);
+        }
     }
 }
 
@@ -162,10 +163,13 @@ CharExpansion::CharExpansion(const CharExpansion& other)
     : slots_(new Slot[kCodes]),
       long_(other.long_),
       changed_(other.changed_),
-      sameLengthTable_(other.sameLengthTable_),
       growth_(other.growth_),
       sameLength_(other.sameLength_) {
     std::memcpy(slots_.get(), other.slots_.get(), kCodes * sizeof(Slot));
+    if (other.sameLengthTable_) {
+        sameLengthTable_.reset(new std::uint16_t[kCodes]);
+        std::memcpy(sameLengthTable_.get(), other.sameLengthTable_.get(), kCodes * sizeof(std::uint16_t));
+    }
 }
 
 CharExpansion& CharExpansion::operator=(const CharExpansion& other) {
@@ -175,6 +179,7 @@ CharExpansion& CharExpansion::operator=(const CharExpansion& other) {
 
 CharExpansion CharExpansion::fromChanges(const std::vector<Change>& changes) {
     CharExpansion expansion;
+    expansion.changed_.reserve(changes.size());
     for (const Change& change : changes)
         expansion.setSlot(change.code, change.form);
     expansion.finish();
@@ -242,19 +247,18 @@ void CharExpansion::finish() {
     // then mostly stay in the nearest caches. Made as the slots are, each character's own two
     // bytes (a one-byte character and a zero), then the changed ones from their slots.
     constexpr bool little = std::endian::native == std::endian::little;
-    sameLengthTable_.resize(kCodes);
-    std::uint16_t* const table = sameLengthTable_.data();
+    sameLengthTable_.reset(new std::uint16_t[kCodes]);
+    std::uint16_t* const table = sameLengthTable_.get();
     std::uint16_t row[256];
     for (unsigned trail = 0; trail < 256; ++trail)
         row[trail] = static_cast<std::uint16_t>(little ? trail << 8 : trail);
     for (unsigned code = 0; code < 256; ++code)
         table[code] = static_cast<std::uint16_t>(little ? code : code << 8);
     for (unsigned lead = 1; lead < 256; ++lead) {
-        std::uint16_t made[256];
+        std::uint16_t* const to = table + lead * 256;
         const auto leadByte = static_cast<std::uint16_t>(little ? lead : lead << 8);
         for (unsigned trail = 0; trail < 256; ++trail)
-            made[trail] = static_cast<std::uint16_t>(row[trail] | leadByte);
-        std::memcpy(table + lead * 256, made, sizeof made);
+            to[trail] = static_cast<std::uint16_t>(row[trail] | leadByte);
     }
     for (const unsigned code : changed_)
         std::memcpy(&table[code], slots_[code].bytes, 2);
@@ -390,7 +394,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
     // length. Short pieces are not worth looking at first.
     const bool branchy = piece.size() >= 4096 && branchyWalkSuits(piece);
     if (sameLength_ && branchy) {
-        const std::uint16_t* const table = sameLengthTable_.data();
+        const std::uint16_t* const table = sameLengthTable_.get();
         const auto* in = begin;
         const auto* const end = begin + piece.size();
         while (in + 1 < end) {
@@ -425,7 +429,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
             cut = std::max(cut, next);
         }
         const Slot* const slots = slots_.get();
-        const std::uint16_t* const table = sameLengthTable_.data();
+        const std::uint16_t* const table = sameLengthTable_.get();
         const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
             // Every stream steps each round (no short cut), until one is near its end.
             return (streams[I].step(table) & ...);

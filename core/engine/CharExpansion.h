@@ -117,7 +117,7 @@ class CharExpansion {
     std::unique_ptr<Slot[]> slots_;
     std::vector<std::string> long_;
     std::vector<unsigned> changed_;  // the codes whose slot is not the character itself
-    std::vector<std::uint16_t> sameLengthTable_;  // the slots' first two bytes, when same length
+    std::unique_ptr<std::uint16_t[]> sameLengthTable_;  // the slots' first two bytes, when same length
     std::size_t growth_ = 1;  // bound on bytes out per byte in, for inline slots
     bool sameLength_ = true;  // every character comes out as long as it went in
 };
