@@ -133,7 +133,8 @@ std::optional<std::vector<std::string>> CharExpansion::askedStrings(
     return asked;
 }
 
-CharExpansion::CharExpansion() : slots_(new Slot[kCodes]) {
+void CharExpansion::makeSlots() {
+    slots_.reset(new Slot[kCodes]);
     // Every character its own form, a slot as one 8-byte word: the bytes, zeros after them, and
     // the length last. A short text's start-up is mostly this, so a row of 256 two-byte
     // characters is made once and each row is that row with its lead byte put in, a loop the
@@ -160,12 +161,14 @@ CharExpansion::CharExpansion() : slots_(new Slot[kCodes]) {
 }
 
 CharExpansion::CharExpansion(const CharExpansion& other)
-    : slots_(new Slot[kCodes]),
-      long_(other.long_),
+    : long_(other.long_),
       changed_(other.changed_),
       growth_(other.growth_),
       sameLength_(other.sameLength_) {
-    std::memcpy(slots_.get(), other.slots_.get(), kCodes * sizeof(Slot));
+    if (other.slots_) {
+        slots_.reset(new Slot[kCodes]);
+        std::memcpy(slots_.get(), other.slots_.get(), kCodes * sizeof(Slot));
+    }
     if (other.sameLengthTable_) {
         sameLengthTable_.reset(new std::uint16_t[kCodes]);
         std::memcpy(sameLengthTable_.get(), other.sameLengthTable_.get(), kCodes * sizeof(std::uint16_t));
@@ -180,9 +183,20 @@ CharExpansion& CharExpansion::operator=(const CharExpansion& other) {
 CharExpansion CharExpansion::fromChanges(const std::vector<Change>& changes) {
     CharExpansion expansion;
     expansion.changed_.reserve(changes.size());
+    const bool sameLength = std::all_of(changes.begin(), changes.end(), [](const Change& change) {
+        return change.form.size() == (change.code < 0x100 ? 1u : 2u);
+    });
+    if (sameLength) {
+        // Every form two bytes or one: the two-byte table alone holds them, a quarter of the
+        // slots' memory, which a short text's start-up would spend most of its time filling.
+        for (const Change& change : changes)
+            expansion.changed_.push_back(change.code);
+        expansion.makeSameLengthTable(changes);
+        return expansion;
+    }
+    expansion.makeSlots();
     for (const Change& change : changes)
         expansion.setSlot(change.code, change.form);
-    expansion.finish();
     return expansion;
 }
 
@@ -229,23 +243,22 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
         if (codes.empty() || codes.back() != a.code) codes.push_back(a.code);
     }
     Expander expander(std::move(applying), std::move(replacements));
-    CharExpansion expansion;
-    std::string form;
-    for (unsigned code : codes) {
-        const Slot& identity = expansion.slots_[code];
-        form.clear();
-        expander.expand(code, 0, std::string_view(identity.bytes, identity.length), form);
-        expansion.setSlot(code, form);
+    std::vector<std::string> forms(codes.size());
+    std::vector<Change> changes(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const unsigned code = codes[i];
+        const char own[2] = {static_cast<char>(code < 0x100 ? code : code >> 8),
+                             static_cast<char>(code & 0xFF)};
+        expander.expand(code, 0, std::string_view(own, code < 0x100 ? 1 : 2), forms[i]);
+        changes[i] = {code, forms[i]};
     }
-    expansion.finish();
-    return expansion;
+    return fromChanges(changes);
 }
 
-void CharExpansion::finish() {
-    if (!sameLength_) return;
-    // The first two bytes of every slot, in a table a quarter the size: the hot loop's lookups
-    // then mostly stay in the nearest caches. Made as the slots are, each character's own two
-    // bytes (a one-byte character and a zero), then the changed ones from their slots.
+void CharExpansion::makeSameLengthTable(const std::vector<Change>& changes) {
+    // Each character's form in two bytes (a one-byte form and a zero), in a table a quarter the
+    // slots' size: the hot loop's lookups then mostly stay in the nearest caches. Made as the
+    // slots are, each character's own two bytes, then the changed ones.
     constexpr bool little = std::endian::native == std::endian::little;
     sameLengthTable_.reset(new std::uint16_t[kCodes]);
     std::uint16_t* const table = sameLengthTable_.get();
@@ -260,8 +273,10 @@ void CharExpansion::finish() {
         for (unsigned trail = 0; trail < 256; ++trail)
             to[trail] = static_cast<std::uint16_t>(row[trail] | leadByte);
     }
-    for (const unsigned code : changed_)
-        std::memcpy(&table[code], slots_[code].bytes, 2);
+    for (const Change& change : changes) {
+        table[change.code] = 0;
+        std::memcpy(&table[change.code], change.form.data(), change.form.size());
+    }
 }
 
 std::optional<std::vector<std::string>> CharExpansion::charactersHolding(std::string_view watched,
@@ -391,8 +406,10 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
     std::size_t done = 0;  // bytes of the piece converted so far, a character start
     char* o = out.data() + start;
     // The walk the piece's text suits: the branchy one where its characters seldom switch
-    // length. Short pieces are not worth looking at first.
-    const bool branchy = piece.size() >= 4096 && branchyWalkSuits(piece);
+    // length. Short pieces are not worth looking at first: the branchy walk takes them where
+    // every form keeps its length, the walk without the branch where not.
+    const bool looked = piece.size() >= 4096 && branchyWalkSuits(piece);
+    const bool branchy = sameLength_ ? piece.size() < 4096 || looked : looked;
     if (sameLength_ && branchy) {
         const std::uint16_t* const table = sameLengthTable_.get();
         const auto* in = begin;
@@ -428,7 +445,6 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
             streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
             cut = std::max(cut, next);
         }
-        const Slot* const slots = slots_.get();
         const std::uint16_t* const table = sameLengthTable_.get();
         const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
             // Every stream steps each round (no short cut), until one is near its end.
@@ -447,9 +463,8 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
                 const unsigned first = in[0];
                 const bool pair =
                     gbk::isLeadByte(static_cast<unsigned char>(first)) && in + 1 < streams[i].end;
-                const Slot& slot = slots[pair ? (first << 8 | in[1]) : first];
-                std::memcpy(w, slot.bytes, slot.length);
-                w += slot.length;
+                std::memcpy(w, &table[pair ? (first << 8 | in[1]) : first], 1 + pair);
+                w += 1 + pair;
                 in += 1 + pair;
             }
         }
@@ -475,8 +490,26 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
 
     const auto* in = begin + done;
     const auto* const end = begin + piece.size();
+    if (sameLength_) {
+        // The last bytes of the six streams' walk, then a final byte, a character of its own; a
+        // lead byte there may belong to the next piece.
+        const std::uint16_t* const table = sameLengthTable_.get();
+        while (in + 1 < end) {
+            const unsigned first = in[0];
+            const unsigned length = 1u + (first - 0x81u < 0x7Eu);
+            std::memcpy(o, &table[length == 2 ? first << 8 | in[1] : first], 2);
+            in += length;
+            o += length;
+        }
+        if (in < end && (last || !gbk::isLeadByte(*in))) {
+            std::memcpy(o, &table[*in++], 1);
+            ++o;
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return static_cast<std::size_t>(in - begin);
+    }
     const Slot* const slots = slots_.get();
-    if (!sameLength_ && branchy) {
+    if (branchy) {
         // Each slot copied whole, the kind of character found by a branch the text lets the
         // processor foresee.
         while (in + 1 < end) {

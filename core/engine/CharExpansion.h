@@ -72,6 +72,10 @@ class CharExpansion {
     // The final form of one character: a byte below 0x80 or a lone byte as its value, a
     // two-byte character as lead << 8 | trail.
     std::string_view formOf(unsigned code) const {
+        if (!slots_) {
+            // Every form as long as its character: in the two-byte table alone.
+            return {reinterpret_cast<const char*>(&sameLengthTable_[code]), code < 0x100 ? 1u : 2u};
+        }
         const Slot& slot = slots_[code];
         if (slot.length == kLong) {
             std::uint32_t index = 0;
@@ -106,18 +110,23 @@ class CharExpansion {
     };
     static constexpr std::uint8_t kLong = 0xFF;
 
-    CharExpansion();
+    CharExpansion() = default;
+    // Every character its own form, in slots.
+    void makeSlots();
     void setSlot(unsigned code, std::string_view expansion);
-    // Once every slot is set.
-    void finish();
+    // Where every form is as long as its character: the two-byte table, with no slots.
+    void makeSameLengthTable(const std::vector<Change>& changes);
     // Writes a long form at `o`, making room for it and `remaining` more input bytes.
     char* appendLong(const Slot& slot, std::string& out, char* o, std::size_t remaining) const;
 
-    // By character code (a byte, or lead << 8 | trail): 65,536 of them, made without clearing.
+    // By character code (a byte, or lead << 8 | trail): 65,536 of them, made without clearing;
+    // none where every form keeps its length.
     std::unique_ptr<Slot[]> slots_;
     std::vector<std::string> long_;
     std::vector<unsigned> changed_;  // the codes whose slot is not the character itself
-    std::unique_ptr<std::uint16_t[]> sameLengthTable_;  // the slots' first two bytes, when same length
+    // Where every form keeps its length, each character's form in two bytes (a one-byte form
+    // and a zero); none otherwise.
+    std::unique_ptr<std::uint16_t[]> sameLengthTable_;
     std::size_t growth_ = 1;  // bound on bytes out per byte in, for inline slots
     bool sameLength_ = true;  // every character comes out as long as it went in
 };
