@@ -6,6 +6,8 @@
 
 namespace tesmadil {
 
+class PreparedForms;
+
 // The table: two ordered lists, simplified and traditional; entry i pairs item i of each.
 // Neither list is sorted, deduplicated or checked against the other, so they may differ in
 // length; the size is always the simplified list's item count.
@@ -26,12 +28,25 @@ class CharDictionary {
 
     const std::vector<std::string>& simplified() const { return simplified_; }
     const std::vector<std::string>& traditional() const { return traditional_; }
-    void setSimplified(std::vector<std::string> items) { simplified_ = std::move(items); }
-    void setTraditional(std::vector<std::string> items) { traditional_ = std::move(items); }
+    void setSimplified(std::vector<std::string> items) {
+        simplified_ = std::move(items);
+        prepared_ = nullptr;
+    }
+    void setTraditional(std::vector<std::string> items) {
+        traditional_ = std::move(items);
+        prepared_ = nullptr;
+    }
+
+    // The one-pass forms of exactly these lists, worked out when the program was built; null
+    // when there are none (the lists were loaded or changed), and they are worked out from the
+    // lists. Whoever sets them vouches that they were made from these lists.
+    const PreparedForms* prepared() const { return prepared_; }
+    void setPrepared(const PreparedForms* prepared) { prepared_ = prepared; }
 
   private:
     std::vector<std::string> simplified_;
     std::vector<std::string> traditional_;
+    const PreparedForms* prepared_ = nullptr;
 };
 
 }  // namespace tesmadil

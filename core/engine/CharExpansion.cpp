@@ -1,11 +1,14 @@
 #include "core/engine/CharExpansion.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/engine/PreparedForms.h"
 #include "core/engine/RoomToWrite.h"
 #include "core/encoding/GbkWalk.h"
 
@@ -108,6 +111,9 @@ EntryForm entryForm(const CharDictionary& dictionary, Direction direction, bool 
 
 std::optional<std::vector<std::string>> CharExpansion::askedStrings(
     const CharDictionary& dictionary, Direction direction, bool annotate, std::size_t most) {
+    if (const PreparedForms* prepared = dictionary.prepared()) {
+        if (auto known = prepared->askedStrings(direction, annotate, most)) return std::move(*known);
+    }
     const std::size_t size = std::min(dictionary.size(), dictionary.traditional().size());
     std::vector<std::string> asked;
     std::vector<bool> producible(kCodes);
@@ -127,26 +133,71 @@ std::optional<std::vector<std::string>> CharExpansion::askedStrings(
     return asked;
 }
 
-CharExpansion::CharExpansion() {
-    // Every character its own form, worked out once and copied for each table after.
-    static const std::vector<Slot> identity = [] {
-        std::vector<Slot> slots(kCodes);
-        for (unsigned code = 0; code < 256; ++code) {
-            slots[code].bytes[0] = static_cast<char>(code);
-            slots[code].length = 1;
+void CharExpansion::makeSlots() {
+    slots_.reset(new Slot[kCodes]);
+    // Every character its own form, a slot as one 8-byte word: the bytes, zeros after them, and
+    // the length last. A short text's start-up is mostly this, so a row of 256 two-byte
+    // characters is made once and each row is that row with its lead byte put in, a loop the
+    // compiler turns into vector stores.
+    static_assert(sizeof(Slot) == 8 && offsetof(Slot, length) == 7);
+    constexpr bool little = std::endian::native == std::endian::little;
+    const auto at = [](unsigned byte) { return little ? 8 * byte : 56 - 8 * byte; };
+    std::uint64_t row[256];
+    for (unsigned trail = 0; trail < 256; ++trail)
+        row[trail] = std::uint64_t{trail} << at(1) | std::uint64_t{2} << at(7);
+    auto* const words = reinterpret_cast<unsigned char*>(slots_.get());
+    for (unsigned code = 0; code < 256; ++code) {
+        const std::uint64_t word = std::uint64_t{code} << at(0) | std::uint64_t{1} << at(7);
+        std::memcpy(words + std::size_t{code} * 8, &word, 8);
+    }
+    for (unsigned lead = 1; lead < 256; ++lead) {
+        unsigned char* const to = words + std::size_t{lead} * 256 * 8;
+        const std::uint64_t leadByte = std::uint64_t{lead} << at(0);
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            const std::uint64_t word = row[trail] | leadByte;
+            std::memcpy(to + std::size_t{trail} * 8, &word, 8);
         }
-        // The two-byte ones a pair of bytes at a time, for the lead byte repeats.
-        for (unsigned lead = 1; lead < 256; ++lead) {
-            Slot* const row = &slots[lead << 8];
-            for (unsigned trail = 0; trail < 256; ++trail) {
-                row[trail].bytes[0] = static_cast<char>(lead);
-                row[trail].bytes[1] = static_cast<char>(trail);
-                row[trail].length = 2;
-            }
-        }
-        return slots;
-    }();
-    slots_ = identity;
+    }
+}
+
+CharExpansion::CharExpansion(const CharExpansion& other)
+    : long_(other.long_),
+      changed_(other.changed_),
+      growth_(other.growth_),
+      sameLength_(other.sameLength_) {
+    if (other.slots_) {
+        slots_.reset(new Slot[kCodes]);
+        std::memcpy(slots_.get(), other.slots_.get(), kCodes * sizeof(Slot));
+    }
+    if (other.sameLengthTable_) {
+        sameLengthTable_.reset(new std::uint16_t[kCodes]);
+        std::memcpy(sameLengthTable_.get(), other.sameLengthTable_.get(), kCodes * sizeof(std::uint16_t));
+    }
+}
+
+CharExpansion& CharExpansion::operator=(const CharExpansion& other) {
+    if (this != &other) *this = CharExpansion(other);
+    return *this;
+}
+
+CharExpansion CharExpansion::fromChanges(const std::vector<Change>& changes) {
+    CharExpansion expansion;
+    expansion.changed_.reserve(changes.size());
+    const bool sameLength = std::all_of(changes.begin(), changes.end(), [](const Change& change) {
+        return change.form.size() == (change.code < 0x100 ? 1u : 2u);
+    });
+    if (sameLength) {
+        // Every form two bytes or one: the two-byte table alone holds them, a quarter of the
+        // slots' memory, which a short text's start-up would spend most of its time filling.
+        for (const Change& change : changes)
+            expansion.changed_.push_back(change.code);
+        expansion.makeSameLengthTable(changes);
+        return expansion;
+    }
+    expansion.makeSlots();
+    for (const Change& change : changes)
+        expansion.setSlot(change.code, change.form);
+    return expansion;
 }
 
 std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictionary,
@@ -155,6 +206,9 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     const std::size_t size = dictionary.size();
     if (dictionary.traditional().size() < size) {
         throw ListIndexError(static_cast<long long>(dictionary.traditional().size()));
+    }
+    if (const PreparedForms* prepared = dictionary.prepared()) {
+        if (auto known = prepared->expansion(direction, annotate, occurs)) return std::move(*known);
     }
     std::vector<Applying> applying;
     std::vector<std::string> replacements(size);
@@ -189,23 +243,40 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
         if (codes.empty() || codes.back() != a.code) codes.push_back(a.code);
     }
     Expander expander(std::move(applying), std::move(replacements));
-    CharExpansion expansion;
-    std::string form;
-    for (unsigned code : codes) {
-        const Slot& identity = expansion.slots_[code];
-        form.clear();
-        expander.expand(code, 0, std::string_view(identity.bytes, identity.length), form);
-        expansion.setSlot(code, form);
+    std::vector<std::string> forms(codes.size());
+    std::vector<Change> changes(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const unsigned code = codes[i];
+        const char own[2] = {static_cast<char>(code < 0x100 ? code : code >> 8),
+                             static_cast<char>(code & 0xFF)};
+        expander.expand(code, 0, std::string_view(own, code < 0x100 ? 1 : 2), forms[i]);
+        changes[i] = {code, forms[i]};
     }
-    if (expansion.sameLength_) {
-        // The first two bytes of every slot, in a table a quarter the size: the hot loop's
-        // lookups then mostly stay in the nearest caches.
-        expansion.sameLengthTable_.resize(kCodes);
-        for (unsigned code = 0; code < kCodes; ++code) {
-            std::memcpy(&expansion.sameLengthTable_[code], expansion.slots_[code].bytes, 2);
-        }
+    return fromChanges(changes);
+}
+
+void CharExpansion::makeSameLengthTable(const std::vector<Change>& changes) {
+    // Each character's form in two bytes (a one-byte form and a zero), in a table a quarter the
+    // slots' size: the hot loop's lookups then mostly stay in the nearest caches. Made as the
+    // slots are, each character's own two bytes, then the changed ones.
+    constexpr bool little = std::endian::native == std::endian::little;
+    sameLengthTable_.reset(new std::uint16_t[kCodes]);
+    std::uint16_t* const table = sameLengthTable_.get();
+    std::uint16_t row[256];
+    for (unsigned trail = 0; trail < 256; ++trail)
+        row[trail] = static_cast<std::uint16_t>(little ? trail << 8 : trail);
+    for (unsigned code = 0; code < 256; ++code)
+        table[code] = static_cast<std::uint16_t>(little ? code : code << 8);
+    for (unsigned lead = 1; lead < 256; ++lead) {
+        std::uint16_t* const to = table + lead * 256;
+        const auto leadByte = static_cast<std::uint16_t>(little ? lead : lead << 8);
+        for (unsigned trail = 0; trail < 256; ++trail)
+            to[trail] = static_cast<std::uint16_t>(row[trail] | leadByte);
     }
-    return expansion;
+    for (const Change& change : changes) {
+        table[change.code] = 0;
+        std::memcpy(&table[change.code], change.form.data(), change.form.size());
+    }
 }
 
 std::optional<std::vector<std::string>> CharExpansion::charactersHolding(std::string_view watched,
@@ -233,7 +304,7 @@ std::optional<std::vector<std::string>> CharExpansion::charactersHolding(std::st
     return holding;
 }
 
-void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
+void CharExpansion::setSlot(unsigned code, std::string_view expansion) {
     changed_.push_back(code);
     Slot& slot = slots_[code];
     const std::size_t codeLength = code < 256 ? 1 : 2;
@@ -247,7 +318,7 @@ void CharExpansion::setSlot(unsigned code, const std::string& expansion) {
         sameLength_ = false;
         const auto index = static_cast<std::uint32_t>(long_.size());
         std::memcpy(slot.bytes, &index, sizeof index);
-        long_.push_back(expansion);
+        long_.emplace_back(expansion);
     }
 }
 
@@ -335,10 +406,12 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
     std::size_t done = 0;  // bytes of the piece converted so far, a character start
     char* o = out.data() + start;
     // The walk the piece's text suits: the branchy one where its characters seldom switch
-    // length. Short pieces are not worth looking at first.
-    const bool branchy = piece.size() >= 4096 && branchyWalkSuits(piece);
+    // length. Short pieces are not worth looking at first: the branchy walk takes them where
+    // every form keeps its length, the walk without the branch where not.
+    const bool looked = piece.size() >= 4096 && branchyWalkSuits(piece);
+    const bool branchy = sameLength_ ? piece.size() < 4096 || looked : looked;
     if (sameLength_ && branchy) {
-        const std::uint16_t* const table = sameLengthTable_.data();
+        const std::uint16_t* const table = sameLengthTable_.get();
         const auto* in = begin;
         const auto* const end = begin + piece.size();
         while (in + 1 < end) {
@@ -372,8 +445,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
             streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
             cut = std::max(cut, next);
         }
-        const Slot* const slots = slots_.data();
-        const std::uint16_t* const table = sameLengthTable_.data();
+        const std::uint16_t* const table = sameLengthTable_.get();
         const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
             // Every stream steps each round (no short cut), until one is near its end.
             return (streams[I].step(table) & ...);
@@ -391,9 +463,8 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
                 const unsigned first = in[0];
                 const bool pair =
                     gbk::isLeadByte(static_cast<unsigned char>(first)) && in + 1 < streams[i].end;
-                const Slot& slot = slots[pair ? (first << 8 | in[1]) : first];
-                std::memcpy(w, slot.bytes, slot.length);
-                w += slot.length;
+                std::memcpy(w, &table[pair ? (first << 8 | in[1]) : first], 1 + pair);
+                w += 1 + pair;
                 in += 1 + pair;
             }
         }
@@ -419,8 +490,26 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
 
     const auto* in = begin + done;
     const auto* const end = begin + piece.size();
-    const Slot* const slots = slots_.data();
-    if (!sameLength_ && branchy) {
+    if (sameLength_) {
+        // The last bytes of the six streams' walk, then a final byte, a character of its own; a
+        // lead byte there may belong to the next piece.
+        const std::uint16_t* const table = sameLengthTable_.get();
+        while (in + 1 < end) {
+            const unsigned first = in[0];
+            const unsigned length = 1u + (first - 0x81u < 0x7Eu);
+            std::memcpy(o, &table[length == 2 ? first << 8 | in[1] : first], 2);
+            in += length;
+            o += length;
+        }
+        if (in < end && (last || !gbk::isLeadByte(*in))) {
+            std::memcpy(o, &table[*in++], 1);
+            ++o;
+        }
+        out.resize(static_cast<std::size_t>(o - out.data()));
+        return static_cast<std::size_t>(in - begin);
+    }
+    const Slot* const slots = slots_.get();
+    if (branchy) {
         // Each slot copied whole, the kind of character found by a branch the text lets the
         // processor foresee.
         while (in + 1 < end) {

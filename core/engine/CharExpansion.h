@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ class CharExpansion {
     // when the traditional list is shorter than the simplified one, as that rule does.
     static std::optional<CharExpansion> build(const CharDictionary& dictionary, Direction direction,
                                               bool annotate, const Occurs& occurs);
+
+    // A character the one pass changes, by its code (as formOf() takes it), and its final form.
+    struct Change {
+        unsigned code;
+        std::string_view form;
+    };
+    // The one pass that changes these characters, in order of their codes, and leaves every
+    // other as it is: what build() gives when it changes them so.
+    static CharExpansion fromChanges(const std::vector<Change>& changes);
 
     // Every string build() may ask `occurs` about for this table, whatever the text; nothing
     // when there are more than `most`. Known before the text is read, so that a scan of the
@@ -62,6 +72,10 @@ class CharExpansion {
     // The final form of one character: a byte below 0x80 or a lone byte as its value, a
     // two-byte character as lead << 8 | trail.
     std::string_view formOf(unsigned code) const {
+        if (!slots_) {
+            // Every form as long as its character: in the two-byte table alone.
+            return {reinterpret_cast<const char*>(&sameLengthTable_[code]), code < 0x100 ? 1u : 2u};
+        }
         const Slot& slot = slots_[code];
         if (slot.length == kLong) {
             std::uint32_t index = 0;
@@ -71,11 +85,20 @@ class CharExpansion {
         return {slot.bytes, slot.length};
     }
 
+    // The codes of the characters build() worked a form out for (most of them changed), in
+    // order of their codes.
+    const std::vector<unsigned>& changedCodes() const { return changed_; }
+
     // The two-byte characters whose final form holds the two-byte character `watched` and is
     // not the character itself, each as its two bytes; nothing when a one-byte character's
     // form holds it, or when more than `most` do.
     std::optional<std::vector<std::string>> charactersHolding(std::string_view watched,
                                                               std::size_t most) const;
+
+    CharExpansion(CharExpansion&&) noexcept = default;
+    CharExpansion& operator=(CharExpansion&&) noexcept = default;
+    CharExpansion(const CharExpansion& other);
+    CharExpansion& operator=(const CharExpansion& other);
 
   private:
     // The replacement of one character, inline up to 7 bytes (an annotated form such as
@@ -87,15 +110,23 @@ class CharExpansion {
     };
     static constexpr std::uint8_t kLong = 0xFF;
 
-    CharExpansion();
-    void setSlot(unsigned code, const std::string& expansion);
+    CharExpansion() = default;
+    // Every character its own form, in slots.
+    void makeSlots();
+    void setSlot(unsigned code, std::string_view expansion);
+    // Where every form is as long as its character: the two-byte table, with no slots.
+    void makeSameLengthTable(const std::vector<Change>& changes);
     // Writes a long form at `o`, making room for it and `remaining` more input bytes.
     char* appendLong(const Slot& slot, std::string& out, char* o, std::size_t remaining) const;
 
-    std::vector<Slot> slots_;  // by character code: a byte, or lead << 8 | trail
+    // By character code (a byte, or lead << 8 | trail): 65,536 of them, made without clearing;
+    // none where every form keeps its length.
+    std::unique_ptr<Slot[]> slots_;
     std::vector<std::string> long_;
     std::vector<unsigned> changed_;  // the codes whose slot is not the character itself
-    std::vector<std::uint16_t> sameLengthTable_;  // the slots' first two bytes, when same length
+    // Where every form keeps its length, each character's form in two bytes (a one-byte form
+    // and a zero); none otherwise.
+    std::unique_ptr<std::uint16_t[]> sameLengthTable_;
     std::size_t growth_ = 1;  // bound on bytes out per byte in, for inline slots
     bool sameLength_ = true;  // every character comes out as long as it went in
 };
