@@ -146,7 +146,8 @@ CharExpansion::CharExpansion() {
         }
         return slots;
     }();
-    slots_ = identity;
+    slots_.reset(new Slot[kCodes]);
+    std::memcpy(slots_.get(), identity.data(), kCodes * sizeof(Slot));
 }
 
 std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictionary,
@@ -199,11 +200,20 @@ std::optional<CharExpansion> CharExpansion::build(const CharDictionary& dictiona
     }
     if (expansion.sameLength_) {
         // The first two bytes of every slot, in a table a quarter the size: the hot loop's
-        // lookups then mostly stay in the nearest caches.
-        expansion.sameLengthTable_.resize(kCodes);
-        for (unsigned code = 0; code < kCodes; ++code) {
+        // lookups then mostly stay in the nearest caches. Every character's own first two bytes
+        // are copied in from a table made once, then the changed slots' written over them.
+        static const std::vector<std::uint16_t> identityTable = [] {
+            const CharExpansion identity;
+            std::vector<std::uint16_t> table(kCodes);
+            for (unsigned code = 0; code < kCodes; ++code)
+                std::memcpy(&table[code], identity.slots_[code].bytes, 2);
+            return table;
+        }();
+        expansion.sameLengthTable_.reset(new std::uint16_t[kCodes]);
+        std::memcpy(expansion.sameLengthTable_.get(), identityTable.data(),
+                    kCodes * sizeof(std::uint16_t));
+        for (const unsigned code : expansion.changed_)
             std::memcpy(&expansion.sameLengthTable_[code], expansion.slots_[code].bytes, 2);
-        }
     }
     return expansion;
 }
@@ -338,7 +348,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
     // length. Short pieces are not worth looking at first.
     const bool branchy = piece.size() >= 4096 && branchyWalkSuits(piece);
     if (sameLength_ && branchy) {
-        const std::uint16_t* const table = sameLengthTable_.data();
+        const std::uint16_t* const table = sameLengthTable_.get();
         const auto* in = begin;
         const auto* const end = begin + piece.size();
         while (in + 1 < end) {
@@ -372,8 +382,8 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
             streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
             cut = std::max(cut, next);
         }
-        const Slot* const slots = slots_.data();
-        const std::uint16_t* const table = sameLengthTable_.data();
+        const Slot* const slots = slots_.get();
+        const std::uint16_t* const table = sameLengthTable_.get();
         const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
             // Every stream steps each round (no short cut), until one is near its end.
             return (streams[I].step(table) & ...);
@@ -419,7 +429,7 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
 
     const auto* in = begin + done;
     const auto* const end = begin + piece.size();
-    const Slot* const slots = slots_.data();
+    const Slot* const slots = slots_.get();
     if (!sameLength_ && branchy) {
         // Each slot copied whole, the kind of character found by a branch the text lets the
         // processor foresee.

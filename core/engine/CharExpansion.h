@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,10 +93,12 @@ class CharExpansion {
     // Writes a long form at `o`, making room for it and `remaining` more input bytes.
     char* appendLong(const Slot& slot, std::string& out, char* o, std::size_t remaining) const;
 
-    std::vector<Slot> slots_;  // by character code: a byte, or lead << 8 | trail
+    // Left uninitialised when made, then filled with one copy: a table of vectors would be
+    // cleared first, slot by slot, which cost more than all the rest of building a small table.
+    std::unique_ptr<Slot[]> slots_;  // by character code: a byte, or lead << 8 | trail
     std::vector<std::string> long_;
     std::vector<unsigned> changed_;  // the codes whose slot is not the character itself
-    std::vector<std::uint16_t> sameLengthTable_;  // the slots' first two bytes, when same length
+    std::unique_ptr<std::uint16_t[]> sameLengthTable_;  // the slots' first two bytes, when same length
     std::size_t growth_ = 1;  // bound on bytes out per byte in, for inline slots
     bool sameLength_ = true;  // every character comes out as long as it went in
 };
