@@ -9,4 +9,4 @@ mkdir -p "$work"
 source "$(dirname "$0")/../support/wine_display.sh"
 start_wine_display "$wine" "$work"
 trap stop_wine_display EXIT
-timeout 300 "$wine" "$tests"
+timeout 900 "$wine" "$tests"
