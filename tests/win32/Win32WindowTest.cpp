@@ -246,6 +246,18 @@ void dispatchFor(DWORD milliseconds) {
     }
 }
 
+// Dispatches the waiting messages until `done` holds, for up to `bound` milliseconds: a busy
+// machine takes longer, never gives another result.
+template <class Done>
+bool dispatchUntil(Done done, DWORD bound = 50000) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start >= bound) return false;
+        dispatchFor(10);
+    }
+    return true;
+}
+
 // A start clicked while a batch step handles the waiting messages waits for that step and runs
 // after it: run inside it, it would find the step still running and wait again, for ever, and
 // the window would answer nothing more.
@@ -263,14 +275,15 @@ TEST_F(Win32Window, StartClickedDuringABatchStepRunsAfterTheStep) {
     typeInto(descendant(window, IdTzhouqi), L"100000");
     typeInto(descendant(window, IdMemoHZ), L"万伪");
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), reinterpret_cast<LPARAM>(start));
-    dispatchFor(300);  // the result box shown
-    EXPECT_EQ(textOf(descendant(window, IdMemoEND)), L"萬伪") << "the start applies the first entry";
+    const HWND result = descendant(window, IdMemoEND);
+    dispatchUntil([&] { return textOf(result) == L"萬伪"; });  // the result box shown
+    EXPECT_EQ(textOf(result), L"萬伪") << "the start applies the first entry";
     // A tick, and a second start that the tick's step finds waiting as it handles messages.
     ::PostMessageW(window, WM_TIMER, 1, 0);
     ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), reinterpret_cast<LPARAM>(start));
     typeInto(descendant(window, IdMemoHZ), L"万兽");  // the second start converts this
-    dispatchFor(500);
-    EXPECT_EQ(textOf(descendant(window, IdMemoEND)), L"萬兽") << "the second start ran after the step";
+    dispatchUntil([&] { return textOf(result) == L"萬兽"; });
+    EXPECT_EQ(textOf(result), L"萬兽") << "the second start ran after the step";
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IdButtonstup, BN_CLICKED),
                    reinterpret_cast<LPARAM>(descendant(window, IdButtonstup)));
     done = true;
