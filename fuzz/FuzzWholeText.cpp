@@ -1,7 +1,12 @@
 // The one-pass conversion against the entry-by-entry rule, on the shipped table or on a small
 // dictionary spelled out by the input. The shipped table's one-pass forms are made once per
 // process for each way the strings it asks about occur (as the library keeps them), so that an
-// input costs a walk over it, not the making of the table.
+// input costs a walk over it, not the making of the table. The entry-by-entry rule on the
+// shipped table runs over the entries whose searched string can occur in the text: the others
+// do nothing by that rule, and searching the text for each of 2,553 strings cost more than
+// all the rest of an input.
+#include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +50,65 @@ std::string cachedWholeText(const CharDictionary& dictionary, std::string_view t
     return out;
 }
 
+// The shipped table's entries by the first two bytes (the one byte) of the string each one
+// searches for, in their order: made once for each direction.
+struct EntriesByStart {
+    std::vector<std::vector<std::uint32_t>> byPair = std::vector<std::vector<std::uint32_t>>(65536);
+    std::vector<std::vector<std::uint32_t>> byByte = std::vector<std::vector<std::uint32_t>>(256);
+    std::vector<std::uint32_t> empty;  // searching for nothing, which the rule skips itself
+};
+
+const EntriesByStart& entriesByStart(tesmadil::Direction direction) {
+    static const auto made = [](tesmadil::Direction way) {
+        EntriesByStart index;
+        const CharDictionary& table = shipped();
+        const auto& searched =
+            way == tesmadil::Direction::JTF ? table.simplified() : table.traditional();
+        for (std::uint32_t i = 0; i < std::min(table.size(), searched.size()); ++i) {
+            const std::string& x = searched[i];
+            const auto at = [&](std::size_t k) { return static_cast<unsigned char>(x[k]); };
+            if (x.empty()) index.empty.push_back(i);
+            else if (x.size() == 1) index.byByte[at(0)].push_back(i);
+            else index.byPair[at(0) << 8 | at(1)].push_back(i);
+        }
+        return index;
+    };
+    static const EntriesByStart both[2] = {made(tesmadil::Direction::JTF),
+                                           made(tesmadil::Direction::FTJ)};
+    return both[direction == tesmadil::Direction::FTJ];
+}
+
+// The shipped table's entries whose searched string may occur in the text, in their order: one
+// whose first two bytes (its one byte) are nowhere in the text cannot.
+CharDictionary entriesThatMayApply(std::string_view text, tesmadil::Direction direction) {
+    const CharDictionary& table = shipped();
+    if (table.traditional().size() != table.size()) return table;  // the rule's failure, as it is
+    const EntriesByStart& index = entriesByStart(direction);
+    std::vector<std::uint32_t> may = index.empty;
+    std::bitset<256> bytes;
+    std::bitset<65536> pairs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!bytes.test(byte)) {
+            bytes.set(byte);
+            may.insert(may.end(), index.byByte[byte].begin(), index.byByte[byte].end());
+        }
+        if (i + 1 == text.size()) break;
+        const unsigned pair = byte << 8 | static_cast<unsigned char>(text[i + 1]);
+        if (!pairs.test(pair)) {
+            pairs.set(pair);
+            may.insert(may.end(), index.byPair[pair].begin(), index.byPair[pair].end());
+        }
+    }
+    std::sort(may.begin(), may.end());
+    std::vector<std::string> simplified, traditional;
+    for (const std::uint32_t i : may) {
+        simplified.push_back(table.simplified()[i]);
+        traditional.push_back(table.traditional()[i]);
+    }
+    return CharDictionary(std::move(simplified), std::move(traditional));
+}
+
 std::string outcome(std::string (*convert)(const CharDictionary&, std::string_view,
                                            tesmadil::Direction, bool),
                     const CharDictionary& dictionary, std::string_view text,
@@ -59,7 +123,9 @@ std::string outcome(std::string (*convert)(const CharDictionary&, std::string_vi
 }  // namespace
 
 // Input: a flags byte, then for a small dictionary up to 6 simplified and up to 6 traditional
-// items of at most 3 bytes, each item a length byte and its bytes, then the text.
+// items of at most 3 bytes, each item a length byte and its bytes, then the text. Flag 8 repeats
+// the text to 4 KB or more: the walks that pieces so long take are chosen by their text, and
+// shorter ones never reach them.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t flags = data[0];
@@ -87,10 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (rest.size() > 512) {
         rest = rest.substr(0, 512);
     }
+    std::string repeated;
+    if (flags & 8 && !rest.empty()) {
+        while (repeated.size() < 4096) repeated += rest;
+        rest = repeated;
+    }
 
-    const auto wholeText = dictionary == &shipped() ? cachedWholeText : tesmadil::convertWholeText;
+    const bool onShipped = dictionary == &shipped();
+    const CharDictionary applying = onShipped ? entriesThatMayApply(rest, direction) : CharDictionary();
+    const auto wholeText = onShipped ? cachedWholeText : tesmadil::convertWholeText;
     if (outcome(wholeText, *dictionary, rest, direction, annotate) !=
-        outcome(tesmadil::convertEntryByEntry, *dictionary, rest, direction, annotate)) {
+        outcome(tesmadil::convertEntryByEntry, onShipped ? applying : *dictionary, rest, direction,
+                annotate)) {
         std::abort();
     }
     return 0;

@@ -45,21 +45,25 @@ save_button=(508 237)
 click() {
     xdotool mousemove --window "$window" "$1" "$2" click 1
 }
+# The clipboard read and written with a bound: a reader waits for the selection's owner to
+# answer, which a busy or stuck owner may never do, and the waits around it retry.
+clip_out() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
+clip_in() { timeout 10 xclip -selection clipboard >/dev/null 2>&1; }
 # The text of a box, as the user would copy it out: the clipboard emptied, then filled by the
 # program (an empty box leaves it empty, which takes the bound to tell).
-copied() { [[ -n $(xclip -o -selection clipboard 2>/dev/null) ]]; }
+copied() { [[ -n $(clip_out) ]]; }
 text_of() {
-    printf '' | xclip -selection clipboard >/dev/null 2>&1
+    printf '' | clip_in
     click "$1" "$2"
     xdotool key ctrl+a ctrl+c
     eventually 10 copied
-    xclip -o -selection clipboard 2>/dev/null
+    clip_out
 }
 # Pastes a text into a box, and waits until the box shows it.
 paste_into() {
     local x=$1 y=$2 text=$3
     shows() {
-        printf '%s' "$text" | xclip -selection clipboard >/dev/null 2>&1
+        printf '%s' "$text" | clip_in
         click "$x" "$y"
         xdotool key ctrl+a ctrl+v
         [[ $(text_of "$x" "$y") == "$text" ]]
@@ -97,8 +101,7 @@ check_eventually "the immediate pass" "簡體中文" text_of "${result_box[@]}"
 nbsp=$'\xC2\xA0'
 paste_into "${source_box[@]}" "国${nbsp}家${nbsp}${nbsp}a"
 click "${convert_button[@]}"
-sleep 1.5
-check "no-break spaces are kept" "國${nbsp}家${nbsp}${nbsp}a" "$(text_of "${result_box[@]}")"
+check_eventually "no-break spaces are kept" "國${nbsp}家${nbsp}${nbsp}a" text_of "${result_box[@]}"
 
 # A name typed into the open dialog, letter by letter so the completer shows its list, and
 # confirmed with Enter; the very next click must reach the window.

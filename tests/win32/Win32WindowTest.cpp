@@ -2,13 +2,15 @@
 // Wine on a virtual screen): every control at its designed place at each scale, also after the
 // window is moved to a monitor of another scale and back; the fonts, the banner and the status
 // bar's panels scaled with it; each control as the window's layout table gives it; each box
-// right after its label; the tab order.
+// right after its label; the tab order; a start during a batch step; the result box's pace in a
+// long immediate pass.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -246,6 +248,18 @@ void dispatchFor(DWORD milliseconds) {
     }
 }
 
+// Dispatches the waiting messages until `done` holds, for up to `bound` milliseconds: a busy
+// machine takes longer, never gives another result.
+template <class Done>
+bool dispatchUntil(Done done, DWORD bound = 50000) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start >= bound) return false;
+        dispatchFor(10);
+    }
+    return true;
+}
+
 // A start clicked while a batch step handles the waiting messages waits for that step and runs
 // after it: run inside it, it would find the step still running and wait again, for ever, and
 // the window would answer nothing more.
@@ -263,18 +277,58 @@ TEST_F(Win32Window, StartClickedDuringABatchStepRunsAfterTheStep) {
     typeInto(descendant(window, IdTzhouqi), L"100000");
     typeInto(descendant(window, IdMemoHZ), L"万伪");
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), reinterpret_cast<LPARAM>(start));
-    dispatchFor(300);  // the result box shown
-    EXPECT_EQ(textOf(descendant(window, IdMemoEND)), L"萬伪") << "the start applies the first entry";
+    const HWND result = descendant(window, IdMemoEND);
+    dispatchUntil([&] { return textOf(result) == L"萬伪"; });  // the result box shown
+    EXPECT_EQ(textOf(result), L"萬伪") << "the start applies the first entry";
     // A tick, and a second start that the tick's step finds waiting as it handles messages.
     ::PostMessageW(window, WM_TIMER, 1, 0);
     ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), reinterpret_cast<LPARAM>(start));
     typeInto(descendant(window, IdMemoHZ), L"万兽");  // the second start converts this
-    dispatchFor(500);
-    EXPECT_EQ(textOf(descendant(window, IdMemoEND)), L"萬兽") << "the second start ran after the step";
+    dispatchUntil([&] { return textOf(result) == L"萬兽"; });
+    EXPECT_EQ(textOf(result), L"萬兽") << "the second start ran after the step";
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IdButtonstup, BN_CLICKED),
                    reinterpret_cast<LPARAM>(descendant(window, IdButtonstup)));
     done = true;
     watchdog.join();
+}
+
+// A long immediate pass spends no more than a tenth of its time showing its result box (showing
+// a long text costs Wine's edit control a good part of a second each time), and shows the whole
+// result once it ends. The showings are timed at the box.
+WNDPROC resultBoxProcedure = nullptr;
+std::vector<double> resultBoxShowings;  // seconds each
+LRESULT CALLBACK timeShowings(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message != WM_SETTEXT) return ::CallWindowProcW(resultBoxProcedure, hwnd, message, w, l);
+    const auto started = std::chrono::steady_clock::now();
+    const LRESULT done = ::CallWindowProcW(resultBoxProcedure, hwnd, message, w, l);
+    resultBoxShowings.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return done;
+}
+
+TEST_F(Win32Window, LongImmediatePassSpendsAtMostATenthOfItsTimeShowingTheResult) {
+    dispatchFor(200);  // what the window posted itself at its start
+    const HWND result = descendant(window, IdMemoEND);
+    std::wstring text;
+    while (text.size() < 300000) text += L"简体中文，国家的发展。\r\n";
+    typeInto(descendant(window, IdMemoHZ), text.c_str());
+    resultBoxProcedure = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(result, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(timeShowings)));
+    resultBoxShowings.clear();
+    const auto started = std::chrono::steady_clock::now();
+    // Handled at once: the pass runs inside, pumping messages, and ends shown.
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IdButtonhtop, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(descendant(window, IdButtonhtop)));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ::SetWindowLongPtrW(result, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(resultBoxProcedure));
+    // Each showing is followed by nine times its cost without one, but for the last (the whole
+    // result, at once): the ones between the first (whose cost is known only once it is shown)
+    // and the last take a tenth of the time at most.
+    double between = 0;
+    for (std::size_t i = 1; i + 1 < resultBoxShowings.size(); ++i) between += resultBoxShowings[i];
+    EXPECT_LE(between, took / 8 + 0.1) << resultBoxShowings.size() << " showings in " << took << " s";
+    EXPECT_EQ(::GetWindowTextLengthW(result), static_cast<int>(text.size()));
+    EXPECT_EQ(textOf(result).substr(0, 13), L"簡體中文，國家的發展。\r\n");
 }
 
 }  // namespace

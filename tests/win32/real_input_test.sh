@@ -46,14 +46,18 @@ scale=100  # the screen's scale in percent: places are given at 100
 click() {
     xdotool mousemove --window "$window" $(($1 * scale / 100)) $(($2 * scale / 100)) click 1
 }
+# The clipboard read and written with a bound: a reader waits for the selection's owner to
+# answer, which a busy or stuck owner may never do, and the waits around it retry.
+clip_out() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
+clip_in() { timeout 10 xclip -selection clipboard >/dev/null 2>&1; }
 # What the focused box holds, copied out as a user would (Wine's boxes take no Ctrl+A): the
 # clipboard emptied, then filled by the program.
-copied() { [[ -n $(xclip -o -selection clipboard 2>/dev/null) ]]; }
+copied() { [[ -n $(clip_out) ]]; }
 focused_text() {
-    printf '' | xclip -selection clipboard >/dev/null 2>&1
+    printf '' | clip_in
     xdotool key ctrl+Home shift+ctrl+End ctrl+c
     eventually 20 copied
-    xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
+    clip_out | tr -d '\r'
 }
 text_of() {
     click "$1" "$2"
@@ -63,7 +67,7 @@ text_of() {
 paste_into() {
     local x=$1 y=$2 text=$3
     shows() {
-        printf '%s' "$text" | xclip -selection clipboard >/dev/null 2>&1
+        printf '%s' "$text" | clip_in
         click "$x" "$y"
         xdotool key ctrl+Home shift+ctrl+End ctrl+v
         [[ $(text_of "$x" "$y") == "$text" ]]
@@ -89,7 +93,7 @@ wait_for_close() { eventually 180 hidden "$1"; }
 # Opens a dialog with its button, pastes a name into its file name field and presses Enter.
 answer_dialog() {  # answer_dialog BUTTON_X BUTTON_Y TITLE NAME
     open_window "$1" "$2" "$3" || { check "the $3 dialog appears" shown "not shown"; return; }
-    printf '%s' "$4" | xclip -selection clipboard >/dev/null 2>&1
+    printf '%s' "$4" | clip_in
     xdotool key ctrl+a BackSpace ctrl+v
     xdotool key Return
     wait_for_close "$3" || check "the $3 dialog closes" closed open
