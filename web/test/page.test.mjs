@@ -579,9 +579,13 @@ async function longestStill(page, act, done, ...args) {
       const now = performance.now();
       window.still = Math.max(window.still, now - last);
       last = now;
-      const bar = document.querySelector('#progress');
-      if (!bar.hidden && bar.value > 0 && bar.value < 1) window.seenProgress = true;
     }, 10);
+    // Every change of the bar is seen, not only those a tick happens to fall on: on a quiet
+    // machine the worker's parts and its end can come between two ticks.
+    const bar = document.querySelector('#progress');
+    new MutationObserver(() => {
+      if (!bar.hidden && bar.value > 0 && bar.value < 1) window.seenProgress = true;
+    }).observe(bar, { attributes: true, attributeFilter: ['value', 'hidden'] });
     if (PerformanceObserver.supportedEntryTypes.includes('long-animation-frame')) {
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) window.still = Math.max(window.still, entry.duration);
