@@ -30,26 +30,6 @@
 namespace tesmadil {
 namespace {
 
-std::optional<TextEncoding> engineEncoding(Encoding encoding) {
-    switch (encoding) {
-    case Encoding::Gbk:
-        return TextEncoding::Gbk;
-    case Encoding::Gb18030:
-        return TextEncoding::Gb18030;
-    case Encoding::Utf16Le:
-        return TextEncoding::Utf16Le;
-    case Encoding::Utf16Be:
-        return TextEncoding::Utf16Be;
-    case Encoding::Big5:
-        return TextEncoding::Big5;
-    case Encoding::Auto:
-        return std::nullopt;
-    case Encoding::Utf8:
-        break;
-    }
-    return TextEncoding::Utf8;
-}
-
 // Bytes nobody names are read as core says the library's are.
 Encoding defaultPublicEncoding() { return publicEncoding(defaultEncoding(BytesCaller::Library)); }
 
