@@ -17,6 +17,7 @@
 
 #include "core/encoding/DefaultEncoding.h"
 #include "core/encoding/EncodingNames.h"
+#include "lib/PublicEncoding.h"
 #include "tesmadil/tesmadil.h"
 
 namespace py = pybind11;
@@ -37,31 +38,13 @@ struct BytesEncoding {
     bool byMark;  // "utf-16": a mark FE FF makes it big-endian
 };
 
-tesmadil::Encoding publicEncoding(tesmadil::TextEncoding encoding) {
-    switch (encoding) {
-    case tesmadil::TextEncoding::Gbk:
-        return tesmadil::Encoding::Gbk;
-    case tesmadil::TextEncoding::Gb18030:
-        return tesmadil::Encoding::Gb18030;
-    case tesmadil::TextEncoding::Utf16Le:
-        return tesmadil::Encoding::Utf16Le;
-    case tesmadil::TextEncoding::Utf16Be:
-        return tesmadil::Encoding::Utf16Be;
-    case tesmadil::TextEncoding::Big5:
-        return tesmadil::Encoding::Big5;
-    case tesmadil::TextEncoding::Utf8:
-        break;
-    }
-    return tesmadil::Encoding::Utf8;
-}
-
 BytesEncoding encodingOrRaise(const std::string& name) {
     const tesmadil::NamedEncoding named = tesmadil::lookupEncodingName(name);
     switch (named.kind) {
     case tesmadil::NamedEncoding::Automatic:
         return {tesmadil::Encoding::Auto, false};
     case tesmadil::NamedEncoding::Text:
-        return {publicEncoding(named.encoding), false};
+        return {tesmadil::publicEncoding(named.encoding), false};
     case tesmadil::NamedEncoding::Utf16ByMark:
         return {tesmadil::Encoding::Utf16Le, true};
     case tesmadil::NamedEncoding::Unsupported:
