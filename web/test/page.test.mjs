@@ -165,7 +165,8 @@ for (const origin of ['file', 'http']) {
       writeFileSync(file, iconv(original, 'GBK'));
       const input = await page.$('#open-file');
       await input.uploadFile(file);
-      await page.waitForFunction(() => document.querySelector('#result').value.includes('國家'));
+      // 國家 stands in the result already, from the typing before.
+      await page.waitForFunction(() => document.querySelector('#result').value.includes('有漢字'));
       assert.equal(await value(page, '#source'), original.replace(/\r\n/g, '\n'));
       assert.equal(await page.$eval('#save-encoding', (e) => e.selectedOptions[0].textContent), '原文件的编码（GBK）');
       const saved = await save(page, downloads, `${origin}-gbk-繁体.txt`);
@@ -280,8 +281,9 @@ describe('files, results and saving on the page', () => {
     const good = iconv('简体中文转换为繁体中文。\r\n这是国家的文件。\r\n', 'GBK');
     const stray = Buffer.concat([good.subarray(0, 8), Buffer.from([0xff]), good.subarray(8)]);
     await upload('stray.txt', stray);
-    // The result's own words: 國家 may still stand there from the file before.
-    await page.waitForFunction(() => document.querySelector('#result').value.includes('國家的文件'));
+    // Words of this file's own in both boxes: 國家的文件 may still stand there from the file before.
+    await page.waitForFunction(() => document.querySelector('#source').value.includes('转换为繁体中文') &&
+      document.querySelector('#result').value.includes('轉換為繁體中文'));
     assert.match(await value(page, '#source'), /\ufffd/);
     assert.match(await text(page, '#notice'), /不是 GBK 字符的字节/);
     const saved = await save(page, downloads, 'stray-繁体.txt');
