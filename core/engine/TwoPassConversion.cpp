@@ -90,10 +90,7 @@ TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction
       annotate_(annotate),
       input_(input),
       output_(output),
-      presence_(presenceFor(dictionary, direction, annotate, nullptr)) {
-    if (!presence_.watched().empty() && SpellingWatch::suits(presence_.watched()))
-        spellingWatch_.emplace(presence_.watched());
-}
+      state_(freshState()) {}
 
 TwoPassConversion::TwoPassConversion(const ExpansionCache& tables, TextEncoding input,
                                      std::optional<TextEncoding> output)
@@ -103,20 +100,23 @@ TwoPassConversion::TwoPassConversion(const ExpansionCache& tables, TextEncoding 
       annotate_(tables.annotate()),
       input_(input),
       output_(output),
-      presence_(presenceFor(dictionary_, direction_, annotate_, tables_)) {
-    newSpellingWatch();
-}
+      state_(freshState()) {}
 
-void TwoPassConversion::newSpellingWatch() {
-    spellingWatch_.reset();
-    if (presence_.watched().empty() || !SpellingWatch::suits(presence_.watched())) return;
-    // The shared tables' watch, prepared once: a copy shares its table.
-    const SpellingWatch* shared = tables_ ? tables_->spellingWatch() : nullptr;
-    if (shared) {
-        spellingWatch_.emplace(*shared);
-    } else {
-        spellingWatch_.emplace(presence_.watched());
+TwoPassConversion::State TwoPassConversion::freshState() const {
+    State fresh;
+    fresh.presence = presenceFor(dictionary_, direction_, annotate_, tables_);
+    // A watch of the text's spelling with nothing seen yet, where the watched strings suit one:
+    // the shared tables', prepared once (a copy shares its table), or one of its own.
+    const std::vector<std::string>& watched = fresh.presence.watched();
+    if (!watched.empty() && SpellingWatch::suits(watched)) {
+        const SpellingWatch* shared = tables_ ? tables_->spellingWatch() : nullptr;
+        if (shared) {
+            fresh.spellingWatch.emplace(*shared);
+        } else {
+            fresh.spellingWatch.emplace(watched);
+        }
     }
+    return fresh;
 }
 
 const CharExpansion* TwoPassConversion::expansionWhere(const CharExpansion::Occurs& occurs) {
@@ -133,9 +133,9 @@ const CharExpansion* TwoPassConversion::expansionWhere(const CharExpansion::Occu
                 return &forms->expansion();
         }
     }
-    ownExpansion_.reset();  // first, so that the new table takes the old one's memory
-    ownExpansion_ = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
-    return ownExpansion_ ? &*ownExpansion_ : nullptr;
+    state_.ownExpansion.reset();  // first, so that the new table takes the old one's memory
+    state_.ownExpansion = CharExpansion::build(dictionary_, direction_, annotate_, occurs);
+    return state_.ownExpansion ? &*state_.ownExpansion : nullptr;
 }
 
 bool TwoPassConversion::byteForByte() const {
@@ -170,10 +170,10 @@ void TwoPassConversion::read(Reader& reader, TextEncoding encoding, std::string_
 
 // Writes a character's GB18030 bytes at `o` (room for four); returns how many.
 std::size_t TwoPassConversion::spellInto(std::uint32_t cp, char* o) {
-    scratchOut_.clear();
-    encodeChar(TextEncoding::Gb18030, cp, scratchOut_);
-    std::memcpy(o, scratchOut_.data(), scratchOut_.size());
-    return scratchOut_.size();
+    state_.scratchOut.clear();
+    encodeChar(TextEncoding::Gb18030, cp, state_.scratchOut);
+    std::memcpy(o, state_.scratchOut.data(), state_.scratchOut.size());
+    return state_.scratchOut.size();
 }
 
 template <class Visit>
@@ -190,96 +190,94 @@ std::string_view TwoPassConversion::finishCutChar(Reader& reader, TextEncoding e
 }
 
 void TwoPassConversion::scan(std::string_view piece, bool last) {
-    scanned_ += piece.size();
+    state_.scanned += piece.size();
     const auto toTableForm = [this](std::uint32_t cp, std::uint64_t) {
         // GB18030 holds every character, and its bytes are the GBK bytes for GBK's characters.
-        if (checking_) return;
-        if (spellingWatch_) {
-            spellingWatch_->visit(cp);
+        if (state_.checking) return;
+        if (state_.spellingWatch) {
+            state_.spellingWatch->visit(cp);
         } else {
-            encodeChar(TextEncoding::Gb18030, cp, tableForm_);
+            encodeChar(TextEncoding::Gb18030, cp, state_.tableForm);
         }
     };
     const bool decoding = input_ != TextEncoding::Gbk && input_ != TextEncoding::Gb18030;
-    if (spellingWatch_ && decoding && !piece.empty() && !checking_) spellingWatch_->prepare();
+    if (state_.spellingWatch && decoding && !piece.empty() && !state_.checking) state_.spellingWatch->prepare();
     const auto nothing = [](std::uint32_t, std::uint64_t) {};
     if (input_ == TextEncoding::Gbk && byteForByte()) {
-        presence_.feed(piece);
+        state_.presence.feed(piece);
     } else if (input_ == TextEncoding::Gb18030 || input_ == TextEncoding::Gbk) {
         // The table's form is the text itself; it only has to be valid.
-        if (!checking_) presence_.feed(piece);
-        if (input_ == TextEncoding::Gbk) piece = finishCutChar(scanReader_, input_, piece, nothing);
-        if (input_ == TextEncoding::Gbk && scanReader_.pending.empty()) {
+        if (!state_.checking) state_.presence.feed(piece);
+        if (input_ == TextEncoding::Gbk) piece = finishCutChar(state_.scanReader, input_, piece, nothing);
+        if (input_ == TextEncoding::Gbk && state_.scanReader.pending.empty()) {
             const std::size_t valid = validGbkPrefix(piece);
-            scanReader_.offset += valid;
-            if (valid > 0) scanReader_.started = true;
+            state_.scanReader.offset += valid;
+            if (valid > 0) state_.scanReader.started = true;
             piece.remove_prefix(valid);
         }
-        read(scanReader_, input_, piece, last, nothing);
+        read(state_.scanReader, input_, piece, last, nothing);
     } else {
-        tableForm_.clear();
+        state_.tableForm.clear();
         if (input_ == TextEncoding::Utf8) {
-            piece = finishCutChar(scanReader_, TextEncoding::Utf8, piece, toTableForm);
-            piece = scanUtf8(scanReader_, piece);
+            piece = finishCutChar(state_.scanReader, TextEncoding::Utf8, piece, toTableForm);
+            piece = scanUtf8(state_.scanReader, piece);
         }
-        read(scanReader_, input_, piece, last, toTableForm);
-        presence_.feed(tableForm_);
+        read(state_.scanReader, input_, piece, last, toTableForm);
+        state_.presence.feed(state_.tableForm);
     }
 }
 
 void TwoPassConversion::startConverting() {
-    converting_ = true;
-    if (scanned_ == 0) return;  // nothing to convert: no table to build
-    if (spellingWatch_ && input_ != TextEncoding::Gbk && input_ != TextEncoding::Gb18030) {
+    state_.converting = true;
+    if (state_.scanned == 0) return;  // nothing to convert: no table to build
+    if (state_.spellingWatch && input_ != TextEncoding::Gbk && input_ != TextEncoding::Gb18030) {
         // The text was decoded: what the watch saw in its spelling is the presence.
-        for (std::size_t k = 0; k < presence_.watched().size(); ++k) {
-            if (spellingWatch_->seen(k)) presence_.markSeen(k);
+        for (std::size_t k = 0; k < state_.presence.watched().size(); ++k) {
+            if (state_.spellingWatch->seen(k)) state_.presence.markSeen(k);
         }
     }
-    const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
+    const auto occurs = [this](std::string_view x) { return state_.presence.contains(x); };
     useExpansion(expansionWhere(occurs));
 }
 
 void TwoPassConversion::useExpansion(const CharExpansion* expansion) {
-    expansion_ = expansion;
+    state_.expansion = expansion;
     // The tables of final forms are made again at the first character that needs them. ASCII
     // that the table leaves alone is copied as it is wherever the output encoding writes ASCII so.
-    formAt_.clear();
-    formArena_.clear();
-    unwritable_.clear();
-    byCodePoint_ = QuickTable();
-    byGbkCode_ = QuickTable();
+    forms_ = Forms();
     const TextEncoding output = outputEncoding();
-    asciiSame_ = output != TextEncoding::Utf16Le && output != TextEncoding::Utf16Be;
-    for (unsigned c = 0; c < 0x80 && asciiSame_ && expansion_; ++c) asciiSame_ = expansion_->leavesAlone(c);
+    bool asciiSame = output != TextEncoding::Utf16Le && output != TextEncoding::Utf16Be;
+    for (unsigned c = 0; c < 0x80 && asciiSame && expansion; ++c)
+        asciiSame = expansion->leavesAlone(c);
+    forms_.asciiSame = asciiSame;
 }
 
 // GBK byte for byte: the piece through the one pass, a lead byte at its end carried over.
 void TwoPassConversion::convertByteForByte(std::string_view piece, bool last, std::string& out) {
     // A lead byte the last piece ended with goes with this piece's first byte; the rest of
     // the piece is converted where it lies, not copied behind it.
-    if (!carry_.empty() && !piece.empty()) {
-        const char head[2] = {carry_[0], piece[0]};
+    if (!state_.carry.empty() && !piece.empty()) {
+        const char head[2] = {state_.carry[0], piece[0]};
         const std::size_t taken =
-            expansion_->convert(std::string_view(head, 2), last && piece.size() == 1, out);
-        carry_.assign(head + taken, 2 - taken);
+            state_.expansion->convert(std::string_view(head, 2), last && piece.size() == 1, out);
+        state_.carry.assign(head + taken, 2 - taken);
         piece.remove_prefix(1);
-        if (!carry_.empty()) {
+        if (!state_.carry.empty()) {
             // Not taken together (only the last byte of all may be left): carried again.
-            const std::string rest = carry_ + std::string(piece);
-            carry_.clear();
+            const std::string rest = state_.carry + std::string(piece);
+            state_.carry.clear();
             convertByteForByte(rest, last, out);
             return;
         }
     }
-    if (!carry_.empty()) {
+    if (!state_.carry.empty()) {
         // The text's last byte: converted on its own.
-        expansion_->convert(carry_, last, out);
-        if (last) carry_.clear();
+        state_.expansion->convert(state_.carry, last, out);
+        if (last) state_.carry.clear();
         return;
     }
-    const std::size_t taken = expansion_->convert(piece, last, out);
-    carry_.assign(piece.substr(taken));
+    const std::size_t taken = state_.expansion->convert(piece, last, out);
+    state_.carry.assign(piece.substr(taken));
 }
 
 bool TwoPassConversion::marksOutput() const {
@@ -287,7 +285,7 @@ bool TwoPassConversion::marksOutput() const {
 }
 
 bool TwoPassConversion::oneReading() const {
-    if (presence_.watched().size() != 1 || presence_.watched()[0].size() > 2) return false;
+    if (state_.presence.watched().size() != 1 || state_.presence.watched()[0].size() > 2) return false;
     if (byteForByte()) return input_ == TextEncoding::Gbk;
     // Decoded: only the quick walks' encodings, and an output in which nothing can fail.
     return (input_ == TextEncoding::Utf8 || input_ == TextEncoding::Gbk) &&
@@ -295,7 +293,7 @@ bool TwoPassConversion::oneReading() const {
 }
 
 bool TwoPassConversion::check(std::string_view piece, bool last) {
-    checking_ = true;
+    state_.checking = true;
     scan(piece, last);
     return input_ == TextEncoding::Utf8 || (input_ == TextEncoding::Gbk && !byteForByte());
 }
@@ -304,7 +302,7 @@ bool TwoPassConversion::prepareOneReading() {
     // Converted as if the watched character did not occur: then no entry replaces it, so any
     // character whose form holds it would come out otherwise if it did occur, and no other
     // character would (nor the character itself, which only matters where it occurs).
-    const std::string& watched = presence_.watched()[0];
+    const std::string& watched = state_.presence.watched()[0];
     if (watched.size() != 2 || !gbk::isLeadByte(static_cast<unsigned char>(watched[0])))
         return false;
     const CharExpansion* absent =
@@ -328,89 +326,85 @@ bool TwoPassConversion::prepareOneReading() {
         if (own.status != DecodedChar::Ok || own.length != 2 ||
             static_cast<unsigned char>(watched[1]) < 0x40)
             return false;
-        watchedChar_ = own.codePoint;
-        stops_ = {own.codePoint};
+        state_.watchedChar = own.codePoint;
+        state_.stops = {own.codePoint};
         for (const std::string& code : hanging) {
             const DecodedChar c = decodeChar(TextEncoding::Gbk, code);
             if (c.status != DecodedChar::Ok) return false;
-            stops_.push_back(c.codePoint);
+            state_.stops.push_back(c.codePoint);
         }
-        converting_ = true;
+        state_.converting = true;
         useExpansion(absent);
-        hanging_.emplace(std::move(hanging));
+        state_.hanging.emplace(std::move(hanging));
         return true;
     }
-    hanging_.emplace(std::move(hanging));
-    expansion_ = absent;
+    state_.hanging.emplace(std::move(hanging));
+    state_.expansion = absent;
     return true;
 }
 
 bool TwoPassConversion::isStop(std::uint32_t cp) const {
-    return std::find(stops_.begin(), stops_.end(), cp) != stops_.end();
+    return std::find(state_.stops.begin(), state_.stops.end(), cp) != state_.stops.end();
 }
 
 // Before a decoded character is written in a one reading: the watched string's own character
 // makes every form known; one whose form hangs on it, met before that, ends the one reading.
 void TwoPassConversion::passStop(std::uint32_t cp) {
-    if (stops_.empty() || !isStop(cp)) return;
-    if (cp != watchedChar_) throw HangingForm{};
-    watchedSeen_ = true;
-    stops_.clear();
-    presence_.markSeen(0);
-    const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
-    expansion_ = nullptr;
+    if (state_.stops.empty() || !isStop(cp)) return;
+    if (cp != state_.watchedChar) throw HangingForm{};
+    state_.watchedSeen = true;
+    state_.stops.clear();
+    state_.presence.markSeen(0);
+    const auto occurs = [this](std::string_view x) { return state_.presence.contains(x); };
+    state_.expansion = nullptr;
     const CharExpansion* present = expansionWhere(occurs);
     if (!present) throw std::logic_error("the table's one pass failed part-way");
     useExpansion(present);
 }
 
 bool TwoPassConversion::convertDecodedOnce(std::string_view piece, bool last, std::string& out) {
-    scanned_ += piece.size();
-    if (scanned_ == 0) {
+    state_.scanned += piece.size();
+    if (state_.scanned == 0) {
         if (last) convert(piece, last, out);  // an empty text
         return true;
     }
     // Made at the first bytes, so that an empty text costs nothing.
-    if (!hanging_ && !prepareOneReading()) {
-        scanned_ = 0;
-        restart_ = 0;
+    if (!state_.hanging && !prepareOneReading()) {
+        state_.scanned = 0;
+        state_.restart = 0;
         return false;
     }
     std::string head;
-    if (!markWritten_ && input_ == TextEncoding::Utf8) {
+    if (!state_.markWritten && input_ == TextEncoding::Utf8) {
         // Whether the text starts with a byte-order mark, which goes out again: known from its
         // first three bytes, which may come in more than one piece.
         constexpr std::string_view kMark = "\xEF\xBB\xBF";
-        if (!onceHead_.empty() || (piece.size() < kMark.size() && !last)) {
-            onceHead_.append(piece);
-            if (onceHead_.size() < kMark.size() && !last && kMark.starts_with(onceHead_))
+        if (!state_.onceHead.empty() || (piece.size() < kMark.size() && !last)) {
+            state_.onceHead.append(piece);
+            if (state_.onceHead.size() < kMark.size() && !last && kMark.starts_with(state_.onceHead))
                 return true;
-            head.swap(onceHead_);
+            head.swap(state_.onceHead);
             piece = head;
         }
-        onceMarked_ = piece.starts_with(kMark);
+        state_.onceMarked = piece.starts_with(kMark);
     }
     const std::size_t before = out.size();
-    Reader saved = convertReader_;
-    const bool markWas = markWritten_;
+    Reader saved = state_.convertReader;
+    const bool markWas = state_.markWritten;
     try {
         convertDecoded(piece, last, out);
     } catch (const HangingForm&) {
         // Nothing of the piece goes out. The first reading starts over, from the text's start:
-        // what was seen so far of the string across characters is not known.
+        // what was seen so far of the string across characters is not known. All but where
+        // the second reading stands is as it was made.
         out.resize(before);
-        restart_ = saved.offset;
-        restartCarry_ = std::move(saved.pending);
+        State fresh = freshState();
+        fresh.restart = saved.offset;
+        fresh.restartCarry = std::move(saved.pending);
         saved.pending.clear();
-        convertReader_ = std::move(saved);
-        markWritten_ = markWas;
-        onceMarked_ = false;
-        presence_ = presenceFor(dictionary_, direction_, annotate_, tables_);
-        newSpellingWatch();
-        scanReader_ = Reader();
-        scanned_ = 0;
-        converting_ = false;
-        stops_.clear();
+        fresh.convertReader = std::move(saved);
+        fresh.markWritten = markWas;
+        state_ = std::move(fresh);
         useExpansion(nullptr);
         return false;
     }
@@ -419,55 +413,55 @@ bool TwoPassConversion::convertDecodedOnce(std::string_view piece, bool last, st
 
 bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::string& out) {
     if (!byteForByte()) return convertDecodedOnce(piece, last, out);
-    scanned_ += piece.size();
-    presence_.feed(piece);
+    state_.scanned += piece.size();
+    state_.presence.feed(piece);
     // Made at the first bytes, so that an empty text costs nothing.
-    if (!hanging_ && !piece.empty()) {
-        const std::string& watched = presence_.watched()[0];
-        if (presence_.contains(watched) == true && watched.size() == 2 &&
+    if (!state_.hanging && !piece.empty()) {
+        const std::string& watched = state_.presence.watched()[0];
+        if (state_.presence.contains(watched) == true && watched.size() == 2 &&
             gbk::isLeadByte(static_cast<unsigned char>(watched[0]))) {
             // Seen in the first piece: every form is known from the start, and no character
             // need be watched for. (A short text often holds it; one table is made, not two.)
-            const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
-            expansion_ = expansionWhere(occurs);
-            if (!expansion_) {
-                restart_ = 0;
+            const auto occurs = [this](std::string_view x) { return state_.presence.contains(x); };
+            state_.expansion = expansionWhere(occurs);
+            if (!state_.expansion) {
+                state_.restart = 0;
                 return false;
             }
-            watchedSeen_ = true;
-            hanging_.emplace(std::vector<std::string>());
+            state_.watchedSeen = true;
+            state_.hanging.emplace(std::vector<std::string>());
         } else if (!prepareOneReading()) {
-            restart_ = 0;
+            state_.restart = 0;
             return false;
         }
     }
-    if (!watchedSeen_ && presence_.contains(presence_.watched()[0]) == true) {
+    if (!state_.watchedSeen && state_.presence.contains(state_.presence.watched()[0]) == true) {
         // Seen: the form of every character is known now, and none whose form hangs on it
         // has gone out yet.
-        watchedSeen_ = true;
-        const auto occurs = [this](std::string_view x) { return presence_.contains(x); };
-        expansion_ = nullptr;
-        expansion_ = expansionWhere(occurs);
+        state_.watchedSeen = true;
+        const auto occurs = [this](std::string_view x) { return state_.presence.contains(x); };
+        state_.expansion = nullptr;
+        state_.expansion = expansionWhere(occurs);
         // Part of the text has gone out by the one pass: a table that takes it only while the
         // string is absent (none the converter has) must not lose the rest silently.
-        if (!expansion_) throw std::logic_error("the table's one pass failed part-way");
+        if (!state_.expansion) throw std::logic_error("the table's one pass failed part-way");
     }
-    if (!watchedSeen_ && hanging_) {
-        hanging_->feed(piece);
-        for (const std::string& code : hanging_->watched()) {
-            if (hanging_->contains(code) == true) {
+    if (!state_.watchedSeen && state_.hanging) {
+        state_.hanging->feed(piece);
+        for (const std::string& code : state_.hanging->watched()) {
+            if (state_.hanging->contains(code) == true) {
                 // From the character before this piece that is still carried, by two readings.
-                restart_ = onceOffset_ - carry_.size();
-                restartCarry_ = std::move(carry_);
-                carry_.clear();
-                expansion_ = nullptr;
-                ownExpansion_.reset();
+                state_.restart = state_.onceOffset - state_.carry.size();
+                state_.restartCarry = std::move(state_.carry);
+                state_.carry.clear();
+                state_.expansion = nullptr;
+                state_.ownExpansion.reset();
                 return false;
             }
         }
     }
-    onceOffset_ += piece.size();
-    if (expansion_) convertByteForByte(piece, last, out);
+    state_.onceOffset += piece.size();
+    if (state_.expansion) convertByteForByte(piece, last, out);
     return true;
 }
 
@@ -477,61 +471,61 @@ void TwoPassConversion::cannotWrite(std::uint32_t cp, std::uint64_t offset) cons
 
 void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out) {
     const TextEncoding output = outputEncoding();
-    scratch_.clear();
+    state_.scratch.clear();
     // Only GBK's characters are in the table; any other goes out as it came in.
-    if (cp >= 0x80 && (!encodeChar(TextEncoding::Gbk, cp, scratch_) || scratch_.size() != 2)) {
+    if (cp >= 0x80 && (!encodeChar(TextEncoding::Gbk, cp, state_.scratch) || state_.scratch.size() != 2)) {
         if (!encodeChar(output, cp, out)) cannotWrite(cp, offset);
         return;
     }
-    if (cp < 0x80) scratch_.assign(1, static_cast<char>(cp));
+    if (cp < 0x80) state_.scratch.assign(1, static_cast<char>(cp));
     const unsigned code = cp < 0x80 ? cp
-                                    : static_cast<unsigned char>(scratch_[0]) << 8 |
-                                          static_cast<unsigned char>(scratch_[1]);
+                                    : static_cast<unsigned char>(state_.scratch[0]) << 8 |
+                                          static_cast<unsigned char>(state_.scratch[1]);
     // Made at the first character, so that an empty text costs nothing here.
-    formAt_.make();
-    std::uint32_t at = ~formAt_[code];
+    forms_.formAt.make();
+    std::uint32_t at = ~forms_.formAt[code];
     if (at == kUnknownForm) {
-        const std::size_t start = formArena_.size();
+        const std::size_t start = forms_.formArena.size();
         std::uint32_t failing = 0;
-        const bool writable = appendFinalForm(*expansion_, cp, output, formArena_, failing);
-        const std::size_t length = formArena_.size() - start;
+        const bool writable = appendFinalForm(*state_.expansion, cp, output, forms_.formArena, failing);
+        const std::size_t length = forms_.formArena.size() - start;
         // The quick walks keep 64 bytes of room; a longer form is worked out each time.
         if (!writable || length > 48 || start > 0xFFFFFF) {
-            formArena_.resize(start);
-            unwritable_[code] = writable ? 0 : failing;
+            forms_.formArena.resize(start);
+            forms_.unwritable[code] = writable ? 0 : failing;
             at = writable ? kLongForm : kUnwritableForm;
         } else {
             at = static_cast<std::uint32_t>(start) << 8 | static_cast<std::uint32_t>(length);
         }
-        formAt_[code] = ~at;
+        forms_.formAt[code] = ~at;
     }
-    if (at == kUnwritableForm) cannotWrite(unwritable_[code], offset);
+    if (at == kUnwritableForm) cannotWrite(forms_.unwritable[code], offset);
     if (at == kLongForm) {
         // Longer than a slot holds (only odd dictionaries make such forms): worked out each time.
         std::uint32_t failing = 0;
-        appendFinalForm(*expansion_, cp, output, out, failing);
+        appendFinalForm(*state_.expansion, cp, output, out, failing);
         return;
     }
-    out.append(formArena_, at >> 8, at & 0xFF);
+    out.append(forms_.formArena, at >> 8, at & 0xFF);
 }
 
 void TwoPassConversion::convert(std::string_view piece, bool last, std::string& out) {
-    if (!converting_) startConverting();
-    if (scanned_ == 0) {
-        if (!markWritten_) out += emptyConvertedText(outputEncoding());
-        markWritten_ = true;
+    if (!state_.converting) startConverting();
+    if (state_.scanned == 0) {
+        if (!state_.markWritten) out += emptyConvertedText(outputEncoding());
+        state_.markWritten = true;
         return;
     }
-    if (!expansion_) {
+    if (!state_.expansion) {
         // Entries the one pass cannot take: the whole text, entry by entry, at the end.
-        whole_.append(piece);
+        state_.whole.append(piece);
         if (!last) return;
         std::string tableBytes;
         if (byteForByte()) {
-            tableBytes.swap(whole_);
+            tableBytes.swap(state_.whole);
         } else {
             Reader reader;
-            read(reader, input_, whole_, true, [&](std::uint32_t cp, std::uint64_t) {
+            read(reader, input_, state_.whole, true, [&](std::uint32_t cp, std::uint64_t) {
                 encodeChar(TextEncoding::Gb18030, cp, tableBytes);
             });
         }
@@ -557,8 +551,8 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
 
 // A decoded text: each character's final form written in the output encoding.
 void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::string& out) {
-    if (!markWritten_) {
-        markWritten_ = true;
+    if (!state_.markWritten) {
+        state_.markWritten = true;
         if (marksOutput()) out += byteOrderMark(outputEncoding());
     }
     const auto write = [&](std::uint32_t cp, std::uint64_t offset) {
@@ -566,38 +560,38 @@ void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::s
         writeForm(cp, offset, out);
     };
     if (input_ == TextEncoding::Utf8 || input_ == TextEncoding::Gbk)
-        piece = finishCutChar(convertReader_, input_, piece, write);
+        piece = finishCutChar(state_.convertReader, input_, piece, write);
     // The quick walks take what they can; a character they leave goes by the general rule, one
     // at a time, and they go on after it.
     const bool quick = input_ == TextEncoding::Gbk || input_ == TextEncoding::Utf8;
-    while (quick && !piece.empty() && convertReader_.pending.empty()) {
-        if (input_ == TextEncoding::Utf8 && !convertReader_.started &&
+    while (quick && !piece.empty() && state_.convertReader.pending.empty()) {
+        if (input_ == TextEncoding::Utf8 && !state_.convertReader.started &&
             piece.substr(0, 3) == "\xEF\xBB\xBF")
             break;  // the mark, which the general walk skips
         const std::size_t taken =
             input_ == TextEncoding::Gbk ? convertGbk(piece, out) : convertUtf8(piece, out);
-        convertReader_.offset += taken;
-        if (taken > 0) convertReader_.started = true;
+        state_.convertReader.offset += taken;
+        if (taken > 0) state_.convertReader.started = true;
         piece.remove_prefix(taken);
         if (piece.empty()) break;
         const DecodedChar c = decodeChar(input_, piece);
         if (c.status != DecodedChar::Ok) break;  // cut or not valid: the general walk says
         passStop(c.codePoint);
-        convertReader_.started = true;
-        writeForm(c.codePoint, convertReader_.offset, out);
-        convertReader_.offset += c.length;
+        state_.convertReader.started = true;
+        writeForm(c.codePoint, state_.convertReader.offset, out);
+        state_.convertReader.offset += c.length;
         piece.remove_prefix(c.length);
     }
-    read(convertReader_, input_, piece, last, write);
+    read(state_.convertReader, input_, piece, last, write);
 }
 
-// The first reading of UTF-8 on its own: each character's GB18030 bytes appended to tableForm_,
+// The first reading of UTF-8 on its own: each character's GB18030 bytes appended to state_.tableForm,
 // by table. Returns what is left for the general walk: a character cut at the end, one of four
 // bytes, or anything not valid, which that walk then reports.
 std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view piece) {
     if (!reader.pending.empty() || (!reader.started && piece.substr(0, 3) == "\xEF\xBB\xBF"))
         return piece;
-    if (checking_) {
+    if (state_.checking) {
         const std::size_t taken = validUtf8Prefix(piece);
         reader.offset += taken;
         if (taken > 0) reader.started = true;
@@ -606,9 +600,9 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* p = begin;
     const auto* const end = begin + piece.size();
-    if (spellingWatch_) {
+    if (state_.spellingWatch) {
         // Each character checked against the watched strings, nothing written.
-        SpellingWatch& watch = *spellingWatch_;
+        SpellingWatch& watch = *state_.spellingWatch;
         const std::uint16_t* const parts = watch.table();
         unsigned previous, seen;
         watch.takeState(previous, seen);
@@ -636,10 +630,10 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
         return piece.substr(taken);
     }
     const std::uint32_t* const spellings = gb18030BmpSpellings();
-    std::size_t used = tableForm_.size();
+    std::size_t used = state_.tableForm.size();
     // GB18030 takes at most twice the bytes of UTF-8 for a character (two for four).
-    makeRoomToWrite(tableForm_, used + 2 * piece.size());
-    char* o = tableForm_.data();
+    makeRoomToWrite(state_.tableForm, used + 2 * piece.size());
+    char* o = state_.tableForm.data();
     while (p < end) {
         std::uint32_t cp = *p;
         if (cp < 0x80) {
@@ -668,7 +662,7 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
         o[used++] = static_cast<char>(spelling & 0xFF);
         p += length;
     }
-    tableForm_.resize(used);
+    state_.tableForm.resize(used);
     const auto taken = static_cast<std::size_t>(p - begin);
     reader.offset += taken;
     if (taken > 0) reader.started = true;
@@ -679,12 +673,12 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
 // `used` in `out` with room kept for `more` bytes after it; returns the new end.
 std::size_t TwoPassConversion::appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
                                           std::size_t used, std::size_t more) {
-    scratchOut_.clear();
-    writeForm(cp, offset, scratchOut_);
-    if (out.size() - used < scratchOut_.size() + 64)
-        makeRoomToWrite(out, used + scratchOut_.size() + more + 64);
-    std::memcpy(out.data() + used, scratchOut_.data(), scratchOut_.size());
-    return used + scratchOut_.size();
+    state_.scratchOut.clear();
+    writeForm(cp, offset, state_.scratchOut);
+    if (out.size() - used < state_.scratchOut.size() + 64)
+        makeRoomToWrite(out, used + state_.scratchOut.size() + more + 64);
+    std::memcpy(out.data() + used, state_.scratchOut.data(), state_.scratchOut.size());
+    return used + state_.scratchOut.size();
 }
 
 // GBK in, another encoding out: the characters are their own table codes, so each final form
@@ -696,8 +690,8 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
     makeRoomToWrite(out, used + 2 * piece.size() + 64);
-    byGbkCode_.forms.make();
-    const QuickForm* const quick = byGbkCode_.forms.data();
+    forms_.byGbkCode.forms.make();
+    const QuickForm* const quick = forms_.byGbkCode.forms.data();
     while (p < end) {
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         {
@@ -706,7 +700,7 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
             // and characters whose form is known and short.
             char* const room = out.data();
             const std::size_t roomEnd = out.size() - 64;
-            const bool ascii = asciiSame_;
+            const bool ascii = forms_.asciiSame;
             while (end - p >= 2 && used <= roomEnd) {
                 const unsigned lead = *p;
                 if (lead < 0x80) {
@@ -735,7 +729,7 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
         if (p >= end) break;
         if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
         const unsigned c = *p;
-        if (c < 0x80 && asciiSame_) {
+        if (c < 0x80 && forms_.asciiSame) {
             out[used++] = static_cast<char>(c);
             ++p;
             continue;
@@ -749,17 +743,17 @@ std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& o
             p += 2;
             continue;
         }
-        const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
+        const std::uint64_t offset = state_.convertReader.offset + static_cast<std::uint64_t>(p - begin);
         if (form.length == 0) {
             const DecodedChar decoded = decodeChar(
                 TextEncoding::Gbk,
                 std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
             if (decoded.status != DecodedChar::Ok) break;
-            form = learnQuickForm(byGbkCode_, code, decoded.codePoint, offset);
+            form = learnQuickForm(forms_.byGbkCode, code, decoded.codePoint, offset);
         }
         if (form.length == kQuickStop) break;
         char* o = out.data() + used;
-        if (writeQuick(byGbkCode_, form, code, o)) {
+        if (writeQuick(forms_.byGbkCode, form, code, o)) {
             used = static_cast<std::size_t>(o - out.data());
         } else {
             const DecodedChar decoded = decodeChar(
@@ -782,12 +776,12 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
     const auto* const end = begin + piece.size();
     std::size_t used = out.size();
     makeRoomToWrite(out, used + piece.size() + 64);
-    byCodePoint_.forms.make();
+    forms_.byCodePoint.forms.make();
     static_assert(sizeof(QuickForm) == 4);
     // UTF-8 out with ASCII as it is, and no form longer than its character as a rule: whole
     // blocks of such characters at once; after a block they cannot take, a character at a time
     // for a block's length.
-    const bool blocks = asciiSame_ && !annotate_ && outputEncoding() == TextEncoding::Utf8 &&
+    const bool blocks = forms_.asciiSame && !annotate_ && outputEncoding() == TextEncoding::Utf8 &&
                         sameLengthUtf8BlocksAvailable();
     const unsigned char* byCharacterUntil = p;
     while (p < end) {
@@ -807,10 +801,10 @@ std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& 
 void TwoPassConversion::walkKnownUtf8(const unsigned char*& p, const unsigned char* end,
                                       std::size_t& used, std::string& out, bool blocks,
                                       const unsigned char*& byCharacterUntil) {
-    const QuickForm* const quick = byCodePoint_.forms.data();
+    const QuickForm* const quick = forms_.byCodePoint.forms.data();
     char* const room = out.data();
     const std::size_t roomEnd = out.size() - 64;
-    const bool ascii = asciiSame_;
+    const bool ascii = forms_.asciiSame;
     while (end - p >= 4 && used <= roomEnd) {
         if (blocks && p >= byCharacterUntil) {
             const std::size_t taken = sameLengthUtf8Blocks(
@@ -852,11 +846,11 @@ bool TwoPassConversion::convertOneUtf8Char(const unsigned char*& p, const unsign
                                            const unsigned char* end, std::size_t& used,
                                            std::string& out) {
     if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-    const QuickForm* const quick = byCodePoint_.forms.data();
+    const QuickForm* const quick = forms_.byCodePoint.forms.data();
     char* o = out.data() + used;
     std::uint32_t cp = *p;
     std::size_t length = 1;
-    if (cp < 0x80 && asciiSame_) {
+    if (cp < 0x80 && forms_.asciiSame) {
         *o = static_cast<char>(cp);
         ++used;
         ++p;
@@ -870,7 +864,7 @@ bool TwoPassConversion::convertOneUtf8Char(const unsigned char*& p, const unsign
                                                      static_cast<std::size_t>(end - p)));
             if (c.status != DecodedChar::Ok) return false;
             // Beyond the BMP: no character of the table, written as it is.
-            used = appendForm(c.codePoint, convertReader_.offset + static_cast<std::uint64_t>(p - begin),
+            used = appendForm(c.codePoint, state_.convertReader.offset + static_cast<std::uint64_t>(p - begin),
                               out, used, static_cast<std::size_t>(end - p));
             p += c.length;
             return true;
@@ -883,10 +877,10 @@ bool TwoPassConversion::convertOneUtf8Char(const unsigned char*& p, const unsign
         p += length;
         return true;
     }
-    const std::uint64_t offset = convertReader_.offset + static_cast<std::uint64_t>(p - begin);
-    if (form.length == 0) form = learnQuickForm(byCodePoint_, cp, cp, offset);
+    const std::uint64_t offset = state_.convertReader.offset + static_cast<std::uint64_t>(p - begin);
+    if (form.length == 0) form = learnQuickForm(forms_.byCodePoint, cp, cp, offset);
     if (form.length == kQuickStop) return false;
-    if (writeQuick(byCodePoint_, form, cp, o)) {
+    if (writeQuick(forms_.byCodePoint, form, cp, o)) {
         used = static_cast<std::size_t>(o - out.data());
     } else {
         used = appendForm(cp, offset, out, used, static_cast<std::size_t>(end - p));
@@ -903,7 +897,7 @@ TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(QuickTable& table
                                                                std::uint64_t offset) {
     std::string bytes;
     QuickForm form;
-    if (!stops_.empty() && isStop(cp)) {
+    if (!state_.stops.empty() && isStop(cp)) {
         form.length = kQuickStop;  // the walk stops before it, for passStop()
         table.forms[key] = form;
         return form;
