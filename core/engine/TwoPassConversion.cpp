@@ -11,43 +11,14 @@
 #include "core/engine/FinalForm.h"
 #include "core/encoding/GbkWalk.h"
 #include "core/engine/RoomToWrite.h"
-#include "core/engine/SameLengthUtf8.h"
 #include "core/engine/TextConversion.h"
+#include "core/kernels/Utf8Steps.h"
 #include "core/encoding/ValidPrefix.h"
 
 namespace tesmadil {
 namespace {
 
 constexpr std::uint32_t kByteOrderMark = 0xFEFF;
-
-// A UTF-8 character of two or three bytes at `p`, decoded into `cp`: its length, or 0 for
-// anything else (ASCII, four bytes, cut at `end`, or not valid), which the caller takes apart.
-inline std::size_t shortUtf8(const unsigned char* p, const unsigned char* end, std::uint32_t& cp) {
-    const unsigned c = *p;
-    if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-        const std::uint32_t decoded = (c & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        if (decoded < 0x800 || (decoded >= 0xD800 && decoded <= 0xDFFF)) return 0;
-        cp = decoded;
-        return 3;
-    }
-    if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-        cp = (c & 0x1F) << 6 | (p[1] & 0x3Fu);
-        return 2;
-    }
-    return 0;
-}
-
-// A three-byte UTF-8 character at `p`, four bytes being readable there: checked with one load
-// (the lead's top bits, both continuations), then no overlong form and no surrogate. Most of a
-// Chinese text is such characters, and the walks take runs of them this way.
-inline bool threeByteUtf8(const unsigned char* p, std::uint32_t& cp) {
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-    if ((w & 0xC0C0F0u) != 0x8080E0u) return false;
-    cp = (w & 0x0Fu) << 12 | (w >> 8 & 0x3Fu) << 6 | (w >> 16 & 0x3Fu);
-    return cp >= 0x800 && (cp & 0xF800) != 0xD800;
-}
 
 // A character whose final form hangs on the rest of the text, met in a one reading of a
 // decoded text before that was known.
@@ -90,7 +61,10 @@ TwoPassConversion::TwoPassConversion(const CharDictionary& dictionary, Direction
       annotate_(annotate),
       input_(input),
       output_(output),
-      state_(freshState()) {}
+      state_(freshState()),
+      forms_(outputEncoding(), annotate_) {
+    forms_.stopBefore(&state_.stops);
+}
 
 TwoPassConversion::TwoPassConversion(const ExpansionCache& tables, TextEncoding input,
                                      std::optional<TextEncoding> output)
@@ -100,7 +74,10 @@ TwoPassConversion::TwoPassConversion(const ExpansionCache& tables, TextEncoding 
       annotate_(tables.annotate()),
       input_(input),
       output_(output),
-      state_(freshState()) {}
+      state_(freshState()),
+      forms_(outputEncoding(), annotate_) {
+    forms_.stopBefore(&state_.stops);
+}
 
 TwoPassConversion::State TwoPassConversion::freshState() const {
     State fresh;
@@ -242,14 +219,7 @@ void TwoPassConversion::startConverting() {
 
 void TwoPassConversion::useExpansion(const CharExpansion* expansion) {
     state_.expansion = expansion;
-    // The tables of final forms are made again at the first character that needs them. ASCII
-    // that the table leaves alone is copied as it is wherever the output encoding writes ASCII so.
-    forms_ = Forms();
-    const TextEncoding output = outputEncoding();
-    bool asciiSame = output != TextEncoding::Utf16Le && output != TextEncoding::Utf16Be;
-    for (unsigned c = 0; c < 0x80 && asciiSame && expansion; ++c)
-        asciiSame = expansion->leavesAlone(c);
-    forms_.asciiSame = asciiSame;
+    forms_.use(expansion);
 }
 
 // GBK byte for byte: the piece through the one pass, a lead byte at its end carried over.
@@ -465,50 +435,6 @@ bool TwoPassConversion::convertOnce(std::string_view piece, bool last, std::stri
     return true;
 }
 
-void TwoPassConversion::cannotWrite(std::uint32_t cp, std::uint64_t offset) const {
-    throwCannotWrite(cp, offset, outputEncoding());
-}
-
-void TwoPassConversion::writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out) {
-    const TextEncoding output = outputEncoding();
-    state_.scratch.clear();
-    // Only GBK's characters are in the table; any other goes out as it came in.
-    if (cp >= 0x80 && (!encodeChar(TextEncoding::Gbk, cp, state_.scratch) || state_.scratch.size() != 2)) {
-        if (!encodeChar(output, cp, out)) cannotWrite(cp, offset);
-        return;
-    }
-    if (cp < 0x80) state_.scratch.assign(1, static_cast<char>(cp));
-    const unsigned code = cp < 0x80 ? cp
-                                    : static_cast<unsigned char>(state_.scratch[0]) << 8 |
-                                          static_cast<unsigned char>(state_.scratch[1]);
-    // Made at the first character, so that an empty text costs nothing here.
-    forms_.formAt.make();
-    std::uint32_t at = ~forms_.formAt[code];
-    if (at == kUnknownForm) {
-        const std::size_t start = forms_.formArena.size();
-        std::uint32_t failing = 0;
-        const bool writable = appendFinalForm(*state_.expansion, cp, output, forms_.formArena, failing);
-        const std::size_t length = forms_.formArena.size() - start;
-        // The quick walks keep 64 bytes of room; a longer form is worked out each time.
-        if (!writable || length > 48 || start > 0xFFFFFF) {
-            forms_.formArena.resize(start);
-            forms_.unwritable[code] = writable ? 0 : failing;
-            at = writable ? kLongForm : kUnwritableForm;
-        } else {
-            at = static_cast<std::uint32_t>(start) << 8 | static_cast<std::uint32_t>(length);
-        }
-        forms_.formAt[code] = ~at;
-    }
-    if (at == kUnwritableForm) cannotWrite(forms_.unwritable[code], offset);
-    if (at == kLongForm) {
-        // Longer than a slot holds (only odd dictionaries make such forms): worked out each time.
-        std::uint32_t failing = 0;
-        appendFinalForm(*state_.expansion, cp, output, out, failing);
-        return;
-    }
-    out.append(forms_.formArena, at >> 8, at & 0xFF);
-}
-
 void TwoPassConversion::convert(std::string_view piece, bool last, std::string& out) {
     if (!state_.converting) startConverting();
     if (state_.scanned == 0) {
@@ -538,7 +464,7 @@ void TwoPassConversion::convert(std::string_view piece, bool last, std::string& 
         if (marksOutput()) out += byteOrderMark(outputEncoding());
         Reader reader;
         read(reader, TextEncoding::Gb18030, converted, true, [&](std::uint32_t cp, std::uint64_t at) {
-            if (!encodeChar(outputEncoding(), cp, out)) cannotWrite(cp, at);
+            if (!encodeChar(outputEncoding(), cp, out)) throwCannotWrite(cp, at, outputEncoding());
         });
         return;
     }
@@ -557,7 +483,7 @@ void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::s
     }
     const auto write = [&](std::uint32_t cp, std::uint64_t offset) {
         passStop(cp);
-        writeForm(cp, offset, out);
+        forms_.write(cp, offset, out);
     };
     if (input_ == TextEncoding::Utf8 || input_ == TextEncoding::Gbk)
         piece = finishCutChar(state_.convertReader, input_, piece, write);
@@ -569,7 +495,8 @@ void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::s
             piece.substr(0, 3) == "\xEF\xBB\xBF")
             break;  // the mark, which the general walk skips
         const std::size_t taken =
-            input_ == TextEncoding::Gbk ? convertGbk(piece, out) : convertUtf8(piece, out);
+            input_ == TextEncoding::Gbk ? forms_.walkGbk(piece, state_.convertReader.offset, out)
+                                        : forms_.walkUtf8(piece, state_.convertReader.offset, out);
         state_.convertReader.offset += taken;
         if (taken > 0) state_.convertReader.started = true;
         piece.remove_prefix(taken);
@@ -578,7 +505,7 @@ void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::s
         if (c.status != DecodedChar::Ok) break;  // cut or not valid: the general walk says
         passStop(c.codePoint);
         state_.convertReader.started = true;
-        writeForm(c.codePoint, state_.convertReader.offset, out);
+        forms_.write(c.codePoint, state_.convertReader.offset, out);
         state_.convertReader.offset += c.length;
         piece.remove_prefix(c.length);
     }
@@ -607,11 +534,11 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
         unsigned previous, seen;
         watch.takeState(previous, seen);
         while (p < end) {
-            for (std::uint32_t cp; end - p >= 4 && threeByteUtf8(p, cp); p += 3)
+            for (std::uint32_t cp; end - p >= 4 && kernels::threeByteUtf8(p, cp); p += 3)
                 SpellingWatch::step(parts[cp], previous, seen);
             if (p >= end) break;
             std::uint32_t cp = *p;
-            std::size_t length = cp < 0x80 ? 1 : shortUtf8(p, end, cp);
+            std::size_t length = cp < 0x80 ? 1 : kernels::shortUtf8(p, end, cp);
             if (length == 0) {
                 const DecodedChar c = decodeChar(
                     TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
@@ -641,7 +568,7 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
             ++p;
             continue;
         }
-        std::size_t length = shortUtf8(p, end, cp);
+        std::size_t length = kernels::shortUtf8(p, end, cp);
         if (length == 0) {
             // Four bytes, or cut, or not valid: one character by the general rule.
             const DecodedChar c = decodeChar(TextEncoding::Utf8,
@@ -667,278 +594,6 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
     reader.offset += taken;
     if (taken > 0) reader.started = true;
     return piece.substr(taken);
-}
-
-// A quick walk's way out for one character: its final form by the general rule, written at
-// `used` in `out` with room kept for `more` bytes after it; returns the new end.
-std::size_t TwoPassConversion::appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
-                                          std::size_t used, std::size_t more) {
-    state_.scratchOut.clear();
-    writeForm(cp, offset, state_.scratchOut);
-    if (out.size() - used < state_.scratchOut.size() + 64)
-        makeRoomToWrite(out, used + state_.scratchOut.size() + more + 64);
-    std::memcpy(out.data() + used, state_.scratchOut.data(), state_.scratchOut.size());
-    return used + state_.scratchOut.size();
-}
-
-// GBK in, another encoding out: the characters are their own table codes, so each final form
-// is found by the two bytes. Stops where the general walk must take over (a character cut at the
-// end, the euro byte, bytes that are no character); returns the bytes taken.
-std::size_t TwoPassConversion::convertGbk(std::string_view piece, std::string& out) {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
-    const auto* p = begin;
-    const auto* const end = begin + piece.size();
-    std::size_t used = out.size();
-    makeRoomToWrite(out, used + 2 * piece.size() + 64);
-    forms_.byGbkCode.forms.make();
-    const QuickForm* const quick = forms_.byGbkCode.forms.data();
-    while (p < end) {
-        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-        {
-            // The common characters, with the output's room in registers (a write through
-            // out.data() would make the string be read again at each step): ASCII left as it is,
-            // and characters whose form is known and short.
-            char* const room = out.data();
-            const std::size_t roomEnd = out.size() - 64;
-            const bool ascii = forms_.asciiSame;
-            while (end - p >= 2 && used <= roomEnd) {
-                const unsigned lead = *p;
-                if (lead < 0x80) {
-                    if (!ascii) break;
-                    room[used++] = static_cast<char>(lead);
-                    ++p;
-                    continue;
-                }
-                if (lead - 0x81u >= 0x7Eu) break;
-                const QuickForm form = quick[lead << 8 | p[1]];
-                std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
-                p += 2;
-                // A length the branch foresees (three, for a Chinese character in UTF-8), so that
-                // the next write need not wait for this form to be read.
-                if (form.length == 3) [[likely]] {
-                    used += 3;
-                    continue;
-                }
-                if (form.length - 1u >= 3u) {
-                    p -= 2;
-                    break;
-                }
-                used += form.length;
-            }
-        }
-        if (p >= end) break;
-        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-        const unsigned c = *p;
-        if (c < 0x80 && forms_.asciiSame) {
-            out[used++] = static_cast<char>(c);
-            ++p;
-            continue;
-        }
-        if (c < 0x81 || c == 0xFF || end - p < 2) break;
-        const unsigned code = c << 8 | p[1];
-        QuickForm form = quick[code];
-        if (form.length - 1u < 3u) {
-            std::memcpy(out.data() + used, &form, sizeof form);  // one byte more, overwritten
-            used += form.length;
-            p += 2;
-            continue;
-        }
-        const std::uint64_t offset = state_.convertReader.offset + static_cast<std::uint64_t>(p - begin);
-        if (form.length == 0) {
-            const DecodedChar decoded = decodeChar(
-                TextEncoding::Gbk,
-                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
-            if (decoded.status != DecodedChar::Ok) break;
-            form = learnQuickForm(forms_.byGbkCode, code, decoded.codePoint, offset);
-        }
-        if (form.length == kQuickStop) break;
-        char* o = out.data() + used;
-        if (writeQuick(forms_.byGbkCode, form, code, o)) {
-            used = static_cast<std::size_t>(o - out.data());
-        } else {
-            const DecodedChar decoded = decodeChar(
-                TextEncoding::Gbk,
-                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
-            used = appendForm(decoded.codePoint, offset, out, used, 2 * static_cast<std::size_t>(end - p));
-        }
-        p += 2;
-    }
-    out.resize(used);
-    return static_cast<std::size_t>(p - begin);
-}
-
-// The common case on its own: UTF-8 in, each BMP character's final form in the output encoding
-// looked up by its code point once worked out. Stops before a character cut at the piece's end
-// (or anything else unusual), for the general walk to take over; returns the bytes taken.
-std::size_t TwoPassConversion::convertUtf8(std::string_view piece, std::string& out) {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
-    const auto* p = begin;
-    const auto* const end = begin + piece.size();
-    std::size_t used = out.size();
-    makeRoomToWrite(out, used + piece.size() + 64);
-    forms_.byCodePoint.forms.make();
-    static_assert(sizeof(QuickForm) == 4);
-    // UTF-8 out with ASCII as it is, and no form longer than its character as a rule: whole
-    // blocks of such characters at once; after a block they cannot take, a character at a time
-    // for a block's length.
-    const bool blocks = forms_.asciiSame && !annotate_ && outputEncoding() == TextEncoding::Utf8 &&
-                        sameLengthUtf8BlocksAvailable();
-    const unsigned char* byCharacterUntil = p;
-    while (p < end) {
-        if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-        walkKnownUtf8(p, end, used, out, blocks, byCharacterUntil);
-        if (p >= end || !convertOneUtf8Char(p, begin, end, used, out)) break;
-    }
-    out.resize(used);
-    return static_cast<std::size_t>(p - begin);
-}
-
-// A run of three-byte characters whose forms are known and short, and of ASCII left as it is,
-// up to the first that is not, or the room's end. UTF-8 out, the forms are three bytes too, and
-// the walk keeps a fixed step, which lets the processor run several characters at once. A
-// surrogate is not looked for: its form is never known, which ends the run, and the general
-// walk refuses it.
-void TwoPassConversion::walkKnownUtf8(const unsigned char*& p, const unsigned char* end,
-                                      std::size_t& used, std::string& out, bool blocks,
-                                      const unsigned char*& byCharacterUntil) {
-    const QuickForm* const quick = forms_.byCodePoint.forms.data();
-    char* const room = out.data();
-    const std::size_t roomEnd = out.size() - 64;
-    const bool ascii = forms_.asciiSame;
-    while (end - p >= 4 && used <= roomEnd) {
-        if (blocks && p >= byCharacterUntil) {
-            const std::size_t taken = sameLengthUtf8Blocks(
-                p, std::min(static_cast<std::size_t>(end - p), out.size() - used - 64),
-                room + used, reinterpret_cast<const unsigned char*>(quick));
-            p += taken;
-            used += taken;
-            byCharacterUntil = p + 64;
-            continue;
-        }
-        std::uint32_t w;
-        std::memcpy(&w, p, 4);
-        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-        if ((w & 0x80u) == 0 && ascii) {
-            room[used++] = static_cast<char>(w & 0x7Fu);
-            ++p;
-            continue;
-        }
-        if ((w & 0xC0C0F0u) != 0x8080E0u) break;
-        const std::uint32_t cp = (w & 0x0Fu) << 12 | (w >> 2 & 0xFC0u) | (w >> 16 & 0x3Fu);
-        if (cp < 0x800) break;  // overlong
-        const QuickForm form = quick[cp];
-        std::memcpy(room + used, &form, sizeof form);  // one byte more, overwritten
-        if (form.length == 3) [[likely]] {
-            used += 3;
-            p += 3;
-            continue;
-        }
-        if (form.length - 1u >= 2u) break;
-        used += form.length;
-        p += 3;
-    }
-}
-
-// The character at `p`, which the run did not take, by its quick form where it has one, else
-// by the general rule (its form learnt first). False where the general walk must go on from
-// it: a character cut by the piece's end, bytes that are not valid, or a stop of the one reading.
-bool TwoPassConversion::convertOneUtf8Char(const unsigned char*& p, const unsigned char* begin,
-                                           const unsigned char* end, std::size_t& used,
-                                           std::string& out) {
-    if (out.size() - used < 64) makeRoomToWrite(out, out.size() * 2);
-    const QuickForm* const quick = forms_.byCodePoint.forms.data();
-    char* o = out.data() + used;
-    std::uint32_t cp = *p;
-    std::size_t length = 1;
-    if (cp < 0x80 && forms_.asciiSame) {
-        *o = static_cast<char>(cp);
-        ++used;
-        ++p;
-        return true;
-    }
-    if (cp >= 0x80) {
-        length = shortUtf8(p, end, cp);
-        if (length == 0) {
-            const DecodedChar c = decodeChar(
-                TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
-                                                     static_cast<std::size_t>(end - p)));
-            if (c.status != DecodedChar::Ok) return false;
-            // Beyond the BMP: no character of the table, written as it is.
-            used = appendForm(c.codePoint, state_.convertReader.offset + static_cast<std::uint64_t>(p - begin),
-                              out, used, static_cast<std::size_t>(end - p));
-            p += c.length;
-            return true;
-        }
-    }
-    QuickForm form = quick[cp];
-    if (form.length - 1u < 3u) {
-        std::memcpy(o, &form, sizeof form);  // the bytes, and one more that is overwritten
-        used += form.length;
-        p += length;
-        return true;
-    }
-    const std::uint64_t offset = state_.convertReader.offset + static_cast<std::uint64_t>(p - begin);
-    if (form.length == 0) form = learnQuickForm(forms_.byCodePoint, cp, cp, offset);
-    if (form.length == kQuickStop) return false;
-    if (writeQuick(forms_.byCodePoint, form, cp, o)) {
-        used = static_cast<std::size_t>(o - out.data());
-    } else {
-        used = appendForm(cp, offset, out, used, static_cast<std::size_t>(end - p));
-    }
-    p += length;
-    return true;
-}
-
-// Works out a BMP character's final form for the quick UTF-8 walk and keeps it; a character
-// that cannot be written, or whose form is longer than the walk's room, keeps going by the
-// general rule, which reports or writes it.
-TwoPassConversion::QuickForm TwoPassConversion::learnQuickForm(QuickTable& table, unsigned key,
-                                                               std::uint32_t cp,
-                                                               std::uint64_t offset) {
-    std::string bytes;
-    QuickForm form;
-    if (!state_.stops.empty() && isStop(cp)) {
-        form.length = kQuickStop;  // the walk stops before it, for passStop()
-        table.forms[key] = form;
-        return form;
-    }
-    try {
-        writeForm(cp, offset, bytes);
-    } catch (const EncodingError&) {
-        form.length = kQuickGeneral;
-        table.forms[key] = form;
-        return form;
-    }
-    if (bytes.empty()) {
-        form.length = kQuickEmpty;
-    } else if (bytes.size() <= sizeof form.bytes) {
-        std::memcpy(form.bytes, bytes.data(), bytes.size());
-        form.length = static_cast<std::uint8_t>(bytes.size());
-    } else if (bytes.size() <= 48 && table.arena.size() <= 0xFFFFFF) {
-        table.longAt.make();
-        table.longAt[key] = static_cast<std::uint32_t>(table.arena.size()) << 8 |
-                            static_cast<std::uint32_t>(bytes.size());
-        table.arena += bytes;
-        form.length = kQuickLong;
-    } else {
-        form.length = kQuickGeneral;
-    }
-    table.forms[key] = form;
-    return form;
-}
-
-bool TwoPassConversion::writeQuick(const QuickTable& table, QuickForm form, unsigned key, char*& o) {
-    if (form.length - 1u < 3u) {
-        std::memcpy(o, form.bytes, form.length);
-        o += form.length;
-    } else if (form.length == kQuickLong) {
-        const std::uint32_t at = table.longAt[key];
-        std::memcpy(o, table.arena.data() + (at >> 8), at & 0xFF);
-        o += at & 0xFF;
-    } else if (form.length != kQuickEmpty) {
-        return false;
-    }
-    return true;
 }
 
 }  // namespace tesmadil

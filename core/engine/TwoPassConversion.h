@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/engine/BytePresence.h"
 #include "core/engine/CharDictionary.h"
 #include "core/engine/CharExpansion.h"
+#include "core/engine/DecodedForms.h"
 #include "core/engine/Direction.h"
 #include "core/engine/ExpansionCache.h"
 #include "core/engine/SpellingWatch.h"
@@ -99,7 +99,6 @@ class TwoPassConversion {
     void startConverting();
     void convertByteForByte(std::string_view piece, bool last, std::string& out);
     bool prepareOneReading();
-    void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
     void convertDecoded(std::string_view piece, bool last, std::string& out);
     bool convertDecodedOnce(std::string_view piece, bool last, std::string& out);
     // The one pass for a text whose asked strings occur as `occurs` says: from the shared
@@ -112,20 +111,8 @@ class TwoPassConversion {
     bool inputMarked() const { return state_.scanReader.markSeen || state_.onceMarked; }
     bool marksOutput() const;
 
-    std::size_t convertUtf8(std::string_view piece, std::string& out);
-    // Inlined: the walk's inner loop, as fast as when it was written in place.
-    [[gnu::always_inline]] inline void walkKnownUtf8(const unsigned char*& p,
-                                                     const unsigned char* end, std::size_t& used,
-                                                     std::string& out, bool blocks,
-                                                     const unsigned char*& byCharacterUntil);
-    bool convertOneUtf8Char(const unsigned char*& p, const unsigned char* begin,
-                            const unsigned char* end, std::size_t& used, std::string& out);
-    std::size_t convertGbk(std::string_view piece, std::string& out);
-    std::size_t appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
-                           std::size_t used, std::size_t more);
     std::string_view scanUtf8(Reader& reader, std::string_view piece);
     std::size_t spellInto(std::uint32_t cp, char* o);
-    [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
 
     const CharDictionary& dictionary_;
     const ExpansionCache* tables_ = nullptr;
@@ -133,21 +120,6 @@ class TwoPassConversion {
     bool annotate_;
     TextEncoding input_;
     std::optional<TextEncoding> output_;
-
-    // A character's final form in the output encoding, once worked out, for the quick walks.
-    struct QuickForm {
-        char bytes[3];
-        std::uint8_t length = 0;  // 0: not yet known
-    };
-    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC,
-                                  kQuickStop = 0xFB;
-    struct QuickTable {
-        ZeroedTable<QuickForm> forms;
-        ZeroedTable<std::uint32_t> longAt;  // offset << 8 | length in arena
-        std::string arena;
-    };
-    static constexpr std::uint32_t kUnknownForm = 0xFFFFFFFF, kUnwritableForm = 0xFFFFFFFE,
-                                   kLongForm = 0xFFFFFFFD;
 
     // Everything a conversion learns and keeps as it reads, one value: made as the
     // constructor makes it by freshState(), so that going back to the start (a one reading that
@@ -185,30 +157,12 @@ class TwoPassConversion {
         std::uint64_t scanned = 0;  // bytes of the first reading
         std::string carry, whole, scratch, scratchOut;
     };
-    // Each character's final form in the output encoding, as the one pass in use gives it:
-    // made again, empty, whenever that pass changes (useExpansion()).
-    struct Forms {
-        // By GBK code: where in formArena (offset << 8 | length), or one of the marks above;
-        // kept inverted, so that the table starts as all unknown.
-        ZeroedTable<std::uint32_t> formAt;
-        std::string formArena;
-        std::unordered_map<unsigned, std::uint32_t> unwritable;  // the character that fails
-        // ASCII that the table leaves alone is copied as it is.
-        bool asciiSame = false;
-        // The same by BMP code point, for UTF-8 input: four bytes a character, so that the
-        // common forms (up to three bytes) are copied with one store and a text's characters
-        // stay in the nearest caches; longer forms lie in the table's arena. The same kind of
-        // table keyed by GBK code serves GBK in, another encoding out.
-        QuickTable byCodePoint, byGbkCode;
-    };
     State freshState() const;
 
     State state_;
-    Forms forms_;
-    QuickForm learnQuickForm(QuickTable& table, unsigned key, std::uint32_t cp,
-                             std::uint64_t offset);
-    // Writes the form a quick table gives at `o` (room kept); false when the general rule must.
-    static bool writeQuick(const QuickTable& table, QuickForm form, unsigned key, char*& o);
+    // A decoded text's characters written in the output encoding, by the one pass in use: made
+    // again, empty, whenever that pass changes (useExpansion()).
+    DecodedForms forms_;
 };
 
 }  // namespace tesmadil

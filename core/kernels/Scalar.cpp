@@ -5,31 +5,24 @@
 
 #include "core/kernels/KernelSet.h"
 #include "core/kernels/Sets.h"
+#include "core/kernels/Utf8Steps.h"
 
 namespace tesmadil::kernels {
 namespace {
 
 // The length of the UTF-8 character at `p` if it is whole and valid before `end`, else 0.
 std::size_t utf8CharLength(const unsigned char* p, const unsigned char* end) {
+    std::uint32_t cp = 0;
+    if (const std::size_t length = shortUtf8(p, end, cp)) return length;
+    // Four bytes: no overlong form, nothing beyond U+10FFFF.
     const unsigned c = *p;
-    std::size_t length;
-    std::uint32_t cp, least;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2, cp = c & 0x1F, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3, cp = c & 0x0F, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4, cp = c & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(end - p) < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
+    if (c < 0xF0 || c > 0xF4 || end - p < 4) return 0;
+    cp = c & 0x07;
+    for (int i = 1; i < 4; ++i) {
         if ((p[i] & 0xC0) != 0x80) return 0;
         cp = cp << 6 | (p[i] & 0x3Fu);
     }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
+    return cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
 }
 
 std::size_t validUtf8(const unsigned char* p, std::size_t size) {
