@@ -27,7 +27,9 @@ namespace tesmadil {
 // A GBK text that stays GBK is converted byte for byte, as the window does, every byte string
 // accepted; a GB18030 text that stays GB18030 likewise, once it has proved valid. Any other
 // text is decoded, each character's final form looked up through its GBK bytes (the table's
-// characters are GBK characters), and written in the output encoding, in one walk.
+// characters are GBK characters), and written in the output encoding, in one walk
+// (DecodedForms). What the readings learn is one State; the final forms hang on the one pass
+// in use and are made again with it.
 class TwoPassConversion {
   public:
     // `input` is named: a text of unknown encoding is found with EncodingDetector first.
