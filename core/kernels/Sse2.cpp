@@ -5,7 +5,13 @@
 #include "core/kernels/Scalar.h"
 #include "core/kernels/Sets.h"
 
+// Where the compiler's own target has SSE2 (every x86-64), nothing to ask of it: marked
+// functions would not be inlined into the shared rule of GbkRuns.h, which is not.
+#if defined(__SSE2__)
+#define TESMADIL_SSE2
+#else
 #define TESMADIL_SSE2 __attribute__((target("sse2")))
+#endif
 
 namespace tesmadil::kernels {
 namespace {
