@@ -512,50 +512,57 @@ void TwoPassConversion::convertDecoded(std::string_view piece, bool last, std::s
     read(state_.convertReader, input_, piece, last, write);
 }
 
-// The first reading of UTF-8 on its own: each character's GB18030 bytes appended to state_.tableForm,
-// by table. Returns what is left for the general walk: a character cut at the end, one of four
-// bytes, or anything not valid, which that walk then reports.
+// The first reading of UTF-8 on its own: the text checked only, or its characters watched or
+// spelled in GB18030 by table. Returns what is left for the general walk: a character cut at
+// the end, or anything not valid, which that walk then reports.
 std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view piece) {
     if (!reader.pending.empty() || (!reader.started && piece.substr(0, 3) == "\xEF\xBB\xBF"))
         return piece;
-    if (state_.checking) {
-        const std::size_t taken = validUtf8Prefix(piece);
-        reader.offset += taken;
-        if (taken > 0) reader.started = true;
-        return piece.substr(taken);
-    }
+    const std::size_t taken = state_.checking        ? validUtf8Prefix(piece)
+                              : state_.spellingWatch ? watchUtf8(piece)
+                                                     : spellUtf8(piece);
+    reader.offset += taken;
+    if (taken > 0) reader.started = true;
+    return piece.substr(taken);
+}
+
+// Each character of a UTF-8 piece checked against the watched strings, nothing written: the
+// bytes taken.
+std::size_t TwoPassConversion::watchUtf8(std::string_view piece) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* p = begin;
     const auto* const end = begin + piece.size();
-    if (state_.spellingWatch) {
-        // Each character checked against the watched strings, nothing written.
-        SpellingWatch& watch = *state_.spellingWatch;
-        const std::uint16_t* const parts = watch.table();
-        unsigned previous, seen;
-        watch.takeState(previous, seen);
-        while (p < end) {
-            for (std::uint32_t cp; end - p >= 4 && kernels::threeByteUtf8(p, cp); p += 3)
-                SpellingWatch::step(parts[cp], previous, seen);
-            if (p >= end) break;
-            std::uint32_t cp = *p;
-            std::size_t length = cp < 0x80 ? 1 : kernels::shortUtf8(p, end, cp);
-            if (length == 0) {
-                const DecodedChar c = decodeChar(
-                    TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
-                                                         static_cast<std::size_t>(end - p)));
-                if (c.status != DecodedChar::Ok) break;
-                cp = c.codePoint;
-                length = c.length;
-            }
-            SpellingWatch::step(cp < 0x10000 ? parts[cp] : watch.partOf(cp), previous, seen);
-            p += length;
+    SpellingWatch& watch = *state_.spellingWatch;
+    const std::uint16_t* const parts = watch.table();
+    unsigned previous, seen;
+    watch.takeState(previous, seen);
+    while (p < end) {
+        for (std::uint32_t cp; end - p >= 4 && kernels::threeByteUtf8(p, cp); p += 3)
+            SpellingWatch::step(parts[cp], previous, seen);
+        if (p >= end) break;
+        std::uint32_t cp = *p;
+        std::size_t length = cp < 0x80 ? 1 : kernels::shortUtf8(p, end, cp);
+        if (length == 0) {
+            const DecodedChar c = decodeChar(
+                TextEncoding::Utf8, std::string_view(reinterpret_cast<const char*>(p),
+                                                     static_cast<std::size_t>(end - p)));
+            if (c.status != DecodedChar::Ok) break;
+            cp = c.codePoint;
+            length = c.length;
         }
-        watch.putState(previous, seen);
-        const auto taken = static_cast<std::size_t>(p - begin);
-        reader.offset += taken;
-        if (taken > 0) reader.started = true;
-        return piece.substr(taken);
+        SpellingWatch::step(cp < 0x10000 ? parts[cp] : watch.partOf(cp), previous, seen);
+        p += length;
     }
+    watch.putState(previous, seen);
+    return static_cast<std::size_t>(p - begin);
+}
+
+// Each character of a UTF-8 piece's GB18030 bytes appended to state_.tableForm, by table: the
+// bytes taken.
+std::size_t TwoPassConversion::spellUtf8(std::string_view piece) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* p = begin;
+    const auto* const end = begin + piece.size();
     const std::uint32_t* const spellings = gb18030BmpSpellings();
     std::size_t used = state_.tableForm.size();
     // GB18030 takes at most twice the bytes of UTF-8 for a character (two for four).
@@ -590,10 +597,7 @@ std::string_view TwoPassConversion::scanUtf8(Reader& reader, std::string_view pi
         p += length;
     }
     state_.tableForm.resize(used);
-    const auto taken = static_cast<std::size_t>(p - begin);
-    reader.offset += taken;
-    if (taken > 0) reader.started = true;
-    return piece.substr(taken);
+    return static_cast<std::size_t>(p - begin);
 }
 
 }  // namespace tesmadil

@@ -114,6 +114,8 @@ class TwoPassConversion {
     bool marksOutput() const;
 
     std::string_view scanUtf8(Reader& reader, std::string_view piece);
+    std::size_t watchUtf8(std::string_view piece);
+    std::size_t spellUtf8(std::string_view piece);
     std::size_t spellInto(std::uint32_t cp, char* o);
 
     const CharDictionary& dictionary_;
