@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/CodePointName.h"
 #include "core/encoding/DefaultEncoding.h"
 #include "core/encoding/EncodingNames.h"
 #include "lib/PublicEncoding.h"
@@ -101,10 +101,8 @@ void appendUtf8(const Unit* units, std::size_t length, std::string& out) {
             if (c >= 0xD800 && c < 0xE000) {
                 const std::size_t offset = static_cast<std::size_t>(to - (out.data() + start));
                 out.resize(start);
-                char code[8];
-                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
                 throw tesmadil::ConversionError(
-                    std::string("The lone surrogate ") + code + " at byte offset " +
+                    "The lone surrogate " + tesmadil::codePointName(c) + " at byte offset " +
                         std::to_string(offset) + " of the text's UTF-8 form is no character",
                     offset);
             }

@@ -8,7 +8,8 @@ namespace tesmadil {
 // How many bytes at the start of a piece are whole, valid characters: the part of a text's
 // check that needs no character taken apart. Each stops before a character cut at the end of
 // the piece or the first bytes that are no character, which the caller's general walk then
-// judges (and reports). Where the processor has them, blocks of 32 bytes are checked at once.
+// judges (and reports). Where the processor has them, whole blocks are checked at once in
+// vector registers (core/kernels).
 
 // UTF-8 of every length: no overlong form, no surrogate, nothing beyond U+10FFFF.
 std::size_t validUtf8Prefix(std::string_view piece);

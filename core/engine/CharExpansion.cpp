@@ -390,6 +390,112 @@ unsigned switchesPer1024(const unsigned char* text, std::size_t size) {
 // won from about 270 (400 against 310) to 635 (390 against 230).
 constexpr unsigned kBranchyMostSwitches = 224;
 
+// Below this, a piece is not looked at first (the look costs more than a wrong walk) nor cut
+// into streams.
+constexpr std::size_t kLookedAtFrom = 4096;
+
+// Every form as long as its character, one walk with a branch on each character's length, up to
+// the piece's last byte (which may be a lead byte of the next piece's character): where it stopped.
+[[gnu::always_inline]] inline const unsigned char* sameLengthWithBranch(
+    const std::uint16_t* table, const unsigned char* in, const unsigned char* end, char*& o) {
+    while (in + 1 < end) {
+        const unsigned first = in[0];
+        if (first - 0x81u < 0x7Eu) {
+            std::memcpy(o, &table[first << 8 | in[1]], 2);
+            in += 2;
+            o += 2;
+        } else {
+            std::memcpy(o, &table[first], 2);
+            in += 1;
+            o += 1;
+        }
+    }
+    return in;
+}
+
+// Every form as long as its character, so that every character comes out where it went in:
+// the piece is cut at character starts into streams that are converted side by side, as the
+// walk through one stream waits on each byte it reads, and several keep the processor busy.
+// Where it stopped, near the piece's end, which the walk to the end finishes.
+const unsigned char* sameLengthInStreams(const std::uint16_t* table, const unsigned char* begin,
+                                         std::size_t size, char*& o) {
+    constexpr int kStreams = 6;
+    SameLengthStream streams[kStreams];
+    std::size_t cut = 0;
+    for (int i = 0; i < kStreams; ++i) {
+        std::size_t next = size;
+        if (i + 1 < kStreams) {
+            next = characterStartFrom(begin, size * (i + 1) / kStreams, size);
+            // No start found before the end: the rest goes to the last stream, which alone
+            // knows what to do with a lead byte at the end of the piece.
+            if (next == size) next = cut;
+        }
+        streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
+        cut = std::max(cut, next);
+    }
+    const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        // Every stream steps each round (no short cut), until one is near its end.
+        return (streams[I].step(table) & ...);
+    };
+    while (stepAll(std::make_index_sequence<kStreams>())) {
+    }
+    // The last few bytes of each stream, with exact lengths so no stream writes into the
+    // next; the last stream ends where the piece does and goes on below.
+    for (int i = 0; i + 1 < kStreams; ++i) {
+        while (streams[i].step(table)) {
+        }
+        const auto* in = streams[i].in;
+        char* w = streams[i].out;
+        while (in < streams[i].end) {
+            const unsigned first = in[0];
+            const bool pair =
+                gbk::isLeadByte(static_cast<unsigned char>(first)) && in + 1 < streams[i].end;
+            std::memcpy(w, &table[pair ? (first << 8 | in[1]) : first], 1 + pair);
+            w += 1 + pair;
+            in += 1 + pair;
+        }
+    }
+    // Where no cut was found (Chinese without a single ASCII byte has no byte that must end
+    // a character), the last stream holds most of the piece: it is walked on its own, with a
+    // branch on each character's length, which such uniform text predicts well.
+    SameLengthStream& rest = streams[kStreams - 1];
+    while (rest.in + 2 < rest.end) {
+        const unsigned first = rest.in[0];
+        if (first - 0x81u < 0x7Eu) {
+            std::memcpy(rest.out, &table[first << 8 | rest.in[1]], 2);
+            rest.in += 2;
+            rest.out += 2;
+        } else {
+            std::memcpy(rest.out, &table[first], 2);
+            rest.in += 1;
+            rest.out += 1;
+        }
+    }
+    o = rest.out;
+    return rest.in;
+}
+
+// Every form as long as its character, the bytes the walks before left: the last characters,
+// then a final byte, a character of its own unless it is a lead byte that may belong to the
+// next piece. Where it stopped.
+[[gnu::always_inline]] inline const unsigned char* sameLengthToTheEnd(const std::uint16_t* table,
+                                                                     const unsigned char* in,
+                                                                     const unsigned char* end,
+                                                                     bool last, char*& o) {
+    while (in + 1 < end) {
+        const unsigned first = in[0];
+        const unsigned length = 1u + (first - 0x81u < 0x7Eu);
+        std::memcpy(o, &table[length == 2 ? first << 8 | in[1] : first], 2);
+        in += length;
+        o += length;
+    }
+    if (in < end && (last || !gbk::isLeadByte(*in))) {
+        std::memcpy(o, &table[*in++], 1);
+        ++o;
+    }
+    return in;
+}
+
 }  // namespace
 
 bool CharExpansion::branchyWalkSuits(std::string_view piece) {
@@ -397,140 +503,39 @@ bool CharExpansion::branchyWalkSuits(std::string_view piece) {
            kBranchyMostSwitches;
 }
 
-std::size_t CharExpansion::convert(std::string_view piece, bool last, std::string& out) const {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
-    const std::size_t start = out.size();
-    // Room for every inline slot, with slack for the whole 8-byte copy of the last one.
-    makeRoomToWrite(out, start + piece.size() * growth_ + sizeof(Slot));
-
-    std::size_t done = 0;  // bytes of the piece converted so far, a character start
-    char* o = out.data() + start;
-    // The walk the piece's text suits: the branchy one where its characters seldom switch
-    // length. Short pieces are not worth looking at first: the branchy walk takes them where
-    // every form keeps its length, the walk without the branch where not.
-    const bool looked = piece.size() >= 4096 && branchyWalkSuits(piece);
-    const bool branchy = sameLength_ ? piece.size() < 4096 || looked : looked;
-    if (sameLength_ && branchy) {
-        const std::uint16_t* const table = sameLengthTable_.get();
-        const auto* in = begin;
-        const auto* const end = begin + piece.size();
-        while (in + 1 < end) {
-            const unsigned first = in[0];
-            if (first - 0x81u < 0x7Eu) {
-                std::memcpy(o, &table[first << 8 | in[1]], 2);
-                in += 2;
-                o += 2;
-            } else {
-                std::memcpy(o, &table[first], 2);
-                in += 1;
-                o += 1;
-            }
-        }
-        done = static_cast<std::size_t>(in - begin);
-    } else if (sameLength_ && piece.size() >= 4096) {
-        // Every character comes out where it went in, so the piece can be cut at character
-        // starts into six streams that are converted side by side: the walk through one
-        // stream waits on each byte it reads, six walks keep the processor busy.
-        constexpr int kStreams = 6;
-        SameLengthStream streams[kStreams];
-        std::size_t cut = 0;
-        for (int i = 0; i < kStreams; ++i) {
-            std::size_t next = piece.size();
-            if (i + 1 < kStreams) {
-                next = characterStartFrom(begin, piece.size() * (i + 1) / kStreams, piece.size());
-                // No start found before the end: the rest goes to the last stream, which alone
-                // knows what to do with a lead byte at the end of the piece.
-                if (next == piece.size()) next = cut;
-            }
-            streams[i] = {begin + cut, begin + std::max(cut, next), o + cut};
-            cut = std::max(cut, next);
-        }
-        const std::uint16_t* const table = sameLengthTable_.get();
-        const auto stepAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
-            // Every stream steps each round (no short cut), until one is near its end.
-            return (streams[I].step(table) & ...);
-        };
-        while (stepAll(std::make_index_sequence<kStreams>())) {
-        }
-        // The last few bytes of each stream, with exact lengths so no stream writes into the
-        // next; the last stream ends where the piece does and goes on below.
-        for (int i = 0; i + 1 < kStreams; ++i) {
-            while (streams[i].step(table)) {
-            }
-            const auto* in = streams[i].in;
-            char* w = streams[i].out;
-            while (in < streams[i].end) {
-                const unsigned first = in[0];
-                const bool pair =
-                    gbk::isLeadByte(static_cast<unsigned char>(first)) && in + 1 < streams[i].end;
-                std::memcpy(w, &table[pair ? (first << 8 | in[1]) : first], 1 + pair);
-                w += 1 + pair;
-                in += 1 + pair;
-            }
-        }
-        // Where no cut was found (Chinese without a single ASCII byte has no byte that must end
-        // a character), the last stream holds most of the piece: it is walked on its own, with a
-        // branch on each character's length, which such uniform text predicts well.
-        SameLengthStream& rest = streams[kStreams - 1];
-        while (rest.in + 2 < rest.end) {
-            const unsigned first = rest.in[0];
-            if (first - 0x81u < 0x7Eu) {
-                std::memcpy(rest.out, &table[first << 8 | rest.in[1]], 2);
-                rest.in += 2;
-                rest.out += 2;
-            } else {
-                std::memcpy(rest.out, &table[first], 2);
-                rest.in += 1;
-                rest.out += 1;
-            }
-        }
-        done = static_cast<std::size_t>(rest.in - begin);
-        o = rest.out;
-    }
-
-    const auto* in = begin + done;
-    const auto* const end = begin + piece.size();
-    if (sameLength_) {
-        // The last bytes of the six streams' walk, then a final byte, a character of its own; a
-        // lead byte there may belong to the next piece.
-        const std::uint16_t* const table = sameLengthTable_.get();
-        while (in + 1 < end) {
-            const unsigned first = in[0];
-            const unsigned length = 1u + (first - 0x81u < 0x7Eu);
-            std::memcpy(o, &table[length == 2 ? first << 8 | in[1] : first], 2);
-            in += length;
-            o += length;
-        }
-        if (in < end && (last || !gbk::isLeadByte(*in))) {
-            std::memcpy(o, &table[*in++], 1);
-            ++o;
-        }
-        out.resize(static_cast<std::size_t>(o - out.data()));
-        return static_cast<std::size_t>(in - begin);
-    }
+// Each slot copied whole, the kind of character found by a branch the text lets the processor
+// foresee, up to the piece's last byte: where it stopped.
+const unsigned char* CharExpansion::slotsWithBranch(const unsigned char* in,
+                                                    const unsigned char* end, char*& o,
+                                                    std::string& out) const {
     const Slot* const slots = slots_.get();
-    if (branchy) {
-        // Each slot copied whole, the kind of character found by a branch the text lets the
-        // processor foresee.
-        while (in + 1 < end) {
-            const unsigned first = in[0];
-            const Slot* slot;
-            if (first - 0x81u < 0x7Eu) {
-                slot = &slots[first << 8 | in[1]];
-                in += 2;
-            } else {
-                slot = &slots[first];
-                in += 1;
-            }
-            std::memcpy(o, slot, sizeof *slot);
-            if (slot->length != kLong) [[likely]] {
-                o += slot->length;
-            } else {
-                o = appendLong(*slot, out, o, static_cast<std::size_t>(end - in));
-            }
+    while (in + 1 < end) {
+        const unsigned first = in[0];
+        const Slot* slot;
+        if (first - 0x81u < 0x7Eu) {
+            slot = &slots[first << 8 | in[1]];
+            in += 2;
+        } else {
+            slot = &slots[first];
+            in += 1;
+        }
+        std::memcpy(o, slot, sizeof *slot);
+        if (slot->length != kLong) [[likely]] {
+            o += slot->length;
+        } else {
+            o = appendLong(*slot, out, o, static_cast<std::size_t>(end - in));
         }
     }
-    // Every character but a final byte.
+    return in;
+}
+
+// Each slot copied whole, the character's length worked out without a branch; then a final
+// byte, a character of its own unless it is a lead byte that may belong to the next piece.
+// Where it stopped.
+const unsigned char* CharExpansion::slotsToTheEnd(const unsigned char* in,
+                                                  const unsigned char* end, bool last, char*& o,
+                                                  std::string& out) const {
+    const Slot* const slots = slots_.get();
     while (in + 1 < end) {
         const unsigned first = in[0];
         const unsigned pair = first - 0x81u < 0x7Eu;
@@ -544,7 +549,6 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
         }
         in += length;
     }
-    // A final byte is a character of its own; a lead byte there may belong to the next piece.
     if (in < end && (last || !gbk::isLeadByte(*in))) {
         const Slot& slot = slots[*in++];
         if (slot.length != kLong) {
@@ -553,6 +557,33 @@ std::size_t CharExpansion::convert(std::string_view piece, bool last, std::strin
         } else {
             o = appendLong(slot, out, o, 0);
         }
+    }
+    return in;
+}
+
+std::size_t CharExpansion::convert(std::string_view piece, bool last, std::string& out) const {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* const end = begin + piece.size();
+    const std::size_t start = out.size();
+    // Room for every inline slot, with slack for the whole 8-byte copy of the last one.
+    makeRoomToWrite(out, start + piece.size() * growth_ + sizeof(Slot));
+    char* o = out.data() + start;
+    // The walk the piece's text suits: the branchy one where its characters seldom switch
+    // length. Short pieces are not worth looking at first: the branchy walk takes them where
+    // every form keeps its length, the walk without the branch where not.
+    const bool looked = piece.size() >= kLookedAtFrom && branchyWalkSuits(piece);
+    const auto* in = begin;
+    if (sameLength_) {
+        const std::uint16_t* const table = sameLengthTable_.get();
+        if (piece.size() < kLookedAtFrom || looked) {
+            in = sameLengthWithBranch(table, in, end, o);
+        } else {
+            in = sameLengthInStreams(table, begin, piece.size(), o);
+        }
+        in = sameLengthToTheEnd(table, in, end, last, o);
+    } else {
+        if (looked) in = slotsWithBranch(in, end, o, out);
+        in = slotsToTheEnd(in, end, last, o, out);
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
     return static_cast<std::size_t>(in - begin);

@@ -118,6 +118,13 @@ class CharExpansion {
     void makeSameLengthTable(const std::vector<Change>& changes);
     // Writes a long form at `o`, making room for it and `remaining` more input bytes.
     char* appendLong(const Slot& slot, std::string& out, char* o, std::size_t remaining) const;
+    // The walks through the slots, by convert(): with a branch on each character's length, up
+    // to the piece's last byte; and without it, to the end.
+    [[gnu::always_inline]] inline const unsigned char* slotsWithBranch(
+        const unsigned char* in, const unsigned char* end, char*& o, std::string& out) const;
+    [[gnu::always_inline]] inline const unsigned char* slotsToTheEnd(
+        const unsigned char* in, const unsigned char* end, bool last, char*& o,
+        std::string& out) const;
 
     // By character code (a byte, or lead << 8 | trail): 65,536 of them, made without clearing;
     // none where every form keeps its length.

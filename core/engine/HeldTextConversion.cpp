@@ -5,6 +5,7 @@
 #include "core/encoding/ConvertedTextMark.h"
 #include "core/encoding/EncodingDetector.h"
 #include "core/engine/FinalForm.h"
+#include "core/kernels/Utf8Steps.h"
 
 namespace tesmadil {
 namespace {
@@ -20,18 +21,17 @@ struct Checked {
     unsigned present = 0;       // the asked strings the text's GB18030 spelling holds
 };
 
-// One character at `at`; ASCII, and UTF-8's three-byte characters, taken without the general
-// decoder.
+// One character at `at`; ASCII, and UTF-8's characters of two and three bytes, taken without
+// the general decoder.
 inline DecodedChar charAt(TextEncoding encoding, std::string_view text, std::size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
     const unsigned byte = *p;
     if (encoding == TextEncoding::Utf8) {
         if (byte < 0x80) return {DecodedChar::Ok, 1, byte};
-        if ((byte & 0xF0) == 0xE0 && text.size() - at >= 3 && (p[1] & 0xC0) == 0x80 &&
-            (p[2] & 0xC0) == 0x80) {
-            const std::uint32_t cp = (byte & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) return {DecodedChar::Ok, 3, cp};
-        }
+        std::uint32_t cp = 0;
+        const auto* const end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
+        if (const std::size_t length = kernels::shortUtf8(p, end, cp))
+            return {DecodedChar::Ok, static_cast<std::uint8_t>(length), cp};
     } else if (byte < 0x80 && encoding != TextEncoding::Utf16Le &&
                encoding != TextEncoding::Utf16Be) {
         return {DecodedChar::Ok, 1, byte};

@@ -18,7 +18,7 @@ namespace tesmadil {
 // beyond them, which the caller writes over.
 //
 // Only where the processor has the vector instructions for it (AVX-512 with byte compress and
-// expand); elsewhere it takes nothing.
+// expand: core/kernels/Avx512.cpp); elsewhere it takes nothing.
 std::size_t sameLengthUtf8Blocks(const unsigned char* in, std::size_t size, char* out,
                                  const unsigned char* forms);
 bool sameLengthUtf8BlocksAvailable();

@@ -26,6 +26,9 @@ class SpellingWatch {
     void prepare();
     SpellingWatch(const SpellingWatch& other) : watched_(other.watched_), flags_(other.flags_) {}
     SpellingWatch& operator=(const SpellingWatch&) = delete;
+    // Moved whole, with what it has seen: a conversion's state moves as one value.
+    SpellingWatch(SpellingWatch&&) noexcept = default;
+    SpellingWatch& operator=(SpellingWatch&&) noexcept = default;
     void visit(std::uint32_t cp) { step(partOf(cp), previous_, seen_); }
     bool seen(std::size_t index) const { return (seen_ >> index & 1) != 0; }
 

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/engine/BytePresence.h"
 #include "core/engine/CharDictionary.h"
 #include "core/engine/CharExpansion.h"
+#include "core/engine/DecodedForms.h"
 #include "core/engine/Direction.h"
 #include "core/engine/ExpansionCache.h"
 #include "core/engine/SpellingWatch.h"
@@ -27,7 +27,9 @@ namespace tesmadil {
 // A GBK text that stays GBK is converted byte for byte, as the window does, every byte string
 // accepted; a GB18030 text that stays GB18030 likewise, once it has proved valid. Any other
 // text is decoded, each character's final form looked up through its GBK bytes (the table's
-// characters are GBK characters), and written in the output encoding, in one walk.
+// characters are GBK characters), and written in the output encoding, in one walk
+// (DecodedForms). What the readings learn is one State; the final forms hang on the one pass
+// in use and are made again with it.
 class TwoPassConversion {
   public:
     // `input` is named: a text of unknown encoding is found with EncodingDetector first.
@@ -66,9 +68,9 @@ class TwoPassConversion {
     // its start), then convert() from input offset restartOffset() on.
     bool convertOnce(std::string_view piece, bool last, std::string& out);
     bool rescansFromStart() const { return !byteForByte(); }
-    std::uint64_t restartOffset() const { return restart_; }
+    std::uint64_t restartOffset() const { return state_.restart; }
     // The bytes from restartOffset() up to that piece: a lead byte the piece before ended with.
-    std::string_view carriedAtRestart() const { return restartCarry_; }
+    std::string_view carriedAtRestart() const { return state_.restartCarry; }
 
     // A first reading that only checks the text: valid in its encoding. It learns nothing for
     // a conversion, so a new one is made to convert. False once nothing more need be read: the
@@ -99,7 +101,6 @@ class TwoPassConversion {
     void startConverting();
     void convertByteForByte(std::string_view piece, bool last, std::string& out);
     bool prepareOneReading();
-    void writeForm(std::uint32_t cp, std::uint64_t offset, std::string& out);
     void convertDecoded(std::string_view piece, bool last, std::string& out);
     bool convertDecodedOnce(std::string_view piece, bool last, std::string& out);
     // The one pass for a text whose asked strings occur as `occurs` says: from the shared
@@ -107,27 +108,15 @@ class TwoPassConversion {
     // entry-by-entry rule.
     const CharExpansion* expansionWhere(const CharExpansion::Occurs& occurs);
     void useExpansion(const CharExpansion* expansion);
-    // A watch of the text's spelling with nothing seen yet, where the watched strings suit one.
-    void newSpellingWatch();
     void passStop(std::uint32_t cp);
     bool isStop(std::uint32_t cp) const;
-    bool inputMarked() const { return scanReader_.markSeen || onceMarked_; }
+    bool inputMarked() const { return state_.scanReader.markSeen || state_.onceMarked; }
     bool marksOutput() const;
 
-    std::size_t convertUtf8(std::string_view piece, std::string& out);
-    // Inlined: the walk's inner loop, as fast as when it was written in place.
-    [[gnu::always_inline]] inline void walkKnownUtf8(const unsigned char*& p,
-                                                     const unsigned char* end, std::size_t& used,
-                                                     std::string& out, bool blocks,
-                                                     const unsigned char*& byCharacterUntil);
-    bool convertOneUtf8Char(const unsigned char*& p, const unsigned char* begin,
-                            const unsigned char* end, std::size_t& used, std::string& out);
-    std::size_t convertGbk(std::string_view piece, std::string& out);
-    std::size_t appendForm(std::uint32_t cp, std::uint64_t offset, std::string& out,
-                           std::size_t used, std::size_t more);
     std::string_view scanUtf8(Reader& reader, std::string_view piece);
+    std::size_t watchUtf8(std::string_view piece);
+    std::size_t spellUtf8(std::string_view piece);
     std::size_t spellInto(std::uint32_t cp, char* o);
-    [[noreturn]] void cannotWrite(std::uint32_t cp, std::uint64_t offset) const;
 
     const CharDictionary& dictionary_;
     const ExpansionCache* tables_ = nullptr;
@@ -136,65 +125,48 @@ class TwoPassConversion {
     TextEncoding input_;
     std::optional<TextEncoding> output_;
 
-    // First reading: the presence of bytes in the table's form.
-    BytePresence presence_;
-    // The same, for a decoded text, without writing its spelling out: when the strings watched
-    // are few.
-    std::optional<SpellingWatch> spellingWatch_;
-    Reader scanReader_, convertReader_;
-    std::string tableForm_;
+    // Everything a conversion learns and keeps as it reads, one value: made as the
+    // constructor makes it by freshState(), so that going back to the start (a one reading that
+    // cannot go on) is one assignment, which no member can escape. The final forms, which hang
+    // on the one pass in use, are apart in forms_.
+    struct State {
+        // First reading: the presence of bytes in the table's form.
+        BytePresence presence;
+        // The same, for a decoded text, without writing its spelling out: when the strings
+        // watched are few.
+        std::optional<SpellingWatch> spellingWatch;
+        Reader scanReader, convertReader;
+        std::string tableForm;
 
-    // The one pass in use: the shared tables' or ownExpansion_.
-    const CharExpansion* expansion_ = nullptr;
-    std::optional<CharExpansion> ownExpansion_;
-    // The one reading: the codes of the characters whose form hangs on the watched string,
-    // whether that string has been seen, and where the two readings start again when the one
-    // reading could not go on.
-    std::optional<BytePresence> hanging_;
-    bool watchedSeen_ = false;
-    std::uint64_t onceOffset_ = 0, restart_ = 0;
-    std::string restartCarry_;
-    // Decoded, the characters the one reading must stop at: the watched string's own
-    // character (seen: the forms are made again) and those whose form hangs on it (met before:
-    // the one reading ends). None once the string is seen.
-    std::vector<std::uint32_t> stops_;
-    std::optional<std::uint32_t> watchedChar_;
-    std::string onceHead_;  // the first bytes, until they show whether a byte-order mark starts it
-    bool onceMarked_ = false;
-    bool checking_ = false;
-    bool converting_ = false;
-    bool markWritten_ = false;
-    std::uint64_t scanned_ = 0;  // bytes of the first reading
-    // A character's final form in the output encoding, by its GBK code, once worked out.
-    // Each: where in formArena_ (offset << 8 | length), or one of the marks below; kept
-    // inverted, so that the table starts as all unknown.
-    ZeroedTable<std::uint32_t> formAt_;
-    std::string formArena_;
-    static constexpr std::uint32_t kUnknownForm = 0xFFFFFFFF, kUnwritableForm = 0xFFFFFFFE,
-                                   kLongForm = 0xFFFFFFFD;
-    std::unordered_map<unsigned, std::uint32_t> unwritable_;  // the character that fails
-    bool asciiSame_ = false;
-    // The same by BMP code point, for UTF-8 input: four bytes a character, so that the common
-    // forms (up to three bytes) are copied with one store and a text's characters stay in the
-    // nearest caches; longer forms lie in the table's arena. The same kind of table keyed by
-    // GBK code serves GBK in, another encoding out.
-    struct QuickForm {
-        char bytes[3];
-        std::uint8_t length = 0;  // 0: not yet known
+        // The one pass in use: the shared tables' or ownExpansion.
+        const CharExpansion* expansion = nullptr;
+        std::optional<CharExpansion> ownExpansion;
+        // The one reading: the codes of the characters whose form hangs on the watched string,
+        // whether that string has been seen, and where the two readings start again when the
+        // one reading could not go on.
+        std::optional<BytePresence> hanging;
+        bool watchedSeen = false;
+        std::uint64_t onceOffset = 0, restart = 0;
+        std::string restartCarry;
+        // Decoded, the characters the one reading must stop at: the watched string's own
+        // character (seen: the forms are made again) and those whose form hangs on it (met
+        // before: the one reading ends). None once the string is seen.
+        std::vector<std::uint32_t> stops;
+        std::optional<std::uint32_t> watchedChar;
+        std::string onceHead;  // the first bytes, until they show whether a byte-order mark starts it
+        bool onceMarked = false;
+        bool checking = false;
+        bool converting = false;
+        bool markWritten = false;
+        std::uint64_t scanned = 0;  // bytes of the first reading
+        std::string carry, whole, scratch, scratchOut;
     };
-    static constexpr std::uint8_t kQuickLong = 0xFE, kQuickEmpty = 0xFD, kQuickGeneral = 0xFC,
-                                  kQuickStop = 0xFB;
-    struct QuickTable {
-        ZeroedTable<QuickForm> forms;
-        ZeroedTable<std::uint32_t> longAt;  // offset << 8 | length in arena
-        std::string arena;
-    };
-    QuickTable byCodePoint_, byGbkCode_;
-    QuickForm learnQuickForm(QuickTable& table, unsigned key, std::uint32_t cp,
-                             std::uint64_t offset);
-    // Writes the form a quick table gives at `o` (room kept); false when the general rule must.
-    static bool writeQuick(const QuickTable& table, QuickForm form, unsigned key, char*& o);
-    std::string carry_, whole_, scratch_, scratchOut_;
+    State freshState() const;
+
+    State state_;
+    // A decoded text's characters written in the output encoding, by the one pass in use: made
+    // again, empty, whenever that pass changes (useExpansion()).
+    DecodedForms forms_;
 };
 
 }  // namespace tesmadil

@@ -5,12 +5,13 @@
 set -euo pipefail
 core=$1/core
 declare -A allowed=(
-    [encoding]=""
+    [kernels]=""
+    [encoding]="kernels"
     [files]="encoding"
-    [engine]="encoding files"
-    [words]="encoding engine files"
-    [stream]="encoding engine files words"
-    [form]="encoding engine files words stream"
+    [engine]="kernels encoding files"
+    [words]="kernels encoding engine files"
+    [stream]="kernels encoding engine files words"
+    [form]="kernels encoding engine files words stream"
 )
 failures=0
 for folder in "${!allowed[@]}"; do
