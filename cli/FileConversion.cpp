@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,9 @@
 #include "core/files/FileBytes.h"
 #include "core/files/NativeFile.h"
 #include "core/stream/PieceSink.h"
+#include "core/stream/ParallelByteConversion.h"
 #include "core/stream/PieceSource.h"
+#include "core/stream/PositionedSource.h"
 #include "core/stream/StreamDriver.h"
 #include "core/words/UncertainText.h"
 #include "core/words/UserWords.h"
@@ -34,6 +37,12 @@ namespace tesmadil::cli {
 namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 17;
+// A file on a disk this long or longer, GBK converted byte for byte, is converted on several
+// threads in pieces of this size: below it, starting the threads and reading the file twice
+// cost more than they give.
+constexpr std::uint64_t kThreadedFrom = std::uint64_t{8} << 20;
+constexpr std::size_t kThreadedPieceBytes = std::size_t{1} << 20;
+constexpr unsigned kMostConvertingThreads = 4;
 
 // 1 GiB, 500 MiB, 4096 bytes: as a size is read back.
 std::string sizeText(std::uint64_t bytes) {
@@ -46,7 +55,7 @@ std::string sizeText(std::uint64_t bytes) {
 }
 
 // The input, read from its start more than once, or once and then again from a place.
-class InputSource final : public PieceSource {
+class InputSource final : public PieceSource, public PositionedSource {
   public:
     InputSource(const std::optional<std::string>& path, std::uint64_t spoolLimit)
         : spoolLimit_(spoolLimit) {
@@ -128,6 +137,35 @@ class InputSource final : public PieceSource {
         readingBytes_ = 0;
     }
 
+    // A file on a disk read at any place by several threads: its length from the reading
+    // position it was opened at; nothing for a pipe or a terminal.
+    std::optional<std::uint64_t> positionedLength() {
+        FileState now;
+        if (!seekable_ || !fileState(handle_, now) || now.size < start_) return std::nullopt;
+        positionedLength_ = now.size - start_;
+        return positionedLength_;
+    }
+    std::uint64_t length() const override { return positionedLength_; }
+    void readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+        for (std::size_t got = 0; got < size;) {
+            const std::ptrdiff_t n = readSomeAt(handle_, start_ + offset + got, buffer + got, size - got);
+            if (n < 0) fail(lastSystemError());
+            if (n == 0) shorter(offset + got);
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    // After positioned reads: the text must not have grown meanwhile either.
+    void checkPositionedEnd() const {
+        char byte = 0;
+        const std::ptrdiff_t n = readSomeAt(handle_, start_ + positionedLength_, &byte, 1);
+        if (n < 0) fail(lastSystemError());
+        if (n > 0) {
+            throw FileError("The input changed while it was being converted (" +
+                            std::to_string(positionedLength_) + " bytes, then more)");
+        }
+        checkUnchanged();
+    }
+
     void close() {
         file_ = NativeFile();
         spool_ = NativeFile();
@@ -144,6 +182,12 @@ class InputSource final : public PieceSource {
                             std::to_string(readingBytes_) + ")");
         }
         length_ = length;
+    }
+
+    [[noreturn]] void shorter(std::uint64_t length) const {
+        throw FileError("The input changed while it was being converted (" +
+                        std::to_string(positionedLength_) + " bytes, then " +
+                        std::to_string(length) + ")");
     }
 
     void keep(std::string_view bytes) {
@@ -181,6 +225,7 @@ class InputSource final : public PieceSource {
     std::optional<std::uint64_t> length_;  // of the text, once a reading got to its end
     std::optional<FileState> state_;       // of a file, as it was opened
     std::uint64_t spoolLimit_, spooled_ = 0;
+    std::uint64_t positionedLength_ = 0;
 };
 
 // Standard output, or a file replaced once everything is written; made when opened.
@@ -285,7 +330,46 @@ const words::WordConverter& wordConverter(const ConvertOptions& options) {
     return *converter;
 }
 
-void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
+// The built-in table's one-pass forms, made once for each direction and annotation.
+const ExpansionCache& builtInForms(Direction direction, bool annotate) {
+    static const ExpansionCache caches[2][2] = {
+        {ExpansionCache(builtInTable(), Direction::JTF, false),
+         ExpansionCache(builtInTable(), Direction::JTF, true)},
+        {ExpansionCache(builtInTable(), Direction::FTJ, false),
+         ExpansionCache(builtInTable(), Direction::FTJ, true)}};
+    return caches[direction == Direction::FTJ][annotate];
+}
+
+// A large file on a disk, GBK going out byte for byte, on several threads; false when it goes
+// the usual way instead (nothing is written then).
+bool convertedOnThreads(InputSource& source, PieceSink& sink, TextEncoding input,
+                        const ConvertOptions& options, unsigned threads) {
+    if (threads < 2 || options.phrases) return false;
+    const std::optional<std::uint64_t> length = source.positionedLength();
+    if (!length || *length < kThreadedFrom) return false;
+    const ExpansionCache& forms = builtInForms(options.direction, options.annotate);
+    if (!ParallelByteConversion::suits(forms, input, options.outputEncoding)) return false;
+    ParallelByteConversion parallel(forms, threads - 1, kThreadedPieceBytes);
+    if (!parallel.run(source, sink)) {
+        source.rewind(0);
+        return false;
+    }
+    source.checkPositionedEnd();
+    return true;
+}
+
+// Threads for one file: as many as the processor has, up to a few, or as TESMADIL_THREADS says
+// (1: the whole conversion on one thread, as where it does not pay; the benchmarks set the two
+// side by side).
+unsigned threadsForOneFile() {
+    if (const char* told = std::getenv("TESMADIL_THREADS")) {
+        const unsigned long n = std::strtoul(told, nullptr, 10);
+        if (n >= 1) return static_cast<unsigned>(std::min<unsigned long>(n, 64));
+    }
+    return std::min(kMostConvertingThreads + 1, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void convertWith(const CharDictionary& dictionary, const ConvertOptions& options, unsigned threads) {
     OutputSink sink(options.output);
     // A file converted over itself is taken first, before a byte of it is read: one that is
     // written over is locked, so that a second conversion of it waits and then reads this one's
@@ -310,7 +394,7 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
             writeStandardError(words::uncertainText(name, p));
         });
     }
-    driver->run(source, sink, detected);
+    if (!convertedOnThreads(source, sink, input, options, threads)) driver->run(source, sink, detected);
     source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
@@ -332,7 +416,7 @@ void makeOutputFolder(const fs::path& folder) {
 }  // namespace
 
 void convertFile(const ConvertOptions& options) {
-    convertWith(builtInTable(), options);
+    convertWith(builtInTable(), options, threadsForOneFile());
 }
 
 int convertFiles(const ConvertOptions& options,
@@ -367,7 +451,7 @@ int convertFiles(const ConvertOptions& options,
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             try {
-                convertWith(dictionary, jobs[i]);
+                convertWith(dictionary, jobs[i], jobs.size() == 1 ? threadsForOneFile() : 1);
             } catch (const std::exception& error) {
                 ++failures;
                 const std::lock_guard<std::mutex> one(reporting);
