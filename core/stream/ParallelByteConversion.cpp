@@ -18,10 +18,11 @@
 namespace tesmadil {
 namespace {
 
-// What the first reading learns of one piece: which asked strings start in it, and how the
-// characters run over its end.
+// The bytes before each cut looked at for one that ends a character.
+constexpr std::uint64_t kTailBytes = 4096;
+
+// How the characters of one piece run over its end.
 struct PieceFacts {
-    unsigned present = 0;
     // Whether a byte that is no lead byte occurs in it (a character ends there, whatever came
     // before), and then whether an odd number of lead-range bytes follows the last one.
     bool endsACharacter = false;
@@ -82,35 +83,65 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
     const std::size_t pieces = static_cast<std::size_t>((length + pieceBytes - 1) / pieceBytes);
     const std::vector<std::string>& asked = tables_.asked();
 
-    // The first reading: each thread takes the next piece, reading one byte past it so that a
-    // pair cut there is seen.
+    // How the characters run over each cut, from the bytes just before it: a byte that ends a
+    // character is nearly always a few bytes back. Only where none is (a piece all lead-range
+    // bytes at its end) must the first reading go through that piece.
     std::vector<PieceFacts> facts(pieces);
+    std::vector<char> endKnown(pieces, 0);
+    bool everyEndKnown = true;
+    {
+        const std::size_t tailBytes = static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes, kTailBytes));
+        std::unique_ptr<char[]> tail(new char[tailBytes]);
+        for (std::size_t k = 0; k + 1 < pieces; ++k) {
+            const std::uint64_t cut = (k + 1) * pieceBytes;
+            source.readAt(cut - tailBytes, tail.get(), tailBytes);
+            const auto* p = reinterpret_cast<const unsigned char*>(tail.get());
+            std::size_t leads = 0;
+            while (leads < tailBytes && gbk::isLeadByte(p[tailBytes - 1 - leads])) ++leads;
+            if (leads < tailBytes || tailBytes == pieceBytes) {
+                facts[k].endsACharacter = leads < tailBytes;
+                facts[k].oddAfterIt = (leads & 1) != 0;
+                endKnown[k] = 1;
+            } else {
+                everyEndKnown = false;
+            }
+        }
+    }
+
+    // The first reading: each thread takes the next piece, reading one byte past it so that a
+    // pair cut there is seen. Once every asked string is seen, the rest cannot change the forms,
+    // and is not read unless a piece's end is still unknown.
+    const unsigned everyString = asked.size() >= 32 ? ~0u : (1u << asked.size()) - 1;
+    std::atomic<unsigned> seen{0};
     {
         std::atomic<std::size_t> next{0};
         Crew crew;
         crew.run(threads_, true, [&] {
             std::unique_ptr<char[]> buffer(new char[pieceBytes_ + 1]);
             for (std::size_t k; (k = next.fetch_add(1)) < pieces;) {
+                if (everyEndKnown && (seen.load(std::memory_order_relaxed) & everyString) == everyString)
+                    return;
                 const std::uint64_t from = k * pieceBytes;
                 const std::size_t size = static_cast<std::size_t>(std::min(pieceBytes, length - from));
                 const std::size_t read = size + (from + size < length ? 1 : 0);
                 source.readAt(from, buffer.get(), read);
-                PieceFacts& f = facts[k];
                 BytePresence presence(asked);
                 presence.feed(std::string_view(buffer.get(), read));
+                unsigned here = 0;
                 for (std::size_t a = 0; a < asked.size(); ++a) {
-                    if (presence.contains(asked[a]) == true) f.present |= 1u << a;
+                    if (presence.contains(asked[a]) == true) here |= 1u << a;
                 }
+                seen.fetch_or(here, std::memory_order_relaxed);
+                if (endKnown[k]) continue;
                 std::size_t leads = 0;
                 const auto* p = reinterpret_cast<const unsigned char*>(buffer.get());
                 while (leads < size && gbk::isLeadByte(p[size - 1 - leads])) ++leads;
-                f.endsACharacter = leads < size;
-                f.oddAfterIt = (leads & 1) != 0;
+                facts[k].endsACharacter = leads < size;
+                facts[k].oddAfterIt = (leads & 1) != 0;
             }
         });
     }
-    unsigned present = 0;
-    for (const PieceFacts& f : facts) present |= f.present;
+    const unsigned present = seen.load();
     const ExpansionCache::Forms* forms = tables_.forms(present);
     if (!forms) return false;
     const CharExpansion& expansion = forms->expansion();

@@ -13,10 +13,12 @@ namespace tesmadil {
 // A large GBK text converted byte for byte on several threads, giving the same bytes as one
 // thread does. Which of the table's asked strings the text holds decides every character's
 // form, so a first reading learns that, each thread scanning its own pieces (a string cut
-// between two pieces is seen by the first, which reads one byte into the next), together with
-// where each piece's first character starts (a lead byte takes the next byte, whatever it is,
-// so only the parity of the run of lead-range bytes before a cut says whether it falls inside a
-// character). The second reading converts the pieces on the threads and writes them in order,
+// between two pieces is seen by the first, which reads one byte into the next), and stops once
+// every string is seen. Where each piece's first character starts is learned with it: a lead
+// byte takes the next byte, whatever it is, so only the parity of the run of lead-range bytes
+// before a cut says whether it falls inside a character; the few kilobytes before a cut nearly
+// always hold a byte that ends a character, and only a piece whose end they do not place is
+// read whole. The second reading converts the pieces on the threads and writes them in order,
 // a few pieces ahead at most, so memory stays bounded by the pieces in flight.
 class ParallelByteConversion {
   public:

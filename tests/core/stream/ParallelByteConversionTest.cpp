@@ -65,8 +65,9 @@ std::string onThreads(const std::string& text, Direction direction, bool annotat
 
 // Texts of several kinds, made from a seed: the table's asked strings and the characters its
 // forms change scattered among common characters, so that presence and forms vary; line
-// breaks or none (a run of lead-range bytes that crosses every cut); any bytes at all.
-enum class Kind { Prose, NoAscii, AnyBytes, LeadsAndAscii };
+// breaks or none; lead-range bytes with a line break seldom (runs that cross cuts, which a look
+// at the bytes just before a cut cannot place); any bytes at all.
+enum class Kind { Prose, NoAscii, AllLeads, AnyBytes, LeadsAndAscii };
 
 std::string makeText(Kind kind, unsigned seed, std::size_t size, Direction direction, bool annotate) {
     std::mt19937 random(seed);
@@ -77,6 +78,16 @@ std::string makeText(Kind kind, unsigned seed, std::size_t size, Direction direc
         switch (kind) {
         case Kind::AnyBytes:
             text += static_cast<char>(draw(256));
+            break;
+        case Kind::AllLeads:
+            if (draw(1000) < 3 && !asked.empty() && seed % 3 != 0) {
+                text += asked[draw(static_cast<unsigned>(asked.size()))];
+            } else if (draw(3000) == 0) {
+                text += '\n';
+            } else {
+                text += static_cast<char>(0xB0 + draw(0x28));
+                text += static_cast<char>(0xA1 + draw(0x5E));
+            }
             break;
         case Kind::LeadsAndAscii:
             // Lead bytes before ASCII take it as their second byte.
@@ -127,11 +138,13 @@ TEST_P(ParallelByteConversionSame, AsOneThread) {
 INSTANTIATE_TEST_SUITE_P(
     TextsAndPieces, ParallelByteConversionSame,
     ::testing::Combine(::testing::Values(Case{Kind::Prose, "prose"}, Case{Kind::NoAscii, "no ASCII"},
+                                         Case{Kind::AllLeads, "all lead bytes"},
                                          Case{Kind::AnyBytes, "any bytes"},
                                          Case{Kind::LeadsAndAscii, "lead bytes and ASCII"}),
                        ::testing::Bool(), ::testing::Values(Direction::JTF, Direction::FTJ),
                        ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                         std::size_t{7}, std::size_t{4096}, std::size_t{4097})),
+                                         std::size_t{7}, std::size_t{4096}, std::size_t{4097},
+                                         std::size_t{6001})),
     [](const auto& info) {
         std::string name = std::get<0>(info.param).name;
         for (char& c : name) c = c == ' ' ? '_' : c;
