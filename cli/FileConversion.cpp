@@ -1,5 +1,6 @@
 #include "cli/FileConversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -38,10 +39,13 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 17;
 // A file on a disk this long or longer, GBK converted byte for byte, is converted on several
-// threads in pieces of this size: below it, starting the threads and reading the file twice
-// cost more than they give.
+// threads: below it, starting them costs more than they give. Its pieces are a sixty-fourth of
+// it, between 128 KB and 1 MB: large pieces cost fewer reads and hand-overs between threads,
+// small ones fewer pages touched for the first time, which a file of a few megabytes feels.
 constexpr std::uint64_t kThreadedFrom = std::uint64_t{8} << 20;
-constexpr std::size_t kThreadedPieceBytes = std::size_t{1} << 20;
+std::size_t threadedPieceBytes(std::uint64_t length) {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(length / 64, kPieceBytes, 1 << 20));
+}
 constexpr unsigned kMostConvertingThreads = 4;
 
 // 1 GiB, 500 MiB, 4096 bytes: as a size is read back.
@@ -184,7 +188,14 @@ class InputSource final : public PieceSource, public PositionedSource {
         length_ = length;
     }
 
-    [[noreturn]] void shorter(std::uint64_t length) const {
+    // A positioned read found the end before `offset`: the file is shorter now, by its size
+    // (the pieces are read out of order, so where a read ended says less).
+    [[noreturn]] void shorter(std::uint64_t offset) const {
+        FileState now;
+        const std::uint64_t length = fileState(handle_, now) && now.size >= start_ &&
+                                             now.size - start_ < offset
+                                         ? now.size - start_
+                                         : offset;
         throw FileError("The input changed while it was being converted (" +
                         std::to_string(positionedLength_) + " bytes, then " +
                         std::to_string(length) + ")");
@@ -349,7 +360,7 @@ bool convertedOnThreads(InputSource& source, PieceSink& sink, TextEncoding input
     if (!length || *length < kThreadedFrom) return false;
     const ExpansionCache& forms = builtInForms(options.direction, options.annotate);
     if (!ParallelByteConversion::suits(forms, input, options.outputEncoding)) return false;
-    ParallelByteConversion parallel(forms, threads - 1, kThreadedPieceBytes);
+    ParallelByteConversion parallel(forms, threads - 1, threadedPieceBytes(*length));
     if (!parallel.run(source, sink)) {
         source.rewind(0);
         return false;

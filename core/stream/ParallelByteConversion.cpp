@@ -29,8 +29,8 @@ struct PieceFacts {
     bool oddAfterIt = false;
 };
 
-// The threads of one phase, the caller's among them when it takes part: the first failure is
-// kept and thrown again once all have stopped.
+// The threads of one phase, the caller's among them when it takes part, each told its number:
+// the first failure is kept and thrown again once all have stopped.
 class Crew {
   public:
     template <class Work>
@@ -38,8 +38,8 @@ class Crew {
         std::vector<std::thread> started;
         started.reserve(threads);
         for (unsigned i = 0; i < threads; ++i)
-            started.emplace_back([this, &work] { guarded(work); });
-        if (callerToo) guarded(work);
+            started.emplace_back([this, &work, i] { guarded(work, i); });
+        if (callerToo) guarded(work, threads);
         for (std::thread& t : started) t.join();
         if (failure_) std::rethrow_exception(failure_);
     }
@@ -50,9 +50,9 @@ class Crew {
 
   private:
     template <class Work>
-    void guarded(Work& work) {
+    void guarded(Work& work, unsigned number) {
         try {
-            work();
+            work(number);
         } catch (...) {
             fail(std::current_exception());
         }
@@ -108,6 +108,11 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
         }
     }
 
+    // Each thread's piece, the same memory in both readings (taken fresh, it would cost a page
+    // fault for every 4 KB of it again).
+    std::vector<std::unique_ptr<char[]>> buffers(threads_ + 1);
+    for (auto& buffer : buffers) buffer.reset(new char[pieceBytes_ + 1]);
+
     // The first reading: each thread takes the next piece, reading one byte past it so that a
     // pair cut there is seen. Once every asked string is seen, the rest cannot change the forms,
     // and is not read unless a piece's end is still unknown.
@@ -116,17 +121,17 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
     {
         std::atomic<std::size_t> next{0};
         Crew crew;
-        crew.run(threads_, true, [&] {
-            std::unique_ptr<char[]> buffer(new char[pieceBytes_ + 1]);
+        crew.run(threads_, true, [&](unsigned number) {
+            char* const buffer = buffers[number].get();
             for (std::size_t k; (k = next.fetch_add(1)) < pieces;) {
                 if (everyEndKnown && (seen.load(std::memory_order_relaxed) & everyString) == everyString)
                     return;
                 const std::uint64_t from = k * pieceBytes;
                 const std::size_t size = static_cast<std::size_t>(std::min(pieceBytes, length - from));
                 const std::size_t read = size + (from + size < length ? 1 : 0);
-                source.readAt(from, buffer.get(), read);
+                source.readAt(from, buffer, read);
                 BytePresence presence(asked);
-                presence.feed(std::string_view(buffer.get(), read));
+                presence.feed(std::string_view(buffer, read));
                 unsigned here = 0;
                 for (std::size_t a = 0; a < asked.size(); ++a) {
                     if (presence.contains(asked[a]) == true) here |= 1u << a;
@@ -134,7 +139,7 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
                 seen.fetch_or(here, std::memory_order_relaxed);
                 if (endKnown[k]) continue;
                 std::size_t leads = 0;
-                const auto* p = reinterpret_cast<const unsigned char*>(buffer.get());
+                const auto* p = reinterpret_cast<const unsigned char*>(buffer);
                 while (leads < size && gbk::isLeadByte(p[size - 1 - leads])) ++leads;
                 facts[k].endsACharacter = leads < size;
                 facts[k].oddAfterIt = (leads & 1) != 0;
@@ -171,8 +176,8 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
     std::size_t next = 0, written = 0;
     bool stop = false;
     std::exception_ptr failure;
-    const auto convertPieces = [&] {
-        std::unique_ptr<char[]> buffer(new char[pieceBytes_ + 1]);
+    const auto convertPieces = [&](unsigned number) {
+        char* const buffer = buffers[number].get();
         for (;;) {
             std::size_t k;
             {
@@ -184,11 +189,11 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
             Slot& slot = slots[k % slotCount];
             try {
                 const std::size_t size = static_cast<std::size_t>(starts[k + 1] - starts[k]);
-                source.readAt(starts[k], buffer.get(), size);
+                source.readAt(starts[k], buffer, size);
                 slot.out.clear();
                 const bool last = k + 1 == pieces;
                 const std::size_t taken =
-                    expansion.convert(std::string_view(buffer.get(), size), last, slot.out);
+                    expansion.convert(std::string_view(buffer, size), last, slot.out);
                 if (taken != size) throw std::logic_error("a piece was cut inside a character");
             } catch (...) {
                 const std::lock_guard<std::mutex> held(lock);
@@ -214,7 +219,7 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
         workers.clear();
     };
     try {
-        for (unsigned i = 0; i < threads_; ++i) workers.emplace_back(convertPieces);
+        for (unsigned i = 0; i < threads_; ++i) workers.emplace_back(convertPieces, i);
         for (std::size_t k = 0; k < pieces; ++k) {
             Slot& slot = slots[k % slotCount];
             {
