@@ -38,6 +38,10 @@ namespace tesmadil::cli {
 namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 17;
+// A file on a disk is converted in larger pieces, for fewer reads and writes: they still stay in
+// the processor's nearer caches between the read and the walk (finding the encoding reads the
+// usual pieces, as the library feeds its detector).
+constexpr std::size_t kFilePieceBytes = 1 << 18;
 // A file on a disk this long or longer, GBK converted byte for byte, is converted on several
 // threads: below it, starting them costs more than they give. Its pieces are a sixty-fourth of
 // it, between 128 KB and 1 MB: large pieces cost fewer reads and hand-overs between threads,
@@ -119,15 +123,22 @@ class InputSource final : public PieceSource, public PositionedSource {
     // The next piece, or false at the end. It lies in the source's own buffer, until the next
     // read; the buffer is not cleared first, so a small text touches no more memory than it fills.
     bool read(std::string_view& piece) override {
-        if (!buffer_) buffer_.reset(new char[kPieceBytes]);
+        if (!buffer_) buffer_.reset(new char[pieceBytes_]);
         const NativeHandle from = rereading_ && spool_.isOpen() ? spool_.get() : handle_;
-        const std::ptrdiff_t n = readSome(from, buffer_.get(), kPieceBytes);
+        const std::ptrdiff_t n = readSome(from, buffer_.get(), pieceBytes_);
         if (n < 0) fail(lastSystemError());
         piece = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
         if (!rereading_) keep(piece);
         readingBytes_ += piece.size();
         if (n == 0) ended();
         return n > 0;
+    }
+
+    // The size of the pieces read from here on.
+    void readPiecesOf(std::size_t bytes) {
+        if (bytes == pieceBytes_) return;
+        pieceBytes_ = bytes;
+        buffer_.reset();
     }
 
     // A new reading, from `offset` in the text on (for a pipe, no sooner than where
@@ -227,6 +238,7 @@ class InputSource final : public PieceSource, public PositionedSource {
 
     std::string path_;
     std::unique_ptr<char[]> buffer_;
+    std::size_t pieceBytes_ = kPieceBytes;
     NativeFile file_, spool_;
     NativeHandle handle_{};
     std::uint64_t start_ = 0, spoolFrom_ = 0;
@@ -405,7 +417,10 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
             writeStandardError(words::uncertainText(name, p));
         });
     }
-    if (!convertedOnThreads(source, sink, input, options, threads)) driver->run(source, sink, detected);
+    if (!convertedOnThreads(source, sink, input, options, threads)) {
+        if (source.seekable()) source.readPiecesOf(kFilePieceBytes);
+        driver->run(source, sink, detected);
+    }
     source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
