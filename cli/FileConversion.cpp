@@ -163,7 +163,8 @@ class InputSource final : public PieceSource, public PositionedSource {
     std::uint64_t length() const override { return positionedLength_; }
     void readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
         for (std::size_t got = 0; got < size;) {
-            const std::ptrdiff_t n = readSomeAt(handle_, start_ + offset + got, buffer + got, size - got);
+            const std::ptrdiff_t n =
+                readSomeAt(handle_, start_ + offset + got, buffer + got, size - got);
             if (n < 0) fail(lastSystemError());
             if (n == 0) shorter(offset + got);
             got += static_cast<std::size_t>(n);
@@ -392,7 +393,8 @@ unsigned threadsForOneFile() {
     return std::min(kMostConvertingThreads + 1, std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void convertWith(const CharDictionary& dictionary, const ConvertOptions& options, unsigned threads) {
+void convertWith(const CharDictionary& dictionary, const ConvertOptions& options,
+                 unsigned threads) {
     OutputSink sink(options.output);
     // A file converted over itself is taken first, before a byte of it is read: one that is
     // written over is locked, so that a second conversion of it waits and then reads this one's

@@ -180,7 +180,8 @@ std::ptrdiff_t readSome(NativeHandle handle, char* buffer, std::size_t size) {
     return -1;
 }
 
-std::ptrdiff_t readSomeAt(NativeHandle handle, std::uint64_t offset, char* buffer, std::size_t size) {
+std::ptrdiff_t readSomeAt(NativeHandle handle, std::uint64_t offset, char* buffer,
+                          std::size_t size) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);

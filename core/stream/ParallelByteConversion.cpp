@@ -40,7 +40,8 @@ class Crew {
         for (unsigned i = 0; i < threads; ++i)
             started.emplace_back([this, &work, i] { guarded(work, i); });
         if (callerToo) guarded(work, threads);
-        for (std::thread& t : started) t.join();
+        for (std::thread& t : started)
+            t.join();
         if (failure_) std::rethrow_exception(failure_);
     }
     void fail(std::exception_ptr error) {
@@ -75,7 +76,9 @@ bool ParallelByteConversion::suits(const ExpansionCache& tables, TextEncoding in
 
 ParallelByteConversion::ParallelByteConversion(const ExpansionCache& tables, unsigned threads,
                                                std::size_t pieceBytes)
-    : tables_(tables), threads_(threads < 1 ? 1 : threads), pieceBytes_(pieceBytes < 1 ? 1 : pieceBytes) {}
+    : tables_(tables),
+      threads_(threads < 1 ? 1 : threads),
+      pieceBytes_(pieceBytes < 1 ? 1 : pieceBytes) {}
 
 bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink) {
     const std::uint64_t length = source.length();
@@ -90,14 +93,16 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
     std::vector<char> endKnown(pieces, 0);
     bool everyEndKnown = true;
     {
-        const std::size_t tailBytes = static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes, kTailBytes));
+        const std::size_t tailBytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(pieceBytes, kTailBytes));
         std::unique_ptr<char[]> tail(new char[tailBytes]);
         for (std::size_t k = 0; k + 1 < pieces; ++k) {
             const std::uint64_t cut = (k + 1) * pieceBytes;
             source.readAt(cut - tailBytes, tail.get(), tailBytes);
             const auto* p = reinterpret_cast<const unsigned char*>(tail.get());
             std::size_t leads = 0;
-            while (leads < tailBytes && gbk::isLeadByte(p[tailBytes - 1 - leads])) ++leads;
+            while (leads < tailBytes && gbk::isLeadByte(p[tailBytes - 1 - leads]))
+                ++leads;
             if (leads < tailBytes || tailBytes == pieceBytes) {
                 facts[k].endsACharacter = leads < tailBytes;
                 facts[k].oddAfterIt = (leads & 1) != 0;
@@ -111,7 +116,8 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
     // Each thread's piece, the same memory in both readings (taken fresh, it would cost a page
     // fault for every 4 KB of it again).
     std::vector<std::unique_ptr<char[]>> buffers(threads_ + 1);
-    for (auto& buffer : buffers) buffer.reset(new char[pieceBytes_ + 1]);
+    for (auto& buffer : buffers)
+        buffer.reset(new char[pieceBytes_ + 1]);
 
     // The first reading: each thread takes the next piece, reading one byte past it so that a
     // pair cut there is seen. Once every asked string is seen, the rest cannot change the forms,
@@ -124,10 +130,12 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
         crew.run(threads_, true, [&](unsigned number) {
             char* const buffer = buffers[number].get();
             for (std::size_t k; (k = next.fetch_add(1)) < pieces;) {
-                if (everyEndKnown && (seen.load(std::memory_order_relaxed) & everyString) == everyString)
+                if (everyEndKnown &&
+                    (seen.load(std::memory_order_relaxed) & everyString) == everyString)
                     return;
                 const std::uint64_t from = k * pieceBytes;
-                const std::size_t size = static_cast<std::size_t>(std::min(pieceBytes, length - from));
+                const std::size_t size =
+                    static_cast<std::size_t>(std::min(pieceBytes, length - from));
                 const std::size_t read = size + (from + size < length ? 1 : 0);
                 source.readAt(from, buffer, read);
                 BytePresence presence(asked);
@@ -140,7 +148,8 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
                 if (endKnown[k]) continue;
                 std::size_t leads = 0;
                 const auto* p = reinterpret_cast<const unsigned char*>(buffer);
-                while (leads < size && gbk::isLeadByte(p[size - 1 - leads])) ++leads;
+                while (leads < size && gbk::isLeadByte(p[size - 1 - leads]))
+                    ++leads;
                 facts[k].endsACharacter = leads < size;
                 facts[k].oddAfterIt = (leads & 1) != 0;
             }
@@ -182,7 +191,8 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
             std::size_t k;
             {
                 std::unique_lock<std::mutex> held(lock);
-                changed.wait(held, [&] { return stop || next >= pieces || next < written + slotCount; });
+                changed.wait(held,
+                             [&] { return stop || next >= pieces || next < written + slotCount; });
                 if (stop || next >= pieces) return;
                 k = next++;
             }
@@ -215,11 +225,13 @@ bool ParallelByteConversion::run(const PositionedSource& source, PieceSink& sink
             stop = true;
             changed.notify_all();
         }
-        for (std::thread& t : workers) t.join();
+        for (std::thread& t : workers)
+            t.join();
         workers.clear();
     };
     try {
-        for (unsigned i = 0; i < threads_; ++i) workers.emplace_back(convertPieces, i);
+        for (unsigned i = 0; i < threads_; ++i)
+            workers.emplace_back(convertPieces, i);
         for (std::size_t k = 0; k < pieces; ++k) {
             Slot& slot = slots[k % slotCount];
             {

@@ -93,15 +93,15 @@ TEST_P(ThreadedConversionSame, AsOnOneThread) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ThreadedConversionSame,
-    ::testing::Values(Way{"ToTraditional", {"-e", "gbk"}},
-                      Way{"ToSimplified", {"-e", "gbk", "-t", "simplified"}},
-                      Way{"Annotated", {"-e", "gbk", "-a"}},
-                      Way{"AnnotatedToSimplified", {"-e", "gbk", "-a", "-t", "simplified"}},
-                      Way{"NamedOutputEncoding", {"-e", "gbk", "-E", "gbk"}},
-                      Way{"OutAsUtf8", {"-e", "gbk", "-E", "utf-8"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, ThreadedConversionSame,
+                         ::testing::Values(Way{"ToTraditional", {"-e", "gbk"}},
+                                           Way{"ToSimplified", {"-e", "gbk", "-t", "simplified"}},
+                                           Way{"Annotated", {"-e", "gbk", "-a"}},
+                                           Way{"AnnotatedToSimplified",
+                                               {"-e", "gbk", "-a", "-t", "simplified"}},
+                                           Way{"NamedOutputEncoding", {"-e", "gbk", "-E", "gbk"}},
+                                           Way{"OutAsUtf8", {"-e", "gbk", "-E", "utf-8"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tesmadil

@@ -53,8 +53,8 @@ std::string oneThread(const std::string& text, Direction direction, bool annotat
     return out;
 }
 
-std::string onThreads(const std::string& text, Direction direction, bool annotate,
-                      unsigned threads, std::size_t pieceBytes) {
+std::string onThreads(const std::string& text, Direction direction, bool annotate, unsigned threads,
+                      std::size_t pieceBytes) {
     ParallelByteConversion parallel(forms(direction, annotate), threads, pieceBytes);
     MemorySource source(text);
     std::string out;
@@ -69,46 +69,48 @@ std::string onThreads(const std::string& text, Direction direction, bool annotat
 // at the bytes just before a cut cannot place); any bytes at all.
 enum class Kind { Prose, NoAscii, AllLeads, AnyBytes, LeadsAndAscii };
 
-std::string makeText(Kind kind, unsigned seed, std::size_t size, Direction direction, bool annotate) {
+std::string makeText(Kind kind, unsigned seed, std::size_t size, Direction direction,
+                     bool annotate) {
     std::mt19937 random(seed);
     const std::vector<std::string>& asked = forms(direction, annotate).asked();
     const auto draw = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
     std::string text;
     while (text.size() < size) {
         switch (kind) {
-        case Kind::AnyBytes:
-            text += static_cast<char>(draw(256));
-            break;
-        case Kind::AllLeads:
-            if (draw(1000) < 3 && !asked.empty() && seed % 3 != 0) {
-                text += asked[draw(static_cast<unsigned>(asked.size()))];
-            } else if (draw(3000) == 0) {
-                text += '\n';
-            } else {
-                text += static_cast<char>(0xB0 + draw(0x28));
-                text += static_cast<char>(0xA1 + draw(0x5E));
+            case Kind::AnyBytes:
+                text += static_cast<char>(draw(256));
+                break;
+            case Kind::AllLeads:
+                if (draw(1000) < 3 && !asked.empty() && seed % 3 != 0) {
+                    text += asked[draw(static_cast<unsigned>(asked.size()))];
+                } else if (draw(3000) == 0) {
+                    text += '\n';
+                } else {
+                    text += static_cast<char>(0xB0 + draw(0x28));
+                    text += static_cast<char>(0xA1 + draw(0x5E));
+                }
+                break;
+            case Kind::LeadsAndAscii:
+                // Lead bytes before ASCII take it as their second byte.
+                text += static_cast<char>(draw(8) == 0 ? draw(0x40) : 0x81 + draw(0x7E));
+                break;
+            case Kind::Prose:
+            case Kind::NoAscii: {
+                const unsigned pick = draw(1000);
+                if (pick < 3 && !asked.empty() && seed % 3 != 0) {
+                    text += asked[draw(static_cast<unsigned>(asked.size()))];
+                } else if (pick < 40 && kind == Kind::Prose) {
+                    text += '\n';
+                } else if (pick < 400) {
+                    // The table's characters: among the first rows most are changed by one
+                    // direction.
+                    text += static_cast<char>(0xB0 + draw(0x28));
+                    text += static_cast<char>(0xA1 + draw(0x5E));
+                } else {
+                    text += static_cast<char>(0x81 + draw(0x7E));
+                    text += static_cast<char>(0x40 + draw(0xBF));
+                }
             }
-            break;
-        case Kind::LeadsAndAscii:
-            // Lead bytes before ASCII take it as their second byte.
-            text += static_cast<char>(draw(8) == 0 ? draw(0x40) : 0x81 + draw(0x7E));
-            break;
-        case Kind::Prose:
-        case Kind::NoAscii: {
-            const unsigned pick = draw(1000);
-            if (pick < 3 && !asked.empty() && seed % 3 != 0) {
-                text += asked[draw(static_cast<unsigned>(asked.size()))];
-            } else if (pick < 40 && kind == Kind::Prose) {
-                text += '\n';
-            } else if (pick < 400) {
-                // The table's characters: among the first rows most are changed by one direction.
-                text += static_cast<char>(0xB0 + draw(0x28));
-                text += static_cast<char>(0xA1 + draw(0x5E));
-            } else {
-                text += static_cast<char>(0x81 + draw(0x7E));
-                text += static_cast<char>(0x40 + draw(0xBF));
-            }
-        }
         }
     }
     return text;
@@ -137,17 +139,17 @@ TEST_P(ParallelByteConversionSame, AsOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextsAndPieces, ParallelByteConversionSame,
-    ::testing::Combine(::testing::Values(Case{Kind::Prose, "prose"}, Case{Kind::NoAscii, "no ASCII"},
-                                         Case{Kind::AllLeads, "all lead bytes"},
-                                         Case{Kind::AnyBytes, "any bytes"},
-                                         Case{Kind::LeadsAndAscii, "lead bytes and ASCII"}),
-                       ::testing::Bool(), ::testing::Values(Direction::JTF, Direction::FTJ),
-                       ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                         std::size_t{7}, std::size_t{4096}, std::size_t{4097},
-                                         std::size_t{6001})),
+    ::testing::Combine(
+        ::testing::Values(Case{Kind::Prose, "prose"}, Case{Kind::NoAscii, "no ASCII"},
+                          Case{Kind::AllLeads, "all lead bytes"}, Case{Kind::AnyBytes, "any bytes"},
+                          Case{Kind::LeadsAndAscii, "lead bytes and ASCII"}),
+        ::testing::Bool(), ::testing::Values(Direction::JTF, Direction::FTJ),
+        ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                          std::size_t{4096}, std::size_t{4097}, std::size_t{6001})),
     [](const auto& info) {
         std::string name = std::get<0>(info.param).name;
-        for (char& c : name) c = c == ' ' ? '_' : c;
+        for (char& c : name)
+            c = c == ' ' ? '_' : c;
         return name + (std::get<1>(info.param) ? "_annotated" : "") +
                (std::get<2>(info.param) == Direction::JTF ? "_JTF_" : "_FTJ_") +
                std::to_string(std::get<3>(info.param));
@@ -183,13 +185,13 @@ TEST(ParallelByteConversion, SuitsGbkGoingOutAsGbkAlone) {
         bool suits;
     };
     for (const Way& way : std::vector<Way>{{TextEncoding::Gbk, std::nullopt, true},
-                                            {TextEncoding::Gbk, TextEncoding::Gbk, true},
-                                            {TextEncoding::Gbk, TextEncoding::Utf8, false},
-                                            {TextEncoding::Gb18030, std::nullopt, false},
-                                            {TextEncoding::Utf8, std::nullopt, false},
-                                            {TextEncoding::Utf8, TextEncoding::Gbk, false},
-                                            {TextEncoding::Big5, std::nullopt, false},
-                                            {TextEncoding::Utf16Le, std::nullopt, false}}) {
+                                           {TextEncoding::Gbk, TextEncoding::Gbk, true},
+                                           {TextEncoding::Gbk, TextEncoding::Utf8, false},
+                                           {TextEncoding::Gb18030, std::nullopt, false},
+                                           {TextEncoding::Utf8, std::nullopt, false},
+                                           {TextEncoding::Utf8, TextEncoding::Gbk, false},
+                                           {TextEncoding::Big5, std::nullopt, false},
+                                           {TextEncoding::Utf16Le, std::nullopt, false}}) {
         EXPECT_EQ(ParallelByteConversion::suits(tables, way.input, way.output), way.suits)
             << encodingName(way.input);
     }
@@ -217,7 +219,8 @@ TEST(ParallelByteConversion, FailuresComeBackToTheCaller) {
     const std::string text = makeText(Kind::Prose, 7, 50000, Direction::JTF, false);
     const std::string whole = oneThread(text, Direction::JTF, false);
     const ExpansionCache& tables = forms(Direction::JTF, false);
-    for (const std::uint64_t failAt : {std::uint64_t{0}, std::uint64_t{1000}, std::uint64_t{49999}}) {
+    for (const std::uint64_t failAt :
+         {std::uint64_t{0}, std::uint64_t{1000}, std::uint64_t{49999}}) {
         MemorySource source(text);
         source.failAt(failAt);
         std::string out;
