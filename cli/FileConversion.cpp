@@ -1,7 +1,9 @@
 #include "cli/FileConversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +24,9 @@
 #include "core/files/FileBytes.h"
 #include "core/files/NativeFile.h"
 #include "core/stream/PieceSink.h"
+#include "core/stream/ParallelByteConversion.h"
 #include "core/stream/PieceSource.h"
+#include "core/stream/PositionedSource.h"
 #include "core/stream/StreamDriver.h"
 #include "core/words/UncertainText.h"
 #include "core/words/UserWords.h"
@@ -34,6 +38,19 @@ namespace tesmadil::cli {
 namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 17;
+// A file on a disk is converted in larger pieces, for fewer reads and writes: they still stay in
+// the processor's nearer caches between the read and the walk (finding the encoding reads the
+// usual pieces, as the library feeds its detector).
+constexpr std::size_t kFilePieceBytes = 1 << 18;
+// A file on a disk this long or longer, GBK converted byte for byte, is converted on several
+// threads: below it, starting them costs more than they give. Its pieces are a sixty-fourth of
+// it, between 128 KB and 1 MB: large pieces cost fewer reads and hand-overs between threads,
+// small ones fewer pages touched for the first time, which a file of a few megabytes feels.
+constexpr std::uint64_t kThreadedFrom = std::uint64_t{8} << 20;
+std::size_t threadedPieceBytes(std::uint64_t length) {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(length / 64, kPieceBytes, 1 << 20));
+}
+constexpr unsigned kMostConvertingThreads = 4;
 
 // 1 GiB, 500 MiB, 4096 bytes: as a size is read back.
 std::string sizeText(std::uint64_t bytes) {
@@ -46,7 +63,7 @@ std::string sizeText(std::uint64_t bytes) {
 }
 
 // The input, read from its start more than once, or once and then again from a place.
-class InputSource final : public PieceSource {
+class InputSource final : public PieceSource, public PositionedSource {
   public:
     InputSource(const std::optional<std::string>& path, std::uint64_t spoolLimit)
         : spoolLimit_(spoolLimit) {
@@ -106,15 +123,22 @@ class InputSource final : public PieceSource {
     // The next piece, or false at the end. It lies in the source's own buffer, until the next
     // read; the buffer is not cleared first, so a small text touches no more memory than it fills.
     bool read(std::string_view& piece) override {
-        if (!buffer_) buffer_.reset(new char[kPieceBytes]);
+        if (!buffer_) buffer_.reset(new char[pieceBytes_]);
         const NativeHandle from = rereading_ && spool_.isOpen() ? spool_.get() : handle_;
-        const std::ptrdiff_t n = readSome(from, buffer_.get(), kPieceBytes);
+        const std::ptrdiff_t n = readSome(from, buffer_.get(), pieceBytes_);
         if (n < 0) fail(lastSystemError());
         piece = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
         if (!rereading_) keep(piece);
         readingBytes_ += piece.size();
         if (n == 0) ended();
         return n > 0;
+    }
+
+    // The size of the pieces read from here on.
+    void readPiecesOf(std::size_t bytes) {
+        if (bytes == pieceBytes_) return;
+        pieceBytes_ = bytes;
+        buffer_.reset();
     }
 
     // A new reading, from `offset` in the text on (for a pipe, no sooner than where
@@ -126,6 +150,36 @@ class InputSource final : public PieceSource {
         if (!moved) fail(lastSystemError());
         readingFrom_ = offset;
         readingBytes_ = 0;
+    }
+
+    // A file on a disk read at any place by several threads: its length from the reading
+    // position it was opened at; nothing for a pipe or a terminal.
+    std::optional<std::uint64_t> positionedLength() {
+        FileState now;
+        if (!seekable_ || !fileState(handle_, now) || now.size < start_) return std::nullopt;
+        positionedLength_ = now.size - start_;
+        return positionedLength_;
+    }
+    std::uint64_t length() const override { return positionedLength_; }
+    void readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+        for (std::size_t got = 0; got < size;) {
+            const std::ptrdiff_t n =
+                readSomeAt(handle_, start_ + offset + got, buffer + got, size - got);
+            if (n < 0) fail(lastSystemError());
+            if (n == 0) shorter(offset + got);
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    // After positioned reads: the text must not have grown meanwhile either.
+    void checkPositionedEnd() const {
+        char byte = 0;
+        const std::ptrdiff_t n = readSomeAt(handle_, start_ + positionedLength_, &byte, 1);
+        if (n < 0) fail(lastSystemError());
+        if (n > 0) {
+            throw FileError("The input changed while it was being converted (" +
+                            std::to_string(positionedLength_) + " bytes, then more)");
+        }
+        checkUnchanged();
     }
 
     void close() {
@@ -144,6 +198,19 @@ class InputSource final : public PieceSource {
                             std::to_string(readingBytes_) + ")");
         }
         length_ = length;
+    }
+
+    // A positioned read found the end before `offset`: the file is shorter now, by its size
+    // (the pieces are read out of order, so where a read ended says less).
+    [[noreturn]] void shorter(std::uint64_t offset) const {
+        FileState now;
+        const std::uint64_t length = fileState(handle_, now) && now.size >= start_ &&
+                                             now.size - start_ < offset
+                                         ? now.size - start_
+                                         : offset;
+        throw FileError("The input changed while it was being converted (" +
+                        std::to_string(positionedLength_) + " bytes, then " +
+                        std::to_string(length) + ")");
     }
 
     void keep(std::string_view bytes) {
@@ -172,6 +239,7 @@ class InputSource final : public PieceSource {
 
     std::string path_;
     std::unique_ptr<char[]> buffer_;
+    std::size_t pieceBytes_ = kPieceBytes;
     NativeFile file_, spool_;
     NativeHandle handle_{};
     std::uint64_t start_ = 0, spoolFrom_ = 0;
@@ -181,6 +249,7 @@ class InputSource final : public PieceSource {
     std::optional<std::uint64_t> length_;  // of the text, once a reading got to its end
     std::optional<FileState> state_;       // of a file, as it was opened
     std::uint64_t spoolLimit_, spooled_ = 0;
+    std::uint64_t positionedLength_ = 0;
 };
 
 // Standard output, or a file replaced once everything is written; made when opened.
@@ -285,7 +354,47 @@ const words::WordConverter& wordConverter(const ConvertOptions& options) {
     return *converter;
 }
 
-void convertWith(const CharDictionary& dictionary, const ConvertOptions& options) {
+// The built-in table's one-pass forms, made once for each direction and annotation.
+const ExpansionCache& builtInForms(Direction direction, bool annotate) {
+    static const ExpansionCache caches[2][2] = {
+        {ExpansionCache(builtInTable(), Direction::JTF, false),
+         ExpansionCache(builtInTable(), Direction::JTF, true)},
+        {ExpansionCache(builtInTable(), Direction::FTJ, false),
+         ExpansionCache(builtInTable(), Direction::FTJ, true)}};
+    return caches[direction == Direction::FTJ][annotate];
+}
+
+// A large file on a disk, GBK going out byte for byte, on several threads; false when it goes
+// the usual way instead (nothing is written then).
+bool convertedOnThreads(InputSource& source, PieceSink& sink, TextEncoding input,
+                        const ConvertOptions& options, unsigned threads) {
+    if (threads < 2 || options.phrases) return false;
+    const std::optional<std::uint64_t> length = source.positionedLength();
+    if (!length || *length < kThreadedFrom) return false;
+    const ExpansionCache& forms = builtInForms(options.direction, options.annotate);
+    if (!ParallelByteConversion::suits(forms, input, options.outputEncoding)) return false;
+    ParallelByteConversion parallel(forms, threads - 1, threadedPieceBytes(*length));
+    if (!parallel.run(source, sink)) {
+        source.rewind(0);
+        return false;
+    }
+    source.checkPositionedEnd();
+    return true;
+}
+
+// Threads for one file: as many as the processor has, up to a few, or as TESMADIL_THREADS says
+// (1: the whole conversion on one thread, as where it does not pay; the benchmarks set the two
+// side by side).
+unsigned threadsForOneFile() {
+    if (const char* told = std::getenv("TESMADIL_THREADS")) {
+        const unsigned long n = std::strtoul(told, nullptr, 10);
+        if (n >= 1) return static_cast<unsigned>(std::min<unsigned long>(n, 64));
+    }
+    return std::min(kMostConvertingThreads + 1, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void convertWith(const CharDictionary& dictionary, const ConvertOptions& options,
+                 unsigned threads) {
     OutputSink sink(options.output);
     // A file converted over itself is taken first, before a byte of it is read: one that is
     // written over is locked, so that a second conversion of it waits and then reads this one's
@@ -310,7 +419,10 @@ void convertWith(const CharDictionary& dictionary, const ConvertOptions& options
             writeStandardError(words::uncertainText(name, p));
         });
     }
-    driver->run(source, sink, detected);
+    if (!convertedOnThreads(source, sink, input, options, threads)) {
+        if (source.seekable()) source.readPiecesOf(kFilePieceBytes);
+        driver->run(source, sink, detected);
+    }
     source.checkUnchanged();
     // Windows renames nothing over a file that is open, and --in-place does just that.
     source.close();
@@ -332,7 +444,7 @@ void makeOutputFolder(const fs::path& folder) {
 }  // namespace
 
 void convertFile(const ConvertOptions& options) {
-    convertWith(builtInTable(), options);
+    convertWith(builtInTable(), options, threadsForOneFile());
 }
 
 int convertFiles(const ConvertOptions& options,
@@ -367,7 +479,7 @@ int convertFiles(const ConvertOptions& options,
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             try {
-                convertWith(dictionary, jobs[i]);
+                convertWith(dictionary, jobs[i], jobs.size() == 1 ? threadsForOneFile() : 1);
             } catch (const std::exception& error) {
                 ++failures;
                 const std::lock_guard<std::mutex> one(reporting);

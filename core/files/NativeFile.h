@@ -87,6 +87,10 @@ bool seekTo(NativeHandle handle, std::uint64_t offset);
 // Reads what is there, up to `size` bytes: the count, 0 at the end, -1 on failure. The end of
 // a pipe whose writer has gone is an end, not a failure.
 std::ptrdiff_t readSome(NativeHandle handle, char* buffer, std::size_t size);
+// The same at `offset` of a file on a disk, without using or moving a reading position that
+// another thread may share (on Windows the handle's position moves, but no read depends on it).
+std::ptrdiff_t readSomeAt(NativeHandle handle, std::uint64_t offset, char* buffer,
+                          std::size_t size);
 
 // Writes all bytes, going on after short writes; false with lastSystemError() set when the
 // system refuses, also part-way.

@@ -152,6 +152,14 @@ std::ptrdiff_t readSome(NativeHandle handle, char* buffer, std::size_t size) {
     }
 }
 
+std::ptrdiff_t readSomeAt(NativeHandle handle, std::uint64_t offset, char* buffer,
+                          std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::pread(handle, buffer, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 bool writeAll(NativeHandle handle, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(handle, bytes.data(), bytes.size());

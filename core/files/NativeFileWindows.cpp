@@ -180,6 +180,20 @@ std::ptrdiff_t readSome(NativeHandle handle, char* buffer, std::size_t size) {
     return -1;
 }
 
+std::ptrdiff_t readSomeAt(NativeHandle handle, std::uint64_t offset, char* buffer,
+                          std::size_t size) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD ask = size < kMostPerCall ? static_cast<DWORD>(size) : kMostPerCall;
+    if (::ReadFile(handle, buffer, ask, &got, &at)) return static_cast<std::ptrdiff_t>(got);
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    ::SetLastError(error);
+    return -1;
+}
+
 bool writeAll(NativeHandle handle, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;

@@ -22,8 +22,10 @@ struct Outcome {
 
 class ConverterCommandTest : public TempDirTest {
   protected:
-    // Runs the converter with `input` on standard input.
-    Outcome run(std::vector<std::string> arguments, std::string_view input = "") {
+    // Runs the converter with `input` on standard input; `settings`: NAME=VALUE added to its
+    // environment.
+    Outcome run(std::vector<std::string> arguments, std::string_view input = "",
+                std::vector<std::string> settings = {}) {
         const auto in = write("stdin", input);
         const auto out = path("stdout"), err = path("stderr");
         posix_spawn_file_actions_t actions;
@@ -35,9 +37,13 @@ class ConverterCommandTest : public TempDirTest {
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (auto& setting : settings) envp.push_back(setting.data());
+        envp.push_back(nullptr);
         pid_t pid = 0;
         Outcome outcome;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
