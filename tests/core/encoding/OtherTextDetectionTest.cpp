@@ -5,8 +5,13 @@
 // counts them); from 64 characters on it does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "support/OtherText.h"
 
@@ -30,8 +35,7 @@ TEST(OtherTextDetection, NothingIsDamaged) {
 
 // A file that starts with a few kilobytes of Chinese and goes on far longer in Korean or
 // Japanese: the start does not vouch for the rest, which the sample reaches and which is never
-// changed. (Shorter foreign parts, and a page of UTF-8 or of an 8-bit alphabet after GBK, can
-// still read as GBK: two encodings in one file.)
+// changed. (Shorter foreign parts are MixedText's.)
 TEST(OtherTextDetection, AChineseStartDoesNotVouchForALongerRest) {
     std::optional<std::string> start;
     for (const test::RealTextSource& source : test::realTextSources()) {
@@ -54,6 +58,113 @@ TEST(OtherTextDetection, AChineseStartDoesNotVouchForALongerRest) {
             << kind << ", " << rest.size() << " bytes after Chinese, taken for " << outcome.detail;
     }
 }
+
+// A file in two encodings: Chinese in GBK with a page of another text in it, after the Chinese
+// or inside it, within the first 64 KB or past them, whose bytes are valid GBK too. Found from
+// the text, it is refused by what that page looks like, and not a byte of it is changed; named
+// GBK, it converts as before.
+struct ForeignPage {
+    const char* kind;     // the end of OtherText kinds: "ko, EUC-KR" takes "man ko, EUC-KR" and "mo ko, EUC-KR"
+    const char* message;  // inside the refusal
+};
+struct Placement {
+    const char* name;
+    std::size_t before, page, after;  // bytes of Chinese, of the page, of Chinese
+};
+
+class MixedText : public ::testing::TestWithParam<std::tuple<ForeignPage, Placement>> {
+  protected:
+    // Chinese in GBK, at least `bytes` of it, cut after a line.
+    static std::optional<std::string> chinese(std::size_t bytes) {
+        static const std::string text = [] {
+            std::string gbk;
+            for (const test::RealTextSource& source : test::realTextSources()) {
+                if (source.name != "fortunes") continue;
+                for (const std::u32string& sample : test::realTextSamples(source, 1500, 80, 2026)) {
+                    if (auto encoded = test::encodeText(sample, TextEncoding::Gbk)) gbk += *encoded + "\n";
+                }
+            }
+            return gbk;
+        }();
+        return cut(text, bytes);
+    }
+    // The lines of texts of the kind that have bytes beyond ASCII and are valid GBK, one after
+    // another, at least `bytes` of them: a page of that text which reads as GBK throughout.
+    static std::optional<std::string> page(const std::string& kind, std::size_t bytes) {
+        static const std::vector<test::OtherText> others = test::otherTexts(40, 2026);
+        static std::map<std::string, std::string> byKind;
+        std::string& text = byKind[kind];
+        if (text.empty()) {
+            for (const test::OtherText& other : others) {
+                const std::string_view k = other.kind;
+                if (k.size() <= kind.size() || k.substr(k.size() - kind.size()) != kind ||
+                    k[k.size() - kind.size() - 1] != ' ')
+                    continue;
+                for (std::size_t at = 0; at < other.bytes.size();) {
+                    const std::size_t end = std::min(other.bytes.find('\n', at), other.bytes.size());
+                    const std::string line = other.bytes.substr(at, end - at) + "\n";
+                    const bool beyondAscii = std::any_of(line.begin(), line.end(), [](char c) { return c & 0x80; });
+                    if (beyondAscii && test::decodeText(line, TextEncoding::Gbk)) text += line;
+                    at = end + 1;
+                }
+            }
+        }
+        return cut(text, bytes);
+    }
+    static std::optional<std::string> cut(const std::string& text, std::size_t bytes) {
+        if (bytes == 0) return std::string();
+        const std::size_t end = text.find('\n', bytes);
+        if (end == std::string::npos) return std::nullopt;
+        return text.substr(0, end + 1);
+    }
+};
+
+TEST_P(MixedText, IsRefusedByWhatItsForeignPartLooksLike) {
+    const auto& [foreign, placement] = GetParam();
+    const auto before = chinese(placement.before), after = chinese(placement.after);
+    if (!before || !after) GTEST_SKIP() << "needs Debian's Chinese fortunes";
+    const auto rest = page(foreign.kind, placement.page);
+    if (!rest) GTEST_SKIP() << "needs " << foreign.kind << " text (Debian's manual pages and translations)";
+    const std::string mixed = *before + *rest + *after;
+    const test::OtherOutcome outcome = test::convertOtherText(mixed);
+    EXPECT_EQ(outcome.verdict, test::OtherVerdict::Refused)
+        << rest->size() << " bytes of " << foreign.kind << " taken for " << outcome.detail;
+    if (outcome.verdict == test::OtherVerdict::Refused)
+        EXPECT_NE(outcome.detail.find(foreign.message), std::string::npos) << outcome.detail;
+
+    // Named, the encoding is the caller's word: the text converts, the page with it.
+    std::string out;
+    TwoPassConversion named(test::shippedDictionary(), Direction::JTF, false, TextEncoding::Gbk, TextEncoding::Gbk);
+    EXPECT_NO_THROW({
+        named.scan(mixed, true);
+        named.convert(mixed, true, out);
+    });
+    EXPECT_NE(out, mixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MixedText,
+    ::testing::Combine(
+        ::testing::Values(ForeignPage{"ko, EUC-KR", "Korean text in EUC-KR"},
+                          ForeignPage{"ja, EUC-JP", "Japanese text in EUC-JP"},
+                          ForeignPage{"ja, SHIFT_JIS", "Japanese"},
+                          ForeignPage{"ru, CP1251", "8-bit"},
+                          ForeignPage{"ru, KOI8-R", "8-bit"},
+                          ForeignPage{"fr, ISO-8859-1", "8-bit"},
+                          ForeignPage{"de, CP1252", "8-bit"},
+                          ForeignPage{"ru, UTF-8", "UTF-8"},
+                          ForeignPage{"fr, UTF-8", "UTF-8"},
+                          ForeignPage{"ko, UTF-8", "UTF-8"}),
+        ::testing::Values(Placement{"PageAfterChinese", 3000, 4000, 0},
+                          Placement{"PageInsideChinese", 3000, 4000, 3000},
+                          Placement{"PagePast64KB", 70000, 4000, 0},
+                          Placement{"PageInsideChinesePast64KB", 70000, 4000, 9000})),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = std::get<0>(info.param).kind; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name + "_" + std::get<1>(info.param).name;
+    });
 
 // Texts in encodings this program does not read are refused by the name of what they look like
 // (an 8-bit text may instead come out as it went in), and a refusal never blames an encoding
