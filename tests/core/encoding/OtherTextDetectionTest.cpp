@@ -132,6 +132,20 @@ TEST_P(MixedText, IsRefusedByWhatItsForeignPartLooksLike) {
     if (outcome.verdict == test::OtherVerdict::Refused)
         EXPECT_NE(outcome.detail.find(foreign.message), std::string::npos) << outcome.detail;
 
+    // Fed in pieces cut anywhere, as a file or a stream is read, it is refused alike.
+    for (const std::size_t size : {std::size_t{1}, std::size_t{1000}, std::size_t{4099}}) {
+        EncodingDetector detector;
+        for (std::size_t at = 0; at < mixed.size() && detector.wantsMore(); at += size)
+            detector.feed(std::string_view(mixed).substr(at, size), at + size >= mixed.size());
+        std::string refusal;
+        try {
+            detector.encoding();
+        } catch (const Error& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal, outcome.detail) << "in pieces of " << size << " bytes";
+    }
+
     // Named, the encoding is the caller's word: the text converts, the page with it.
     std::string out;
     TwoPassConversion named(test::shippedDictionary(), Direction::JTF, false, TextEncoding::Gbk, TextEncoding::Gbk);
