@@ -7,8 +7,8 @@ namespace tesmadil {
 namespace {
 
 // A block's length before it looks for its end: long enough to hold a page's evidence, short
-// enough that a page of another text fills one.
-constexpr std::size_t kBlockBytes = 2048;
+// enough that a page of about 2 KB of another text fills one.
+constexpr std::size_t kBlockBytes = 1024;
 
 // Valid UTF-8 characters beyond ASCII in a block, with no byte beyond ASCII that is not one's:
 // GBK's and Big5's characters read as valid UTF-8 about one time in six each.
@@ -163,15 +163,16 @@ void ForeignBlocks::block(const unsigned char* p, std::size_t n) {
     const bool alphabetic = sums[kAlphabet] >= 12 && sums[kAlphabet] * 10 >= pairs * 8;
     const bool accented = sums[kLetterAfter] >= 6 && sums[kLetterAfter] * 2 >= pairs;
     const bool utf8 = pairs >= kUtf8Characters / 2 && sums[kNotUtf8] * 50 <= pairs;
+    // Valid UTF-8 first: its accented letters are EUC's pairs too.
+    if (utf8 && utf8Characters(p, n) >= kUtf8Characters) {
+        found_ = ForeignText::Utf8Part;
+        return;
+    }
     if (korean || japanese || alphabetic || accented) {
         ByteEvidence evidence;
         evidence.feed(std::string_view(reinterpret_cast<const char*>(p), n));
-        if (const auto kind = evidence.foreignBlock()) {
-            found_ = kind;
-            return;
-        }
+        found_ = evidence.foreignBlock();
     }
-    if (utf8 && utf8Characters(p, n) >= kUtf8Characters) found_ = ForeignText::Utf8Part;
 }
 
 }  // namespace tesmadil

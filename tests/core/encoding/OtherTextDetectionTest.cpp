@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/OtherText.h"
@@ -59,10 +60,10 @@ TEST(OtherTextDetection, AChineseStartDoesNotVouchForALongerRest) {
     }
 }
 
-// A file in two encodings: Chinese in GBK with a page of another text in it, after the Chinese
-// or inside it, within the first 64 KB or past them, whose bytes are valid GBK too. Found from
-// the text, it is refused by what that page looks like, and not a byte of it is changed; named
-// GBK, it converts as before.
+// A file in two encodings: Chinese in GBK (or Big5) with a page of another text in it, after the
+// Chinese or inside it, within the first 64 KB or past them, whose bytes are valid GBK (Big5)
+// too. Found from the text, it is refused by what that page looks like, and not a byte of it is
+// changed; with its encoding named, it converts as before.
 struct ForeignPage {
     const char* kind;     // the end of OtherText kinds: "ko, EUC-KR" takes "man ko, EUC-KR" and "mo ko, EUC-KR"
     const char* message;  // inside the refusal
@@ -70,30 +71,32 @@ struct ForeignPage {
 struct Placement {
     const char* name;
     std::size_t before, page, after;  // bytes of Chinese, of the page, of Chinese
+    TextEncoding encoding = TextEncoding::Gbk;  // of the Chinese
 };
 
 class MixedText : public ::testing::TestWithParam<std::tuple<ForeignPage, Placement>> {
   protected:
-    // Chinese in GBK, at least `bytes` of it, cut after a line.
-    static std::optional<std::string> chinese(std::size_t bytes) {
-        static const std::string text = [] {
-            std::string gbk;
+    // Chinese in GBK (the fortunes) or Big5 (the manual pages of Taiwan), at least `bytes` of
+    // it, cut after a line.
+    static std::optional<std::string> chinese(std::size_t bytes, TextEncoding encoding) {
+        static std::map<TextEncoding, std::string> byEncoding;
+        std::string& text = byEncoding[encoding];
+        if (text.empty()) {
             for (const test::RealTextSource& source : test::realTextSources()) {
-                if (source.name != "fortunes") continue;
+                if (source.name != (encoding == TextEncoding::Big5 ? "zh_TW man" : "fortunes")) continue;
                 for (const std::u32string& sample : test::realTextSamples(source, 1500, 80, 2026)) {
-                    if (auto encoded = test::encodeText(sample, TextEncoding::Gbk)) gbk += *encoded + "\n";
+                    if (auto encoded = test::encodeText(sample, encoding)) text += *encoded + "\n";
                 }
             }
-            return gbk;
-        }();
+        }
         return cut(text, bytes);
     }
-    // The lines of texts of the kind that have bytes beyond ASCII and are valid GBK, one after
-    // another, at least `bytes` of them: a page of that text which reads as GBK throughout.
-    static std::optional<std::string> page(const std::string& kind, std::size_t bytes) {
+    // The lines of texts of the kind that have bytes beyond ASCII and are valid in the encoding,
+    // one after another, at least `bytes` of them: a page of that text which reads so throughout.
+    static std::optional<std::string> page(const std::string& kind, TextEncoding encoding, std::size_t bytes) {
         static const std::vector<test::OtherText> others = test::otherTexts(40, 2026);
-        static std::map<std::string, std::string> byKind;
-        std::string& text = byKind[kind];
+        static std::map<std::pair<std::string, TextEncoding>, std::string> byKind;
+        std::string& text = byKind[{kind, encoding}];
         if (text.empty()) {
             for (const test::OtherText& other : others) {
                 const std::string_view k = other.kind;
@@ -104,7 +107,7 @@ class MixedText : public ::testing::TestWithParam<std::tuple<ForeignPage, Placem
                     const std::size_t end = std::min(other.bytes.find('\n', at), other.bytes.size());
                     const std::string line = other.bytes.substr(at, end - at) + "\n";
                     const bool beyondAscii = std::any_of(line.begin(), line.end(), [](char c) { return c & 0x80; });
-                    if (beyondAscii && test::decodeText(line, TextEncoding::Gbk)) text += line;
+                    if (beyondAscii && test::decodeText(line, encoding)) text += line;
                     at = end + 1;
                 }
             }
@@ -121,10 +124,11 @@ class MixedText : public ::testing::TestWithParam<std::tuple<ForeignPage, Placem
 
 TEST_P(MixedText, IsRefusedByWhatItsForeignPartLooksLike) {
     const auto& [foreign, placement] = GetParam();
-    const auto before = chinese(placement.before), after = chinese(placement.after);
-    if (!before || !after) GTEST_SKIP() << "needs Debian's Chinese fortunes";
-    const auto rest = page(foreign.kind, placement.page);
-    if (!rest) GTEST_SKIP() << "needs " << foreign.kind << " text (Debian's manual pages and translations)";
+    const auto before = chinese(placement.before, placement.encoding),
+               after = chinese(placement.after, placement.encoding);
+    if (!before || !after) GTEST_SKIP() << "needs Debian's Chinese fortunes and manual pages";
+    const auto rest = page(foreign.kind, placement.encoding, placement.page);
+    if (!rest) GTEST_SKIP() << "no page of " << foreign.kind << " text here that reads so (Debian's manual pages and translations)";
     const std::string mixed = *before + *rest + *after;
     const test::OtherOutcome outcome = test::convertOtherText(mixed);
     EXPECT_EQ(outcome.verdict, test::OtherVerdict::Refused)
@@ -148,7 +152,7 @@ TEST_P(MixedText, IsRefusedByWhatItsForeignPartLooksLike) {
 
     // Named, the encoding is the caller's word: the text converts, the page with it.
     std::string out;
-    TwoPassConversion named(test::shippedDictionary(), Direction::JTF, false, TextEncoding::Gbk, TextEncoding::Gbk);
+    TwoPassConversion named(test::shippedDictionary(), Direction::JTF, false, placement.encoding, placement.encoding);
     EXPECT_NO_THROW({
         named.scan(mixed, true);
         named.convert(mixed, true, out);
@@ -172,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Placement{"PageAfterChinese", 3000, 4000, 0},
                           Placement{"PageInsideChinese", 3000, 4000, 3000},
                           Placement{"PagePast64KB", 70000, 4000, 0},
-                          Placement{"PageInsideChinesePast64KB", 70000, 4000, 9000})),
+                          Placement{"PageInsideChinesePast64KB", 70000, 4000, 9000},
+                          Placement{"ShortPageInsideChinese", 3000, 2000, 3000},
+                          Placement{"ShortPageInsideBig5", 3000, 2000, 3000, TextEncoding::Big5},
+                          Placement{"ShortPageInsideBig5Past64KB", 70000, 2000, 9000, TextEncoding::Big5})),
     [](const auto& info) {
         std::string name;
         for (const char* c = std::get<0>(info.param).kind; *c; ++c)
