@@ -77,6 +77,8 @@ std::string foreignName(tesmadil::ForeignText kind) {
         return "hz";
     case tesmadil::ForeignText::Iso2022:
         return "iso-2022";
+    case tesmadil::ForeignText::Utf8Part:
+        return "partly-utf-8";
     case tesmadil::ForeignText::Binary:
         break;
     }

@@ -102,6 +102,7 @@ std::string_view foreignTextName(ForeignText kind) {
         case ForeignText::Hz: return "Chinese text in HZ";
         case ForeignText::Iso2022: return "text in an ISO-2022 encoding (ISO-2022-JP, -KR or -CN)";
         case ForeignText::Binary: return "binary data";
+        case ForeignText::Utf8Part: return "text partly in UTF-8 and partly in another encoding";
     }
     return "text in another encoding";
 }
@@ -401,6 +402,18 @@ bool ByteEvidence::eightBit(bool big5) const {
     return (alphabetPairs_ >= 2 && alphabetPairs_ * 10 >= highPairs_ * 9 &&
             (spacedPairs_ >= 1 || alphabetPairs_ >= 8)) ||
            (spacedPairs_ >= 2 && alphabetPairs_ >= 5 && alphabetPairs_ * 10 >= highPairs_ * 8);
+}
+
+std::optional<ForeignText> ByteEvidence::foreignBlock() const {
+    if (eucJp() && eucKana_ >= 16) return ForeignText::EucJp;
+    if ((eucKr() && eucHangul_ >= 24) || (eucKrWords() && eucHangul_ >= 48)) return ForeignText::EucKr;
+    if (shiftJis() && sjisKana_ >= 16) return ForeignText::ShiftJis;
+    // An alphabet's words, set apart by spaces; or accented letters inside ASCII words, a third
+    // of the runs beyond ASCII at least.
+    if (alphabetPairs_ >= 16 && alphabetPairs_ * 10 >= highPairs_ * 9 && spacedPairs_ >= 2)
+        return ForeignText::EightBit;
+    if (loneHigh_ >= 8 && loneHigh_ * 3 >= highRuns_) return ForeignText::EightBit;
+    return std::nullopt;
 }
 
 }  // namespace tesmadil

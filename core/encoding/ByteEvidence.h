@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tesmadil {
 
 // Texts this program does not convert, told by their bytes: other East Asian encodings, 8-bit
-// encodings, the 7-bit Chinese ones, and data that is no text at all.
-enum class ForeignText { EucKr, EucJp, ShiftJis, Japanese, Korean, EightBit, Hz, Iso2022, Binary };
+// encodings, the 7-bit Chinese ones, and data that is no text at all; and a text in two
+// encodings, a part of it UTF-8.
+enum class ForeignText { EucKr, EucJp, ShiftJis, Japanese, Korean, EightBit, Hz, Iso2022, Binary, Utf8Part };
 
 // "Korean text in EUC-KR", "binary data": what the text looks like, for messages.
 std::string_view foreignTextName(ForeignText kind);
@@ -80,6 +82,11 @@ class ByteEvidence {
     bool sparseHigh() const { return high_ > 0 && high_ * 5 < bytes_; }
     // A quarter at most.
     bool fewHigh() const { return high_ > 0 && high_ * 4 <= bytes_; }
+
+    // What a block of a few kilobytes, counted alone, plainly is: Korean or Japanese in their
+    // encodings, or an 8-bit alphabet's words, by the tests above with more of their evidence
+    // than a short text needs, so that no block of Chinese text is taken for one.
+    std::optional<ForeignText> foreignBlock() const;
 
   private:
     void count(std::string_view piece);

@@ -109,6 +109,10 @@ std::uint64_t hanCount(const std::uint64_t* classes) {
     return n;
 }
 
+bool twoByte(TextEncoding encoding) {
+    return encoding == TextEncoding::Gbk || encoding == TextEncoding::Gb18030 || encoding == TextEncoding::Big5;
+}
+
 bool asciiCompatible(TextEncoding encoding) {
     return encoding != TextEncoding::Utf16Le && encoding != TextEncoding::Utf16Be;
 }
@@ -258,6 +262,7 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
             }
         } else {
             evidence_.feed(head);
+            blocks_.feed(head, headIsLast);
             Candidate& gbk = candidate(TextEncoding::Gbk);
             Candidate& gb18030 = candidate(TextEncoding::Gb18030);
             for (Candidate& candidate : candidates_) {
@@ -279,6 +284,7 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
         if (plain || headIsLast || (seen_ >= kScoredBytes && telling_ >= kTellingBytes)) {
             scoring_ = false;
             decide();
+            refuseForeignPart();
         }
         if (headIsLast) {
             ended_ = true;
@@ -291,8 +297,26 @@ void EncodingDetector::feedBytes(std::string_view piece, bool last) {
         return;
     }
     Candidate& chosen = candidate(*winner_);
+    if (twoByte(*winner_)) {
+        // The rest is looked at in blocks as it is checked, for a part in another encoding.
+        blocks_.feed(piece, last);
+        if (refuseForeignPart()) {
+            ended_ = true;
+            return;
+        }
+    }
     validate(chosen, piece, last);
     if (!chosen.valid || last) ended_ = true;
+}
+
+// A text read as GBK or Big5 with a part plainly in another encoding: refused by what that
+// part looks like, as a text that is wholly so would be, rather than that part rewritten.
+bool EncodingDetector::refuseForeignPart() {
+    if (foreign_ || !winner_ || !twoByte(*winner_) || !blocks_.found()) return false;
+    foreign_ = blocks_.found();
+    likely_ = {*winner_};
+    winner_.reset();
+    return true;
 }
 
 EncodingDetector::Candidate& EncodingDetector::candidate(TextEncoding encoding) {

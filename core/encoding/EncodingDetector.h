@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/encoding/ByteEvidence.h"
+#include "core/encoding/ForeignBlocks.h"
 #include "core/encoding/TextCodec.h"
 
 namespace tesmadil {
@@ -63,7 +64,10 @@ class ForeignTextError : public UnclearEncodingError {
 // The scores come from the text's first bytes (at least 64 KB, and on past ASCII until the text
 // holds a few thousand bytes that tell the encodings apart: a text that turns out to be another
 // language's further on is refused, not converted); the winner is then checked to the end of the
-// text, and a text that proves invalid in it is refused as not valid in it.
+// text, and a text that proves invalid in it is refused as not valid in it. Read as GBK or Big5,
+// the whole text is also looked at in blocks as it goes (ForeignBlocks): one with a part that is
+// plainly in another encoding (a page of Korean after Chinese, say) is refused by what that part
+// looks like, as a text wholly so would be.
 // Texts may come in pieces cut anywhere.
 class EncodingDetector {
   public:
@@ -128,6 +132,7 @@ class EncodingDetector {
     static std::uint64_t beyondAscii(const Candidate& candidate);
     static bool oneScript(const Candidate& candidate);
     void feedBytes(std::string_view piece, bool last);
+    bool refuseForeignPart();
 
     std::array<Candidate, kEncodingCount> candidates_;  // in the order of TextEncoding
     std::string start_;  // the first bytes, until a mark can be told
@@ -141,6 +146,7 @@ class EncodingDetector {
     std::vector<TextEncoding> likely_;
     ByteEvidence evidence_;
     std::optional<ForeignText> foreign_;
+    ForeignBlocks blocks_;  // the whole text but plain UTF-8's, for a part in another encoding
 };
 
 // The encoding of a whole text held in memory; throws as EncodingDetector::encoding().

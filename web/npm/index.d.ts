@@ -57,7 +57,8 @@ export class ConversionError extends Error {
    * encoding that cannot be told, a text plainly not Chinese, bytes that are no text. */
   readonly kind: 'invalid' | 'unencodable' | 'unclear' | 'foreign' | 'not-text' | 'other';
   /** For 'foreign' and 'not-text': what the text looks like ('euc-kr', 'euc-jp', 'shift-jis',
-   * 'japanese', 'korean', '8-bit', 'hz', 'iso-2022', 'binary'). */
+   * 'japanese', 'korean', '8-bit', 'hz', 'iso-2022', 'binary'; 'partly-utf-8' for a text with
+   * a part in UTF-8 among another encoding's text). */
   readonly looksLike?: string;
   /** Where the byte at fault stands, from 1, in characters; 0 where not known. */
   readonly line: number;

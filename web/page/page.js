@@ -15,7 +15,7 @@
   const LOOKS = {
     'euc-kr': 'EUC-KR 编码的韩文', 'euc-jp': 'EUC-JP 编码的日文', 'shift-jis': 'Shift_JIS 编码的日文',
     japanese: '日文', korean: '韩文', '8-bit': '八位编码（如俄文、西欧文字）的文字',
-    hz: 'HZ 编码的文字', 'iso-2022': 'ISO-2022 编码的文字',
+    hz: 'HZ 编码的文字', 'iso-2022': 'ISO-2022 编码的文字', 'partly-utf-8': '一部分为 UTF-8 编码的文字',
   };
   const $ = (id) => document.getElementById(id);
   const source = $('source'), result = $('result'), status = $('status'), progress = $('progress');
