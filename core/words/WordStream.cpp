@@ -23,7 +23,26 @@ bool asciiCompatible(TextEncoding e) {
 struct SpareBuffers {
     std::u32string run, scratch;
 };
-thread_local SpareBuffers spare;
+
+// The thread's spare buffers; none once the thread's objects are being destroyed, so that a
+// stream that outlives them (one of static duration) neither reads nor keeps them. The
+// pointer and flag need no destruction, so they can be read at any time.
+thread_local SpareBuffers* spareBuffers = nullptr;
+thread_local bool spareMade = false;
+
+struct SpareOwner {
+    SpareBuffers buffers;
+    SpareOwner() { spareBuffers = &buffers; }
+    ~SpareOwner() { spareBuffers = nullptr; }
+};
+
+SpareBuffers* spare() {
+    if (!spareMade) {
+        spareMade = true;
+        thread_local SpareOwner owner;
+    }
+    return spareBuffers;
+}
 
 // A result larger than this is not kept for the next stream.
 constexpr std::size_t kKeptScratch = 1 << 16;
@@ -32,17 +51,21 @@ constexpr std::size_t kKeptScratch = 1 << 16;
 
 WordStream::WordStream(const WordConverter& converter, TextEncoding input, TextEncoding output)
     : converter_(converter), input_(input), output_(output) {
-    run_.swap(spare.run);
-    scratch_.swap(spare.scratch);
+    if (SpareBuffers* kept = spare()) {
+        run_.swap(kept->run);
+        scratch_.swap(kept->scratch);
+    }
     // Room for the longest run held, made once: a character is then stored without a check.
     if (run_.size() < kLongestRun) run_.resize(kLongestRun);
 }
 
 WordStream::~WordStream() {
-    if (spare.run.size() < run_.size()) spare.run.swap(run_);
-    if (scratch_.capacity() <= kKeptScratch && spare.scratch.capacity() < scratch_.capacity()) {
+    SpareBuffers* kept = spareBuffers;
+    if (kept == nullptr) return;
+    if (kept->run.size() < run_.size()) kept->run.swap(run_);
+    if (scratch_.capacity() <= kKeptScratch && kept->scratch.capacity() < scratch_.capacity()) {
         scratch_.clear();
-        spare.scratch.swap(scratch_);
+        kept->scratch.swap(scratch_);
     }
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,6 +173,41 @@ TEST(WordStream, PlacesUncertainCharactersOfALongRun) {
             ASSERT_EQ(places[k].line, 1u);
         }
     }
+}
+
+// A stream keeps its buffers for the thread's next one; one that outlives the thread's objects
+// (of static duration, ended after them at exit) or ends on another thread still ends cleanly.
+TEST(WordStreamDeathTest, OneOfStaticDurationEndsCleanlyAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                WordStream first(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                                 TextEncoding::Utf8);
+                std::string out;
+                first.convert("系统头发", true, out);
+            }
+            static WordStream kept(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                                   TextEncoding::Utf8);
+            std::string out;
+            kept.convert("系统头发", true, out);
+            std::exit(out == "系統頭髮" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WordStream, EndsOnAnotherThread) {
+    auto stream = std::make_unique<WordStream>(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                                               TextEncoding::Utf8);
+    std::string out;
+    stream->convert("系统", false, out);
+    std::thread([&] {
+        stream->convert("头发", true, out);
+        stream.reset();
+        WordStream next(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8, TextEncoding::Utf8);
+        next.convert("头发", true, out);
+    }).join();
+    EXPECT_EQ(out, "系統頭髮頭髮");
 }
 
 }  // namespace
