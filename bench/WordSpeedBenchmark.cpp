@@ -2,7 +2,8 @@
 // manual pages, repeated) in the same run, beside the table's rule; and the cost of one call on
 // a 10-character text. Prints figures; nothing is asserted. The machine may be shared: beside
 // the time that passed, each figure has the processor time the work took (ours: this thread's;
-// OpenCC's: its process's), which other work on the machine changes less, and the load average.
+// OpenCC's: its process's), which other work on the machine changes less, and the load average;
+// OpenCC and ours run in turn, TESMADIL_OPENCC_ROUNDS rounds (3).
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/words/UncertainText.h"
 #include "core/words/WordStream.h"
@@ -109,27 +111,40 @@ int main() {
     { std::ofstream(folder / "in.txt", std::ios::binary) << text; }
     const std::string command = "opencc -c s2t.json -i '" + (folder / "in.txt").string() + "' -o '" +
                                 (folder / "out.txt").string() + "' 2>/dev/null";
-    int status = 0;
-    Timing opencc;
-    {
+    // OpenCC and ours in turn, several rounds, so that a change of load during the run shows
+    // in both: each round's ratio is OpenCC's processor time against the slower of our bests
+    // just before and just after it.
+    const char* roundsText = std::getenv("TESMADIL_OPENCC_ROUNDS");
+    const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 3;
+    std::vector<double> ratios;
+    Timing before = wordsTime;
+    for (int round = 1; round <= rounds; ++round) {
+        Timing opencc;
         const auto start = Clock::now();
         const double cpu = childrenProcessorSeconds();
-        status = std::system(command.c_str());
+        const int status = std::system(command.c_str());
         opencc.processor = childrenProcessorSeconds() - cpu;
         opencc.wall = seconds(start);
+        if (status != 0) {
+            std::printf("  OpenCC: not available (install opencc)\n");
+            break;
+        }
+        const Timing after = best(3, byWords);
+        const double ours = std::max(before.processor, after.processor);
+        ratios.push_back(opencc.processor / ours);
+        std::printf("  round %d: OpenCC s2t.json %6.3f s, %4.2f MB/s; words before %5.3f s, after %5.3f s, "
+                    "%6.1f MB/s -> %4.1f times\n",
+                    round, opencc.processor, mb / opencc.processor, before.processor, after.processor, mb / ours,
+                    ratios.back());
+        before = after;
     }
     fs::remove_all(folder);
-    if (status == 0) {
-        // Ours once more after it, so that a change of load during its run shows.
-        const Timing after = best(3, byWords);
-        line("OpenCC s2t.json:", opencc);
-        std::printf("  (OpenCC: its program, on a file; words again after it: processor %.3f s)\n", after.processor);
-        const double processor = std::max(wordsTime.processor, after.processor);
-        std::printf("  words are %.0f times OpenCC's speed by processor time, the slower of our two rounds "
-                    "(%.0f by the time that passed) (goal: 50)\n",
-                    opencc.processor / processor, opencc.wall / wordsTime.wall);
-    } else {
-        std::printf("  OpenCC: not available (install opencc)\n");
+    if (!ratios.empty()) {
+        std::vector<double> sorted = ratios;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("  words are %.0f times OpenCC's speed by processor time (median of %zu rounds; least %.0f, "
+                    "most %.0f) (goal: 50)\n",
+                    sorted[sorted.size() / 2], sorted.size(), sorted.front(), sorted.back());
     }
     printLoad();
 

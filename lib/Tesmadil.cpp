@@ -323,18 +323,19 @@ void Conversion::convert(std::string_view text, std::string& out, std::vector<Un
     try {
         if (!found) found = detectInPieces(text);
         const bool held = !words && (text.size() <= kHeldDecodedMost || found == TextEncoding::Gbk);
-        if (!held || !convertHeldText(*cache, text, found, out)) {
-            std::optional<StreamDriver> driver;
-            if (words) {
-                driver.emplace(*words, *found, found);
-            } else {
-                driver.emplace(*cache, *found, found);
-            }
+        if (words) {
+            // Straight into the result, which can be taken back, in one reading: the stream
+            // driver would do the same through its pieces, at a cost that a short text feels.
+            words::WordStream stream(*words, *found, *found);
             if (uncertain) {
-                driver->onUncertain([uncertain](const words::WordStream::Place& place) {
+                stream.onUncertain([uncertain](const words::WordStream::Place& place) {
                     uncertain->push_back(uncertainOf(place));
                 });
             }
+            stream.convert(text, true, out);
+        } else if (!held || !convertHeldText(*cache, text, found, out)) {
+            std::optional<StreamDriver> driver;
+            driver.emplace(*cache, *found, found);
             TextSource source(text);
             StringSink sink(out);
             driver->run(source, sink, false);

@@ -84,7 +84,7 @@ void WordConverter::convertOtherChar(char32_t source, std::u32string& out) const
 
 // A word in its form: each character that changed annotated, when asked, or the whole word
 // where its form is not as long.
-void WordConverter::write(std::u32string_view source, std::u32string_view standardForm,
+void WordConverter::writeWord(std::u32string_view source, std::u32string_view standardForm,
                           std::u32string& out) const {
     thread_local std::u32string scratch;
     const std::u32string_view form = regional(standardForm, scratch);
@@ -108,9 +108,111 @@ void WordConverter::write(std::u32string_view source, std::u32string_view standa
     }
 }
 
+namespace {
+
+// Where a run's conversion goes: characters, as convertRun() gives them.
+class CharWriter {
+  public:
+    CharWriter(const WordConverter& converter, std::u32string& out) : converter_(converter), out_(out) {}
+    void start(std::size_t) {}
+    void word(std::u32string_view source, std::u32string_view form) { converter_.writeWord(source, form, out_); }
+    void character(char32_t c) { converter_.convertChar(c, out_); }
+    void finish() {}
+
+  private:
+    const WordConverter& converter_;
+    std::u32string& out_;
+};
+
+// The same written as UTF-8 bytes straight into the result, for a conversion with neither
+// region nor annotation, so that the characters are not held and encoded a second time.
+class Utf8Writer {
+  public:
+    Utf8Writer(const WordDictionary& dictionary, std::string& out)
+        : dictionary_(dictionary), out_(out), base_(out.size()) {}
+    // Room is kept for four bytes a character of the run not yet written, so that a character
+    // of one form of one character is written without a check.
+    void start(std::size_t characters) {
+        characters_ = characters;
+        room(4 * characters + 16);
+    }
+    void word(std::u32string_view, std::u32string_view form) {
+        room(4 * (form.size() + characters_));
+        for (char32_t c : form) put(c);
+    }
+    void character(char32_t c) {
+        if (c < 0x10000) {
+            if (const char32_t usual = dictionary_.usualChar(c); usual != 0) {
+                put(usual);
+                return;
+            }
+        }
+        const auto& forms = dictionary_.formsOf(c);
+        if (forms.empty()) {
+            put(c);
+        } else {
+            word({}, forms[0]);
+        }
+    }
+    void finish() {
+        if (at_ != nullptr) out_.resize(static_cast<std::size_t>(at_ - out_.data()));
+    }
+
+  private:
+    // Makes room for `bytes` more, keeping what is written.
+    void room(std::size_t bytes) {
+        if (static_cast<std::size_t>(end_ - at_) >= bytes) return;
+        const std::size_t written = at_ == nullptr ? base_ : static_cast<std::size_t>(at_ - out_.data());
+        // Beyond what is asked, as much again as this run has written, so that a run whose
+        // forms are longer than it grows its room a few times only.
+        out_.resize(written + std::max(bytes, written - base_ + 64));
+        at_ = out_.data() + written;
+        end_ = out_.data() + out_.size();
+    }
+    // No code point here is a surrogate: each came decoded or from the tables.
+    void put(char32_t c) {
+        if (c < 0x80) {
+            *at_++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *at_++ = static_cast<char>(0xC0 | (c >> 6));
+            *at_++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *at_++ = static_cast<char>(0xE0 | (c >> 12));
+            *at_++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at_++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *at_++ = static_cast<char>(0xF0 | (c >> 18));
+            *at_++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *at_++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at_++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    const WordDictionary& dictionary_;
+    std::string& out_;
+    std::size_t base_;  // the result's size before the run
+    std::size_t characters_ = 0;  // in the run
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+}  // namespace
+
 std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, std::u32string& out,
                                       std::size_t offset,
                                       const std::function<void(const UncertainChar&)>& uncertain) const {
+    CharWriter writer(*this, out);
+    return cut(original, whole, writer, offset, uncertain);
+}
+
+std::size_t WordConverter::convertRunUtf8(std::u32string_view run, bool whole, std::string& out,
+                                          const std::function<void(const UncertainChar&)>& uncertain) const {
+    Utf8Writer writer(*dictionary_, out);
+    return cut(run, whole, writer, 0, uncertain);
+}
+
+template <class Writer>
+std::size_t WordConverter::cut(std::u32string_view original, bool whole, Writer& out, std::size_t offset,
+                               const std::function<void(const UncertainChar&)>& uncertain) const {
     // The region's text is read in the standard forms; what is annotated is what came.
     thread_local std::u32string read;
     std::u32string_view run = original;
@@ -122,9 +224,11 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
     const std::size_t n = run.size();
     if (n == 0) return 0;
     const WordDictionary& d = *dictionary_;
+    out.start(n);
     // Most runs hold no character whose form hangs on the cut: no cut is needed.
     if (std::none_of(run.begin(), run.end(), [&](char32_t c) { return d.dependsOnWords(c); })) {
-        for (char32_t c : original) convertChar(c, out);
+        for (char32_t c : original) out.character(c);
+        out.finish();
         return n;
     }
     // best[i]: the least cost of run[i..n); end[i], word[i]: the first word of that reading.
@@ -171,9 +275,9 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
         const std::u32string_view form =
             word[i] == WordDictionary::kNone ? std::u32string_view() : d.form(word[i]);
         if (!form.empty()) {
-            write(source, form, out);
+            out.word(source, form);
         } else {
-            for (std::size_t k = i; k < e; ++k) convertChar(original[k], out);
+            for (std::size_t k = i; k < e; ++k) out.character(original[k]);
             if (uncertain && e == i + 1) {
                 const auto& forms = d.formsOf(run[i]);
                 // Named as the text has it; its forms are those of what it was read as.
@@ -182,6 +286,7 @@ std::size_t WordConverter::convertRun(std::u32string_view original, bool whole, 
         }
         i = e;
     }
+    out.finish();
     return i;
 }
 

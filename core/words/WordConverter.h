@@ -44,6 +44,11 @@ class WordConverter {
                            std::size_t offset = 0,
                            const std::function<void(const UncertainChar&)>& uncertain = {}) const;
     static constexpr std::size_t kTail = 64;
+    // The same in UTF-8, appended to `out`, for a conversion with neither region nor
+    // annotation (writesUtf8Directly()).
+    std::size_t convertRunUtf8(std::u32string_view run, bool whole, std::string& out,
+                               const std::function<void(const UncertainChar&)>& uncertain = {}) const;
+    bool writesUtf8Directly() const { return plain_; }
 
     // A character outside any word, in its usual form (annotated when asked).
     void convertChar(char32_t c, std::u32string& out) const {
@@ -63,9 +68,14 @@ class WordConverter {
     const WordDictionary& dictionary() const { return *dictionary_; }
     const WordOptions& options() const { return options_; }
 
+    // A word in its form, in the region's characters, annotated when asked.
+    void writeWord(std::u32string_view source, std::u32string_view form, std::u32string& out) const;
+
   private:
+    template <class Writer>
+    std::size_t cut(std::u32string_view run, bool whole, Writer& out, std::size_t offset,
+                    const std::function<void(const UncertainChar&)>& uncertain) const;
     void convertOtherChar(char32_t c, std::u32string& out) const;
-    void write(std::u32string_view source, std::u32string_view form, std::u32string& out) const;
     // A form in the region's characters, to traditional.
     std::u32string_view regional(std::u32string_view form, std::u32string& scratch) const;
     char32_t regional(char32_t c) const { return c < 0x10000 && variants_[c] != 0 ? variants_[c] : c; }

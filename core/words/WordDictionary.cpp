@@ -77,7 +77,7 @@ std::vector<char32_t> WordDictionary::oneToOne(std::string_view characterRecords
 }
 
 WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view characterRecords)
-    : rootChildren_(0x10000, Step{}), bmpForms_(0x10000, 0), dependent_(0x10000, 0) {
+    : chars_(0x10000) {
     nodes_.emplace_back();
     // Room for a key per three bytes of the records (there are about nine a key), at most half
     // full, from the start, so that the slots are made once.
@@ -118,19 +118,19 @@ WordDictionary::WordDictionary(std::string_view wordRecords, std::string_view ch
         if (c.size() != 1 || forms.empty()) throw Error("The word tables are damaged");
         forms_.push_back(std::move(forms));
         if (c[0] < 0x10000) {
-            bmpForms_[c[0]] = static_cast<std::uint16_t>(forms_.size());
+            chars_[c[0]].forms = static_cast<std::uint16_t>(forms_.size());
         } else {
             otherForms_[c[0]] = static_cast<std::uint32_t>(forms_.size() - 1);
         }
     }
     if (unknownCost_ == 0) throw Error("The word tables are damaged");
-    usual_.resize(0x10000);
     for (std::size_t c = 0; c < 0x10000; ++c) {
-        usual_[c] = static_cast<char32_t>(c);
-        if (bmpForms_[c] == 0) continue;
-        const auto& forms = forms_[bmpForms_[c] - 1];
-        if (forms.size() > 1) dependent_[c] = 1;
-        usual_[c] = forms[0].size() == 1 ? forms[0][0] : 0;
+        CharEntry& e = chars_[c];
+        e.usual = static_cast<char32_t>(c);
+        if (e.forms == 0) continue;
+        const auto& forms = forms_[e.forms - 1];
+        if (forms.size() > 1) e.dependent = 1;
+        e.usual = forms[0].size() == 1 ? forms[0][0] : 0;
     }
     for (const auto& [word, form] : formed) markDependent(word, form);
 }
@@ -141,7 +141,7 @@ void WordDictionary::markDependent(std::u32string_view word, std::u32string_view
         if (c >= 0x10000) continue;
         const auto& forms = formsOf(c);
         const char32_t usual = forms.empty() || forms[0].size() != 1 ? c : forms[0][0];
-        if (form.size() != word.size() || form[i] != usual) dependent_[c] = 1;
+        if (form.size() != word.size() || form[i] != usual) chars_[c].dependent = 1;
     }
 }
 
@@ -164,7 +164,7 @@ std::uint32_t WordDictionary::childOrNew(std::uint32_t node, char32_t c) {
     const auto made = static_cast<std::uint32_t>(nodes_.size());
     nodes_.emplace_back();
     if (node == kRoot && c < 0x10000) {
-        rootChildren_[c].node = made;
+        chars_[c].root.node = made;
     } else {
         insert(key(node, c), made);
     }
@@ -195,7 +195,7 @@ std::uint32_t WordDictionary::place(std::u32string_view word, std::uint32_t& par
 }
 
 WordDictionary::Step& WordDictionary::stepAt(std::uint32_t parent, char32_t c) {
-    if (parent == kRoot && c < 0x10000) return rootChildren_[c];
+    if (parent == kRoot && c < 0x10000) return chars_[c].root;
     const std::uint64_t k = key(parent, c);
     for (std::size_t i = hash(k) & mask_;; i = (i + 1) & mask_) {
         if (slots_[i].key == k) return slots_[i].step;

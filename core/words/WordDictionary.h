@@ -50,7 +50,7 @@ class WordDictionary {
         bool leadsOn() const { return (bits & kLeadsOn) != 0; }
     };
     Step step(std::uint32_t node, char32_t c) const {
-        if (node == kRoot && c < 0x10000) return rootChildren_[c];
+        if (node == kRoot && c < 0x10000) return chars_[c].root;
         return lookUp(key(node, c));
     }
     std::uint32_t child(std::uint32_t node, char32_t c) const { return step(node, c).node; }
@@ -77,7 +77,7 @@ class WordDictionary {
     const std::vector<std::u32string>& formsOf(char32_t c) const {
         static const std::vector<std::u32string> none;
         if (c < 0x10000) {
-            const std::uint16_t i = bmpForms_[c];
+            const std::uint16_t i = chars_[c].forms;
             return i == 0 ? none : forms_[i - 1];
         }
         const auto it = otherForms_.find(c);
@@ -87,18 +87,26 @@ class WordDictionary {
 
     // A BMP character's usual form when that is one character (the character itself when it
     // stays); 0 when it is longer.
-    char32_t usualChar(char32_t c) const { return usual_[c]; }
+    char32_t usualChar(char32_t c) const { return chars_[c].usual; }
 
     // Whether the character's form may hang on the words around it: it has several forms, or
     // some word writes it otherwise than its usual form. A run of characters none of which
     // does converts the same however it is cut.
-    bool dependsOnWords(char32_t c) const { return c >= 0x10000 || dependent_[c] != 0; }
+    bool dependsOnWords(char32_t c) const { return c >= 0x10000 || chars_[c].dependent != 0; }
 
   private:
     struct Node {
         std::uint32_t cost = 0;
         std::uint32_t formAt = 0;
         std::uint32_t formLength = 0;
+    };
+    // What a walk and a character's writing read of a BMP character, together, so that each
+    // character of a text costs one line of the cache rather than one in each of four tables.
+    struct alignas(16) CharEntry {
+        Step root;               // from the root by this character
+        char32_t usual = 0;      // as usualChar()
+        std::uint16_t forms = 0;  // 1 + its place in forms_; 0: none
+        std::uint8_t dependent = 0;
     };
     struct Slot {
         std::uint64_t key = 0;  // 0: empty (no node has the root's child key 0)
@@ -139,15 +147,12 @@ class WordDictionary {
     void markDependent(std::u32string_view word, std::u32string_view form);
 
     std::vector<Node> nodes_;
-    std::vector<Step> rootChildren_;
+    std::vector<CharEntry> chars_;  // by BMP character
     std::vector<Slot, LargePageAllocator<Slot>> slots_;
     std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((kFilterMask + 1) / 64);
     std::size_t mask_ = 0, used_ = 0;
     std::u32string pool_;
     std::vector<std::vector<std::u32string>> forms_;
-    std::vector<std::uint16_t> bmpForms_;
-    std::vector<std::uint8_t> dependent_;  // by BMP character
-    std::vector<char32_t> usual_;          // by BMP character
     std::unordered_map<char32_t, std::uint32_t> otherForms_;
     std::uint32_t unknownCost_ = 0, lowestCost_ = 0xFFFFFFFF;
     std::size_t words_ = 0;

@@ -18,17 +18,63 @@ bool asciiCompatible(TextEncoding e) {
     return e != TextEncoding::Utf16Le && e != TextEncoding::Utf16Be;
 }
 
+// A stream's buffers, kept for the thread's next stream when it ends, so that converting a
+// short text allocates nothing.
+struct SpareBuffers {
+    std::u32string run, scratch;
+};
+
+// The thread's spare buffers; none once the thread's objects are being destroyed, so that a
+// stream that outlives them (one of static duration) neither reads nor keeps them. The
+// pointer and flag need no destruction, so they can be read at any time.
+thread_local SpareBuffers* spareBuffers = nullptr;
+thread_local bool spareMade = false;
+
+struct SpareOwner {
+    SpareBuffers buffers;
+    SpareOwner() { spareBuffers = &buffers; }
+    ~SpareOwner() { spareBuffers = nullptr; }
+};
+
+SpareBuffers* spare() {
+    if (!spareMade) {
+        spareMade = true;
+        thread_local SpareOwner owner;
+    }
+    return spareBuffers;
+}
+
+// A result larger than this is not kept for the next stream.
+constexpr std::size_t kKeptScratch = 1 << 16;
+
 }  // namespace
 
 WordStream::WordStream(const WordConverter& converter, TextEncoding input, TextEncoding output)
-    : converter_(converter), input_(input), output_(output) {}
+    : converter_(converter), input_(input), output_(output) {
+    if (SpareBuffers* kept = spare()) {
+        run_.swap(kept->run);
+        scratch_.swap(kept->scratch);
+    }
+    // Room for the longest run held, made once: a character is then stored without a check.
+    if (run_.size() < kLongestRun) run_.resize(kLongestRun);
+}
+
+WordStream::~WordStream() {
+    SpareBuffers* kept = spareBuffers;
+    if (kept == nullptr) return;
+    if (kept->run.size() < run_.size()) kept->run.swap(run_);
+    if (scratch_.capacity() <= kKeptScratch && kept->scratch.capacity() < scratch_.capacity()) {
+        scratch_.clear();
+        kept->scratch.swap(scratch_);
+    }
+}
 
 std::size_t WordStream::emit(std::u32string_view text, std::string& out) {
     if (!markWritten_) {
         markWritten_ = true;
         if (marksConvertedText(output_, marked_)) out += byteOrderMark(output_);
     }
-    outOffset_ += text.size();
+    if (text.empty()) return std::u32string_view::npos;
     if (output_ == TextEncoding::Utf8) {
         // No code point here is a surrogate: every one came decoded or from the tables.
         // Written in place into room made once: at most four bytes a character.
@@ -104,16 +150,23 @@ std::size_t WordStream::sourceOf(std::u32string_view written, std::size_t index,
 }
 
 void WordStream::flushRun(bool whole, std::string& out) {
-    if (run_.empty()) return;
+    if (runSize_ == 0) return;
     scratch_.clear();
+    const std::u32string_view run(run_.data(), runSize_);
     std::function<void(const UncertainChar&)> report;
     if (listener_) {
         report = [&](const UncertainChar& u) {
             listener_(Place{line_, column_ + u.offset, runOffsets_[u.offset], u.character, u.forms});
         };
     }
-    const std::size_t done = converter_.convertRun(run_, whole, scratch_, 0, report);
-    const std::size_t failed = emit(scratch_, out);
+    std::size_t done = 0, failed = std::u32string_view::npos;
+    if (output_ == TextEncoding::Utf8 && converter_.writesUtf8Directly()) {
+        emit({}, out);
+        done = converter_.convertRunUtf8(run, whole, out, report);
+    } else {
+        done = converter_.convertRun(run, whole, scratch_, 0, report);
+        failed = emit(scratch_, out);
+    }
     // Where the run's characters start, by their lengths in the input encoding, which each
     // character has whatever its bytes.
     std::string bytes;
@@ -121,15 +174,16 @@ void WordStream::flushRun(bool whole, std::string& out) {
         std::uint64_t at = runStart_;
         for (std::size_t i = 0; i < k; ++i) {
             bytes.clear();
-            encodeChar(input_, run_[i], bytes);
+            encodeChar(input_, run[i], bytes);
             at += bytes.size();
         }
         return at;
     };
     if (failed != std::u32string_view::npos)
         throwCannotWrite(scratch_[failed], startOf(sourceOf(scratch_, failed, done)), output_);
-    if (done < run_.size()) runStart_ = startOf(done);
-    run_.erase(0, done);
+    if (done < runSize_) runStart_ = startOf(done);
+    std::copy(run.begin() + static_cast<std::ptrdiff_t>(done), run.end(), run_.begin());
+    runSize_ -= done;
     if (listener_) runOffsets_.erase(runOffsets_.begin(), runOffsets_.begin() + static_cast<std::ptrdiff_t>(done));
     column_ += done;
 }
@@ -160,7 +214,6 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             if (asciiOut) {
                 emit({}, out);
                 out.append(ascii);
-                outOffset_ += ascii.size();
             } else {
                 scratch_.assign(ascii.begin(), ascii.end());
                 emit(scratch_, out);
@@ -187,11 +240,29 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) &&
                 cp != kByteOrderMark && isHan(cp)) {
                 started_ = true;
-                if (run_.empty()) runStart_ = offset_ + at;
-                if (listener_) runOffsets_.push_back(offset_ + at);
-                at += 3;
-                run_ += cp;
-                if (run_.size() >= kLongestRun) flushRun(false, out);
+                if (runSize_ == 0) runStart_ = offset_ + at;
+                // This one and those of three bytes after it, in locals the stores into the run
+                // cannot change. A Han character of three bytes is no surrogate, no mark and no
+                // overlong form, so being Han is the whole check.
+                const bool listening = static_cast<bool>(listener_);
+                const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+                const auto* const end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
+                char32_t* r = run_.data() + runSize_;
+                char32_t* const full = run_.data() + kLongestRun;
+                char32_t c = cp;
+                for (;;) {
+                    if (listening) runOffsets_.push_back(offset_ + static_cast<std::uint64_t>(p - reinterpret_cast<const unsigned char*>(text.data())));
+                    *r++ = c;
+                    p += 3;
+                    if (r == full || end - p < 3 || (p[0] & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 ||
+                        (p[2] & 0xC0) != 0x80)
+                        break;
+                    c = (char32_t{p[0] & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+                    if (!isHan(c)) break;
+                }
+                runSize_ = static_cast<std::size_t>(r - run_.data());
+                at = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text.data()));
+                if (runSize_ >= kLongestRun) flushRun(false, out);
                 continue;
             }
             // Punctuation and the like, unchanged: its bytes copied as they came.
@@ -200,7 +271,6 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
                 flushRun(true, out);
                 emit({}, out);
                 out.append(text.data() + at, 3);
-                ++outOffset_;
                 started_ = true;
                 ++column_;
                 at += 3;
@@ -219,10 +289,10 @@ void WordStream::convert(std::string_view piece, bool last, std::string& out) {
             continue;
         }
         if (isHan(cp)) {
-            if (run_.empty()) runStart_ = offset_ + at - c.length;
+            if (runSize_ == 0) runStart_ = offset_ + at - c.length;
             if (listener_) runOffsets_.push_back(offset_ + at - c.length);
-            run_ += cp;
-            if (run_.size() >= kLongestRun) flushRun(false, out);
+            run_[runSize_++] = cp;
+            if (runSize_ >= kLongestRun) flushRun(false, out);
             continue;
         }
         flushRun(true, out);

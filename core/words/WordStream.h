@@ -29,6 +29,9 @@ class WordStream {
     };
 
     WordStream(const WordConverter& converter, TextEncoding input, TextEncoding output);
+    ~WordStream();
+    WordStream(const WordStream&) = delete;
+    WordStream& operator=(const WordStream&) = delete;
 
     // Appends the conversion of `piece` to `out`; `last`: the text ends with it. Throws
     // EncodingError at the first byte that is not valid in the input encoding, and
@@ -54,12 +57,12 @@ class WordStream {
     const WordConverter& converter_;
     TextEncoding input_, output_;
     std::string pending_;    // the bytes of a character cut by the end of a piece
-    std::u32string run_;     // Han characters whose words may go on
+    std::u32string run_;     // Han characters whose words may go on: the first runSize_
+    std::size_t runSize_ = 0;
     std::vector<std::uint64_t> runOffsets_;  // where each of them starts, while someone listens
     std::u32string scratch_;
     std::uint64_t offset_ = 0;  // of the next byte to decode, in the input
     std::uint64_t runStart_ = 0;  // of run_'s first character, in the input
-    std::uint64_t outOffset_ = 0;  // characters written, for the messages
     bool started_ = false, marked_ = false, markWritten_ = false;
     std::uint64_t line_ = 1, column_ = 1;  // of run_'s first character
     std::function<void(const Place&)> listener_;

@@ -1,7 +1,13 @@
 // A text converted by words in pieces of any size, in each encoding, as it is whole.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/encoding/TextCodec.h"
 #include "core/words/UncertainText.h"
@@ -95,6 +101,113 @@ TEST(WordStream, AnEndlessRunOfHanCharactersIsHeldOnlyInPart) {
     EXPECT_EQ(out, encode(TextEncoding::Utf8, expected));
     // What is held back stays within the longest run's bytes.
     EXPECT_LE(most, 3 * WordStream::kLongestRun + 3000);
+}
+
+// UTF-8 to UTF-8 the stream writes the bytes of a run itself; each case must give the bytes of
+// the characters the converter writes, wherever the forms are longer or shorter than the
+// words, past the longest run held and beyond the basic plane.
+struct Direct {
+    const char* name;
+    Direction direction;
+    std::vector<std::pair<std::u32string, std::u32string>> userWords;
+    std::u32string unit;
+    int times;
+};
+
+class WordStreamUtf8 : public ::testing::TestWithParam<Direct> {};
+
+TEST_P(WordStreamUtf8, WritesTheBytesOfTheCharactersConverted) {
+    WordOptions options;
+    options.direction = GetParam().direction;
+    options.userWords = GetParam().userWords;
+    const WordConverter converter(options);
+    std::u32string text;
+    for (int i = 0; i < GetParam().times; ++i) text += GetParam().unit;
+    std::u32string characters;
+    converter.convert(text, characters);
+    const std::string bytes = encode(TextEncoding::Utf8, text);
+    for (std::size_t piece : {std::size_t{7}, bytes.size()}) {
+        WordStream stream(converter, TextEncoding::Utf8, TextEncoding::Utf8);
+        std::string out;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            stream.convert(std::string_view(bytes).substr(at, piece), at + piece >= bytes.size(), out);
+        EXPECT_EQ(out, encode(TextEncoding::Utf8, characters)) << GetParam().name << ", pieces of " << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WordStreamUtf8, ::testing::Values(
+    Direct{"words and characters", Direction::JTF, {}, U"系统头发只有一只猫𠀀乾隆", 3000},
+    Direct{"forms longer than their words", Direction::JTF,
+           {{U"头发", U"頭髮頭髮頭髮頭髮頭髮頭髮頭髮頭髮頭髮頭髮頭髮頭髮"}},
+           U"头发很很很很很很很很很很很很很很很很很很很很很很很很，", 2000},
+    Direct{"forms shorter than their words", Direction::JTF, {{U"系统头发", U"系"}}, U"系统头发", 5000},
+    Direct{"to simplified", Direction::FTJ, {}, U"乾隆瞭解頭髮係統", 3000}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != 0; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+// The characters no word decided, in a run longer than the longest held, are placed where the
+// text has them, in pieces of any size.
+TEST(WordStream, PlacesUncertainCharactersOfALongRun) {
+    const WordConverter& converter = WordConverter::shared(Direction::JTF, false);
+    std::u32string text;
+    for (int i = 0; i < 7000; ++i) text += U"系统向";
+    std::vector<std::size_t> expected;
+    std::u32string ignored;
+    converter.convert(text, ignored, [&](const UncertainChar& u) { expected.push_back(u.offset); });
+    ASSERT_GT(expected.size(), 1000u);
+    const std::string bytes = encode(TextEncoding::Utf8, text);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, bytes.size()}) {
+        WordStream stream(converter, TextEncoding::Utf8, TextEncoding::Utf8);
+        std::vector<WordStream::Place> places;
+        stream.onUncertain([&](const WordStream::Place& p) { places.push_back(p); });
+        std::string out;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            stream.convert(std::string_view(bytes).substr(at, piece), at + piece >= bytes.size(), out);
+        ASSERT_EQ(places.size(), expected.size()) << "pieces of " << piece;
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            ASSERT_EQ(places[k].offset, 3 * expected[k]) << "pieces of " << piece << ", place " << k;
+            ASSERT_EQ(places[k].column, expected[k] + 1) << "pieces of " << piece << ", place " << k;
+            ASSERT_EQ(places[k].line, 1u);
+        }
+    }
+}
+
+// A stream keeps its buffers for the thread's next one; one that outlives the thread's objects
+// (of static duration, ended after them at exit) or ends on another thread still ends cleanly.
+TEST(WordStreamDeathTest, OneOfStaticDurationEndsCleanlyAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                WordStream first(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                                 TextEncoding::Utf8);
+                std::string out;
+                first.convert("系统头发", true, out);
+            }
+            static WordStream kept(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                                   TextEncoding::Utf8);
+            std::string out;
+            kept.convert("系统头发", true, out);
+            std::exit(out == "系統頭髮" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WordStream, EndsOnAnotherThread) {
+    auto stream = std::make_unique<WordStream>(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8,
+                                               TextEncoding::Utf8);
+    std::string out;
+    stream->convert("系统", false, out);
+    std::thread([&] {
+        stream->convert("头发", true, out);
+        stream.reset();
+        WordStream next(WordConverter::shared(Direction::JTF, false), TextEncoding::Utf8, TextEncoding::Utf8);
+        next.convert("头发", true, out);
+    }).join();
+    EXPECT_EQ(out, "系統頭髮頭髮");
 }
 
 }  // namespace
