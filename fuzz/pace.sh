@@ -16,6 +16,8 @@ for name in whole_text encodings words list_loading integer_text; do
     done=$("$build/fuzz/fuzz_$name" -runs="$runs" -max_len=600 -seed=1225 "$scratch/$name" \
         "fuzz/corpus/$name" 2>&1 | grep 'DONE ')
     field() { sed -n "s|.* $1: \([^ ]*\).*|\1|p" <<<"$done"; }
-    printf '%-14s %8s %10s %8s %8s  %s\n' "$name" "$runs" "$(field exec/s)" "$(field cov)" \
+    rate=$(field exec/s)
+    [[ $rate == 0 ]] && rate="all in <1 s"  # libFuzzer gives no rate for a run under a second
+    printf '%-14s %8s %10s %8s %8s  %s\n' "$name" "$runs" "$rate" "$(field cov)" \
         "$(field corp | cut -d/ -f1)" "$load"
 done
