@@ -124,8 +124,8 @@ std::string outcome(std::string (*convert)(const CharDictionary&, std::string_vi
 
 // Input: a flags byte, then for a small dictionary up to 6 simplified and up to 6 traditional
 // items of at most 3 bytes, each item a length byte and its bytes, then the text. Flag 8 repeats
-// the text to 4 KB or more: the walks that pieces so long take are chosen by their text, and
-// shorter ones never reach them.
+// the text to 4 KB or more (where the rule grows it at most fourfold): the walks that pieces so
+// long take are chosen by their text, and shorter ones never reach them.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t flags = data[0];
@@ -153,8 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (rest.size() > 512) {
         rest = rest.substr(0, 512);
     }
+    // A small dictionary's chains can grow a text manyfold (each entry's replacement holding
+    // what later entries search for), and the rule then walks the grown text once for each
+    // entry: such a text is not repeated, as its piece alone shows the chains. The shipped
+    // table grows a text at most some four times.
+    const auto growsLittle = [&] {
+        if (dictionary == &shipped()) return true;
+        const std::string once =
+            outcome(tesmadil::convertEntryByEntry, *dictionary, rest, direction, annotate);
+        return once.size() <= 4 * rest.size() + 16;
+    };
     std::string repeated;
-    if (flags & 8 && !rest.empty()) {
+    if (flags & 8 && !rest.empty() && growsLittle()) {
         while (repeated.size() < 4096) repeated += rest;
         rest = repeated;
     }

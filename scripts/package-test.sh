@@ -87,11 +87,12 @@ use_packages() {
 }
 
 # window_shot PROGRAM PICTURE: the window on a virtual screen, once it has drawn itself (two
-# pictures in a row alike, within a minute).
+# pictures in a row alike, within a minute of its showing; a busy machine may take minutes to
+# show it).
 window_shot() {
     HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         "$1" & pid=$!
-        id=$(timeout 60 xdotool search --sync --name "Tesmadil FOR" | head -n1)
+        id=$(timeout 180 xdotool search --sync --name "Tesmadil FOR" | head -n1)
         previous=none
         for ((i = 0; i < 300 && ${#id} > 0; i++)); do
             import -window "$id" "$2.png" 2>/dev/null || continue

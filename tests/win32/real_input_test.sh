@@ -125,17 +125,19 @@ paste_into "${interval_field[@]}" "1"
 paste_into "${source_box[@]}" "国家的发展"
 click "${start_button[@]}"
 check_eventually "the batch, to its end" "國家的發展" text_of "${result_box[@]}"
-# Stopped once it has begun, at one entry every 300 ms: 万 (the table's first entry, applied
-# at the start) is converted, 伪 and 兽 (its 61st and 101st, 18 and 30 seconds after the
-# start) never are. The time counts from the program's own sign that it started (万 shown).
-paste_into "${interval_field[@]}" "300"
+# Stopped once it has begun, at one entry every 600 ms: 万 (the table's first entry, applied
+# at the start) is converted, 伪 and 兽 (its 61st and 101st, 36 and 60 seconds after the
+# start) never are. The stop must reach the program before 伪's time: under load, reading the
+# box back and the click each take seconds, which a shorter interval did not leave room for.
+# The time counts from the program's own sign that it started (万 shown).
+paste_into "${interval_field[@]}" "600"
 paste_into "${source_box[@]}" "万伪兽"
 click "${start_button[@]}"
 check_eventually "the batch starts with the table's first entry" "萬伪兽" text_of "${result_box[@]}"
 begun=$SECONDS
 click "${stop_button[@]}"
 # Past the time 兽 would have come (a busy machine only slows the batch down).
-while ((SECONDS < begun + 33)); do sleep 1; done
+while ((SECONDS < begun + 63)); do sleep 1; done
 check "the batch, stopped, writes no more" "萬伪兽" "$(text_of "${result_box[@]}")"
 
 # A Chinese-named UTF-8 file through the dialogs: opened, converted, saved in its own encoding.

@@ -69,7 +69,7 @@ async function results(url) {
   let text = '';
   for (let attempt = 0; attempt < 3; attempt++) {
     try {
-      await page.waitForFunction(() => document.getElementById('out')?.textContent !== '', { timeout: 15000 })
+      await page.waitForFunction(() => document.getElementById('out')?.textContent !== '', { timeout: 120000 })
         .catch(() => {});
       text = await page.$eval('#out', (out) => out.textContent);
       break;

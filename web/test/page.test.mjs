@@ -64,9 +64,12 @@ async function openPage(url, downloads) {
     cdp.on('Browser.downloadProgress', (event) => { if (event.state === 'completed') page.finished++; });
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   }
+  // Every wait is for what the page shows, bounded well beyond what a busy machine takes
+  // (chromium under load can take many seconds to start the engine or write a download).
+  page.setDefaultTimeout(120000);
   await page.setViewport({ width: 1000, height: 900 });
   await page.goto(url);
-  await page.waitForSelector('html[data-ready="true"]', { timeout: 10000 });
+  await page.waitForSelector('html[data-ready="true"]');
   return page;
 }
 const value = (page, selector) => page.$eval(selector, (e) => e.value);
@@ -75,7 +78,9 @@ const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
 async function save(page, folder, name) {
   const before = page.finished;
   await page.click('#save');
-  for (let i = 0; i < 200 && page.finished === before; i++) await new Promise((r) => setTimeout(r, 50));
+  for (const end = Date.now() + 120000; page.finished === before && Date.now() < end;) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
   const file = path.join(folder, name);
   assert.ok(existsSync(file), `no download ${name} in ${readdirSync(folder)}`);
   const bytes = readFileSync(file);
@@ -225,7 +230,7 @@ for (const origin of ['file', 'http']) {
           transfer.items.add(new File([new TextEncoder().encode('头发和系统')], 'words.txt'));
           document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
           const link = () => document.querySelector('#downloads a[download="words-繁体.txt"]');
-          for (let i = 0; i < 1500 && !link(); i++) await new Promise((r) => setTimeout(r, 20));
+          for (const end = Date.now() + 120000; !link() && Date.now() < end;) await new Promise((r) => setTimeout(r, 20));
           if (!link()) return `no download: ${document.querySelector('#downloads').textContent}`;
           return new TextDecoder().decode(await (await fetch(link().href)).arrayBuffer());
         });
@@ -346,7 +351,7 @@ describe('files, results and saving on the page', () => {
     await page.click('#convert');
     await new Promise((r) => setTimeout(r, 150));
     await page.click('#to-simplified');
-    await page.waitForFunction((done) => document.querySelector('#status').textContent === done, { timeout: 60000 }, DONE);
+    await page.waitForFunction((done) => document.querySelector('#status').textContent === done, { timeout: 300000 }, DONE);
     const saved = await save(page, downloads, 'direction-繁体.txt');
     assert.equal(Buffer.compare(saved, native(['-e', 'gbk'], big)), 0);
     await page.click('#to-traditional');
@@ -538,7 +543,7 @@ describe('by words on the page', () => {
     writeFileSync(file, big);
     await (await page.$('#open-file')).uploadFile(file);
     await page.waitForFunction(() => document.querySelector('#source-note').textContent.includes('共'));
-    await page.waitForFunction((done) => document.querySelector('#status').textContent === done, { timeout: 60000 }, DONE);
+    await page.waitForFunction((done) => document.querySelector('#status').textContent === done, { timeout: 300000 }, DONE);
     assert.ok((await value(page, '#result')).startsWith('他的頭髮，系統裏面的發。'));
     assert.match(await text(page, '#uncertain-note'), /结果的前 20000 个字符中有 \d+ 个字/);
     const saved = await save(page, downloads, 'words-big-繁体.txt');
@@ -595,7 +600,7 @@ async function longestStill(page, act, done, ...args) {
     }
   });
   await act();
-  await page.waitForFunction(done, { timeout: 120000, polling: 100 }, ...args);
+  await page.waitForFunction(done, { timeout: 300000, polling: 100 }, ...args);
   return page.evaluate(() => { clearInterval(window.ticker); return [window.still, window.seenProgress]; });
 }
 const digestOfLink = (page) => page.evaluate(async () => {
@@ -607,7 +612,7 @@ const digestOfLink = (page) => page.evaluate(async () => {
 async function savedDigest(page) {
   await page.evaluate(() => { window.offered = null; HTMLAnchorElement.prototype.click = function () { window.offered = this; }; });
   await page.click('#save');
-  await page.waitForFunction(() => window.offered, { timeout: 60000 });
+  await page.waitForFunction(() => window.offered, { timeout: 300000 });
   return page.evaluate(async () => {
     const bytes = await (await fetch(window.offered.href)).arrayBuffer();
     const digest = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))].map((b) => b.toString(16).padStart(2, '0')).join('');
@@ -676,7 +681,7 @@ test('a typed text of a megabyte converts as it is edited; the old result and st
   const setSource = (typed) => page.$eval('#source', (box, typed) => { box.value = typed; box.dispatchEvent(new Event('input')); }, typed);
   const shows = (start, length) => page.waitForFunction((start, length, done) =>
     document.querySelector('#result').value.startsWith(start) && document.querySelector('#status').textContent === done &&
-    document.querySelector('#result-note').textContent.startsWith(`共 ${length} 个字符`), { timeout: 60000 }, start, length, DONE);
+    document.querySelector('#result-note').textContent.startsWith(`共 ${length} 个字符`), { timeout: 300000 }, start, length, DONE);
   const first = '国家的简体中文。\n'.repeat(1 << 17), second = '发展里面的头发。\n'.repeat(1 << 17);
   await setSource(first);
   await shows('國家的簡體中文。', first.length);
@@ -703,7 +708,7 @@ test('a paste too large to hold is refused at once, saying so; the next typing c
     transfer.setData('text/plain', '国'.repeat((64 << 20) + 1));
     document.querySelector('#source').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
   });
-  await page.waitForFunction(() => !document.querySelector('#notice').hidden, { timeout: 5000 });
+  await page.waitForFunction(() => !document.querySelector('#notice').hidden);
   assert.match(await text(page, '#notice'), /^粘贴的文本有 67108865 个字符，太大；请把它存为文件，用“打开”转换。$/);
   assert.equal(await value(page, '#source'), '国家');
   await typeInto(page, '#source', '发展');

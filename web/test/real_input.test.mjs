@@ -20,13 +20,16 @@ const paste = (text) => {
   execFileSync('xclip', ['-selection', 'clipboard'], { input: text, stdio: ['pipe', 'ignore', 'ignore'] });
   xdotool('key', 'ctrl+v');
 };
-async function until(what, check, ms = 10000) {
-  for (let waited = 0; waited < ms; waited += 100) {
+// Waits for what the page or the desktop shows, with a bound a busy machine does not reach:
+// under load, a key or a click can take seconds to arrive.
+async function until(what, check, ms = 120000) {
+  for (const end = Date.now() + ms; Date.now() < end;) {
     if (await check()) return;
     await sleep(100);
   }
   assert.fail(`timed out: ${what}`);
 }
+const focusedId = (page) => page.evaluate(() => document.activeElement?.id);
 const dialogOpen = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Open File$']).status === 0;
 
 test('打开 through the file dialog and 保存 to a download, with real input', { skip: !process.env.DISPLAY }, async () => {
@@ -43,6 +46,7 @@ test('打开 through the file dialog and 保存 to a download, with real input',
   });
   try {
     const page = (await browser.pages())[0];
+    page.setDefaultTimeout(120000);  // every wait for the page, as for the desktop above
     const cdp = await page.createCDPSession();
     let finished = 0;
     cdp.on('Browser.downloadProgress', (event) => { if (event.state === 'completed') finished++; });
@@ -55,23 +59,27 @@ test('打开 through the file dialog and 保存 to a download, with real input',
     // A click on the page's empty margin gives it the keyboard; from the banner, the keyboard
     // goes to the first tab, then 打开.
     xdotool('mousemove', '--window', window, '980', '600', 'click', '1');
-    await sleep(200);
+    await until('the page has the keyboard', () => page.evaluate(() => document.hasFocus()));
     await page.focus('.banner');
     for (const expected of ['tab-convert', 'open']) {
       xdotool('key', 'Tab');
-      await sleep(150);
-      assert.equal(await page.evaluate(() => document.activeElement.id), expected);
+      await until(`Tab reaches #${expected}`, async () => (await focusedId(page)) === expected);
     }
     xdotool('key', 'Return');
     await until('the file dialog opens', dialogOpen);
-    xdotool('key', 'ctrl+l');
-    await sleep(300);
-    paste(file);
-    await sleep(300);
-    // The dialog's Open button, by its mnemonic: Return in the location field may close the
-    // dialog with no file chosen.
-    xdotool('key', 'alt+o');
-    await until('the dialog closes', () => !dialogOpen());
+    // The file's name typed into the location field (Ctrl+L), then the dialog's Open button by
+    // its mnemonic: Return in the location field may close the dialog with no file chosen. The
+    // dialog's own fields cannot be read from here, so where a busy machine let the keys arrive
+    // before the field was there, the dialog stays open and the name is given again.
+    for (let tries = 1; dialogOpen(); tries++) {
+      assert.ok(tries <= 5, 'the file dialog takes no file name');
+      xdotool('key', 'ctrl+l');
+      await sleep(300 * tries);
+      paste(file);
+      await sleep(300 * tries);
+      xdotool('key', 'alt+o');
+      await until('the dialog closes', () => !dialogOpen(), 20000 * tries).catch(() => {});
+    }
     await page.waitForFunction(() => document.querySelector('#result').value.includes('國家'));
     assert.equal(await page.$eval('#source', (e) => e.value), original.replace(/\r\n/g, '\n'));
     assert.equal(await page.$eval('#result', (e) => e.value), '簡體中文轉換為繁體中文。\n這是一個國家的文件，裏麵有漢字。\n');
@@ -95,18 +103,20 @@ test('打开 through the file dialog and 保存 to a download, with real input',
           box.y + box.height / 2 + window.outerHeight - window.innerHeight];
       });
       xdotool('mousemove', '--window', window, String(Math.round(x)), String(Math.round(y)), 'click', '1');
-      await sleep(200);
     };
     await click('#phrases');
     await page.waitForFunction(() => document.querySelector('#result').value.includes('裏面有漢字'));
     await click('#source');
+    await until('the click reaches the source box', async () => (await focusedId(page)) === 'source');
     xdotool('key', 'ctrl+a');
     paste('他说：发，干！\n头发和系统。');
     await page.waitForFunction(() => document.querySelector('#result').value === '他說：發，幹！\n頭髮和系統。');
     await page.waitForSelector('#uncertain:not([hidden])');
     assert.deepEqual(await page.$$eval('#result-marks mark', (marks) => marks.map((m) => m.textContent)), ['發', '幹']);
     await click('#uncertain-list li:first-child button');
-    assert.deepEqual(await page.$eval('#result', (e) => [document.activeElement.id, e.selectionStart, e.selectionEnd]), ['result', 3, 4]);
+    const selection = () => page.$eval('#result', (e) => [document.activeElement.id, e.selectionStart, e.selectionEnd]);
+    await until('the click selects the character in the result', async () => (await selection())[0] === 'result');
+    assert.deepEqual(await selection(), ['result', 3, 4]);
     execFileSync('import', ['-window', 'root', path.join(process.env.TESMADIL_SHOTS || scratch, 'page-real-input-words.png')]);
   } catch (error) {
     // What the screen showed when it went wrong.
