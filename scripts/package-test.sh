@@ -239,7 +239,7 @@ check "one engine: what the window, the converter, the library and the Python mo
         readelf -d "$(ls "$work"/engine/$program | head -n1)" | grep -o 'NEEDED.*\[libtesmadil-core' |
             sed 's/.*\[//'; done | xargs)"
 check "the converter and the window take the engine's conversion from it" "yes yes" \
-    "$(for pair in tesmadil-convert:StreamDriver tesmadil:ImmediatePass; do
+    "$(for pair in tesmadil-convert:StreamDriver tesmadil:ReplacePair; do
         nm -D --undefined-only "$work/engine/usr/bin/${pair%%:*}" | grep "${pair#*:}" >/dev/null && echo yes
         done | xargs)"
 version=$(dpkg-deb -f "$package" Version)
